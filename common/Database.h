@@ -1,0 +1,210 @@
+#pragma once
+
+// The database layer: one Connection per database, Recordsets that load a whole result.
+// Every value reaches the database as a bound parameter; table and column names are fixed names.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+enum class DatabaseKind { Sqlite, SqlServer };
+
+// What differs between the embedded database and SQL Server.
+class SqlDialect {
+public:
+    explicit SqlDialect(DatabaseKind kind = DatabaseKind::Sqlite) : kind_(kind) {}
+    DatabaseKind Kind() const { return kind_; }
+    bool IsSqlite() const { return kind_ == DatabaseKind::Sqlite; }
+
+    // "select <columns> <rest>" limited to its first row: TOP 1 / LIMIT 1.
+    QString FirstRow(const QString& columns, const QString& rest) const;
+    // A query whose one column 数据表 lists the user tables, without 管理员表 and the engine's own.
+    QString UserTablesQuery() const;
+    // An identifier as a quoted name ([name] / "name").
+    QString QuoteIdentifier(const QString& name) const;
+    // The escape clause that goes with EscapeLikeKeyword: " ESCAPE '\'".
+    static QString LikeEscape() { return QStringLiteral(" ESCAPE '\\'"); }
+
+private:
+    DatabaseKind kind_;
+};
+
+// Result of one statement.
+struct StatementResult {
+    bool ok = false;
+    int rowsAffected = 0;
+    QString error;
+    explicit operator bool() const { return ok; }
+};
+
+// ADO type codes the grid filler and callers tell apart.
+namespace FieldTypes {
+constexpr int SmallInt = 2;
+constexpr int Integer = 3;
+constexpr int Single = 4;
+constexpr int Double = 5;
+constexpr int Currency = 6;
+constexpr int Date = 7;
+constexpr int Bit = 11;
+constexpr int BigInt = 20;
+constexpr int Binary = 128;
+constexpr int Numeric = 131;
+constexpr int DateTime = 135;
+constexpr int VarChar = 200;
+constexpr int LongVarChar = 201;
+constexpr int VarWChar = 202;
+constexpr int LongVarWChar = 203;
+constexpr int LongVarBinary = 205;
+}  // namespace FieldTypes
+
+// Maps a declared column type ("money", "nvarchar(50)", "datetime", "bit", …) to its ADO code;
+// an empty declaration falls back to the stored value's kind.
+int FieldTypeFromDeclaration(const QString& declaredType, const QVariant& sample = {});
+
+// The moment a NULL or missing date reads as: before 1900, so lists show it empty.
+QDateTime NoDate();
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // SQL Server through ODBC. The connection string is built here, every value brace-quoted.
+    bool ConnectServer(const QString& server, const QString& database, const QString& user,
+                       const QString& password);
+    // A ready ODBC connection string (used with the SQLite ODBC driver in tests).
+    bool ConnectString(const QString& odbcConnectionString, DatabaseKind kind = DatabaseKind::SqlServer);
+    // The embedded database: a file path, or ":memory:".
+    bool ConnectSqlite(const QString& path);
+    void Disconnect();
+
+    bool IsOpen() const;
+    QString LastError() const { return lastError_; }
+    const SqlDialect& Dialect() const { return dialect_; }
+    QSqlDatabase Database() const;
+    QString SqliteFile() const { return sqliteFile_; }
+
+    StatementResult ExecuteStatement(const QString& sql, const QVariantList& values = {});
+    // Runs a script of statements separated by ";" at line ends (the SQLite creation script).
+    StatementResult ExecuteScript(const QString& script);
+
+    bool BeginTransaction();
+    bool Commit();
+    bool Rollback();
+    bool InTransaction() const { return transactionDepth_ > 0; }
+
+    // The ODBC connection string ConnectServer would use (no connection is made).
+    static QString ServerConnectionString(const QString& server, const QString& database, const QString& user,
+                                          const QString& password);
+    static QString BraceQuote(const QString& value);
+
+private:
+    friend class Recordset;
+    friend class Transaction;
+    bool OpenWith(const QString& driver, const QString& databaseName, DatabaseKind kind);
+    void SetError(const QString& text) { lastError_ = text; }
+
+    QString connectionName_;
+    SqlDialect dialect_;
+    QString lastError_;
+    QString sqliteFile_;
+    int transactionDepth_ = 0;
+    bool transactionFailed_ = false;
+};
+
+// Begins on construction, rolls back on destruction unless committed. Nested uses join the outer one.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    bool IsActive() const { return active_; }
+    bool Commit();
+
+private:
+    Connection& connection_;
+    bool active_ = false;
+    bool outer_ = false;
+};
+
+class Recordset {
+public:
+    Recordset() = default;
+    explicit Recordset(Connection& connection) : connection_(&connection) {}
+
+    void AttachRecordset(Connection& connection) { connection_ = &connection; }
+    Connection* AttachedConnection() const { return connection_; }
+
+    // Loads the whole result; the cursor stands on the first record. False with LastError on failure.
+    bool OpenQuery(const QString& sql, const QVariantList& values = {});
+    // Opens the rows of one table that match the condition ("" for all rows) for AddRecord/SetField/SaveRecord.
+    bool OpenTable(const QString& table, const QString& condition = {}, const QVariantList& values = {});
+    void CloseRecordset();
+    bool IsOpen() const { return open_; }
+    QString LastError() const { return lastError_; }
+
+    void MoveFirst() { cursor_ = 0; }
+    void MoveNext() {
+        if (cursor_ < rows_.size()) ++cursor_;
+    }
+    bool AtEnd() const { return cursor_ >= rows_.size(); }
+    int CurrentIndex() const { return cursor_; }
+    int RecordCount() const { return static_cast<int>(rows_.size()); }
+    int FieldCount() const { return static_cast<int>(names_.size()); }
+
+    // Reads of the current record; NULL, an unknown field or past the end give "", 0, no, NoDate(), empty.
+    QString ReadText(int field) const;
+    QString ReadText(const QString& field) const { return ReadText(FieldIndex(field)); }
+    double ReadReal(int field) const;
+    double ReadReal(const QString& field) const { return ReadReal(FieldIndex(field)); }
+    int ReadInteger(int field) const;
+    int ReadInteger(const QString& field) const { return ReadInteger(FieldIndex(field)); }
+    qint64 ReadLong(int field) const;
+    qint64 ReadLong(const QString& field) const { return ReadLong(FieldIndex(field)); }
+    bool ReadBool(int field) const;
+    bool ReadBool(const QString& field) const { return ReadBool(FieldIndex(field)); }
+    QDateTime ReadDate(int field) const;
+    QDateTime ReadDate(const QString& field) const { return ReadDate(FieldIndex(field)); }
+    QByteArray ReadBytes(int field) const;
+    QByteArray ReadBytes(const QString& field) const { return ReadBytes(FieldIndex(field)); }
+    QVariant ReadValue(int field) const;
+    bool IsNull(int field) const;
+
+    QString FieldName(int field) const { return field >= 0 && field < names_.size() ? names_[field] : QString(); }
+    int FieldType(int field) const { return field >= 0 && field < types_.size() ? types_[field] : 0; }
+    int FieldType(const QString& field) const { return FieldType(FieldIndex(field)); }
+    int FieldIndex(const QString& name) const;
+
+    // Editing of a recordset opened with OpenTable.
+    void AddRecord();
+    void SetField(const QString& field, const QVariant& value);
+    void WriteBytes(const QString& field, const QByteArray& bytes) { SetField(field, QVariant(bytes)); }
+    // INSERT for an added record, UPDATE of the opened rows otherwise; changing no row is a failure.
+    StatementResult SaveRecord();
+
+private:
+    Connection* connection_ = nullptr;
+    bool open_ = false;
+    QStringList names_;
+    QVector<int> types_;
+    QVector<QVector<QVariant>> rows_;
+    int cursor_ = 0;
+    QString lastError_;
+
+    QString table_;
+    QString condition_;
+    QVariantList conditionValues_;
+    bool adding_ = false;
+    QStringList pendingFields_;
+    QVariantList pendingValues_;
+};
+
+// Turns a value into what is bound: dates become canonical text on SQLite.
+QVariant BindableValue(const QVariant& value, DatabaseKind kind);
