@@ -15,7 +15,7 @@ enum class DatabaseKind { Sqlite, SqlServer };
 
 // What differs between the embedded database and SQL Server.
 class SqlDialect {
-public:
+  public:
     explicit SqlDialect(DatabaseKind kind = DatabaseKind::Sqlite) : kind_(kind) {}
     DatabaseKind Kind() const { return kind_; }
     bool IsSqlite() const { return kind_ == DatabaseKind::Sqlite; }
@@ -29,7 +29,7 @@ public:
     // The escape clause that goes with EscapeLikeKeyword: " ESCAPE '\'".
     static QString LikeEscape() { return QStringLiteral(" ESCAPE '\\'"); }
 
-private:
+  private:
     DatabaseKind kind_;
 };
 
@@ -37,6 +37,7 @@ private:
 struct StatementResult {
     bool ok = false;
     int rowsAffected = 0;
+    QVariant lastInsertId;
     QString error;
     explicit operator bool() const { return ok; }
 };
@@ -69,7 +70,7 @@ int FieldTypeFromDeclaration(const QString& declaredType, const QVariant& sample
 QDateTime NoDate();
 
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
@@ -104,7 +105,7 @@ public:
                                           const QString& password);
     static QString BraceQuote(const QString& value);
 
-private:
+  private:
     friend class Recordset;
     friend class Transaction;
     bool OpenWith(const QString& driver, const QString& databaseName, DatabaseKind kind);
@@ -120,7 +121,7 @@ private:
 
 // Begins on construction, rolls back on destruction unless committed. Nested uses join the outer one.
 class Transaction {
-public:
+  public:
     explicit Transaction(Connection& connection);
     ~Transaction();
     Transaction(const Transaction&) = delete;
@@ -128,14 +129,14 @@ public:
     bool IsActive() const { return active_; }
     bool Commit();
 
-private:
+  private:
     Connection& connection_;
     bool active_ = false;
     bool outer_ = false;
 };
 
 class Recordset {
-public:
+  public:
     Recordset() = default;
     explicit Recordset(Connection& connection) : connection_(&connection) {}
 
@@ -144,7 +145,8 @@ public:
 
     // Loads the whole result; the cursor stands on the first record. False with LastError on failure.
     bool OpenQuery(const QString& sql, const QVariantList& values = {});
-    // Opens the rows of one table that match the condition ("" for all rows) for AddRecord/SetField/SaveRecord.
+    // Opens the rows of one table that match the condition ("" for all rows) for
+    // AddRecord/SetField/SaveRecord.
     bool OpenTable(const QString& table, const QString& condition = {}, const QVariantList& values = {});
     void CloseRecordset();
     bool IsOpen() const { return open_; }
@@ -177,10 +179,14 @@ public:
     QVariant ReadValue(int field) const;
     bool IsNull(int field) const;
 
-    QString FieldName(int field) const { return field >= 0 && field < names_.size() ? names_[field] : QString(); }
+    QString FieldName(int field) const {
+        return field >= 0 && field < names_.size() ? names_[field] : QString();
+    }
     int FieldType(int field) const { return field >= 0 && field < types_.size() ? types_[field] : 0; }
     int FieldType(const QString& field) const { return FieldType(FieldIndex(field)); }
     int FieldIndex(const QString& name) const;
+    // An expression column (a sum of money, say) has no declared type on SQLite; callers may name it.
+    void SetFieldType(int field, int type);
 
     // Editing of a recordset opened with OpenTable.
     void AddRecord();
@@ -189,7 +195,7 @@ public:
     // INSERT for an added record, UPDATE of the opened rows otherwise; changing no row is a failure.
     StatementResult SaveRecord();
 
-private:
+  private:
     Connection* connection_ = nullptr;
     bool open_ = false;
     QStringList names_;

@@ -30,7 +30,8 @@ bool Confirm(const QString& text, QWidget* parent) {
     return box.exec() == QMessageBox::Ok;
 }
 
-QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
+QString ChooseOpenFile(QWidget* parent, const QString& caption, const QString& folder,
+                       const QString& filter) {
     if (responder) return responder->chooseFile(caption);
     return QFileDialog::getOpenFileName(parent, caption, folder, filter);
 }

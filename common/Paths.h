@@ -11,8 +11,8 @@ void SetProgramDirectory(const QString& directory);  // empty restores the defau
 // A path under the program directory, e.g. ProgramFile("ini/sysdata.ini").
 QString ProgramFile(const QString& relative);
 
-QString SettingsFilePath();        // ini/sysdata.ini
-QString ServerScriptPath();        // sqldb.db (T-SQL)
-QString SqliteScriptPath();        // sqldb.sqlite.sql
-QString EmbeddedDatabasePath();    // data/corvandb.sqlite
-QString ConnectionHelpPath();      // conhelp.txt
+QString SettingsFilePath();      // ini/sysdata.ini
+QString ServerScriptPath();      // sqldb.db (T-SQL)
+QString SqliteScriptPath();      // sqldb.sqlite.sql
+QString EmbeddedDatabasePath();  // data/corvandb.sqlite
+QString ConnectionHelpPath();    // conhelp.txt

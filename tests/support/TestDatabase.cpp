@@ -45,4 +45,6 @@ TestProgramDirectory::TestProgramDirectory() {
 
 TestProgramDirectory::~TestProgramDirectory() { SetProgramDirectory(QString()); }
 
-QString TestProgramDirectory::File(const QString& relative) const { return QDir(dir_.path()).filePath(relative); }
+QString TestProgramDirectory::File(const QString& relative) const {
+    return QDir(dir_.path()).filePath(relative);
+}

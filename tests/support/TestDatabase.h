@@ -20,13 +20,13 @@ std::unique_ptr<Connection> CreateTestDatabase(const QString& path = {});
 // A temporary program directory with the resources copied into it; SetProgramDirectory points at it
 // for the object's lifetime.
 class TestProgramDirectory {
-public:
+  public:
     TestProgramDirectory();
     ~TestProgramDirectory();
     QString Path() const { return dir_.path(); }
     QString File(const QString& relative) const;
     bool IsValid() const { return dir_.isValid(); }
 
-private:
+  private:
     QTemporaryDir dir_;
 };

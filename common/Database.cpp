@@ -1,0 +1,758 @@
+#include "Database.h"
+
+#include <sql.h>
+#include <sqlext.h>
+#include <sqlite3.h>
+
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+namespace {
+
+QString NextConnectionName() {
+    static QAtomicInt counter;
+    return QStringLiteral("corvanta-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+const QString kSqliteMomentFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// Table and column names are fixed names of the schema; refuse anything that could leave the quotes.
+bool IsPlainIdentifier(const QString& name) {
+    if (name.isEmpty() || name.size() > 128) return false;
+    for (const QChar c : name) {
+        if (c == u'"' || c == u'[' || c == u']' || c == u'\'' || c == u';' || c.isSpace() || c.unicode() < 32)
+            return false;
+    }
+    return true;
+}
+
+// The SQLite ODBC driver reports non-ASCII column names with garbage after a NUL.
+QString CleanColumnName(QString name) {
+    const int nul = name.indexOf(QChar(u'\0'));
+    if (nul >= 0) name.truncate(nul);
+    return name;
+}
+
+QString SqliteDeclaredType(const QSqlQuery& query, int column) {
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0) return {};
+    auto* statement = *static_cast<sqlite3_stmt* const*>(handle.data());
+    if (!statement) return {};
+    const char* declared = sqlite3_column_decltype(statement, column);
+    return declared ? QString::fromUtf8(declared) : QString();
+}
+
+QString OdbcDeclaredType(const QSqlQuery& query, int column) {
+    const QVariant handle = query.result()->handle();
+    // Qt hands the ODBC statement over as a plain pointer (SQLHANDLE is a void*).
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "SQLHANDLE") != 0 && qstrcmp(handle.typeName(), "void*") != 0))
+        return {};
+    SQLHANDLE statement = *static_cast<const SQLHANDLE*>(handle.data());
+    if (!statement) return {};
+    SQLCHAR buffer[128] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN r = SQLColAttribute(statement, static_cast<SQLUSMALLINT>(column + 1), SQL_DESC_TYPE_NAME,
+                                        buffer, sizeof(buffer) - 1, &length, nullptr);
+    if (!SQL_SUCCEEDED(r)) return {};
+    return QString::fromLatin1(reinterpret_cast<const char*>(buffer));
+}
+
+int FieldTypeFromOdbcCode(int sqlType) {
+    switch (sqlType) {
+        case SQL_BIT:
+            return FieldTypes::Bit;
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+            return FieldTypes::SmallInt;
+        case SQL_INTEGER:
+            return FieldTypes::Integer;
+        case SQL_BIGINT:
+            return FieldTypes::BigInt;
+        case SQL_REAL:
+            return FieldTypes::Single;
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return FieldTypes::Double;
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+            return FieldTypes::Numeric;
+        case SQL_TYPE_DATE:
+            return FieldTypes::Date;
+        case SQL_TYPE_TIMESTAMP:
+        case SQL_DATETIME:
+            return FieldTypes::DateTime;
+        case SQL_CHAR:
+        case SQL_VARCHAR:
+            return FieldTypes::VarChar;
+        case SQL_LONGVARCHAR:
+            return FieldTypes::LongVarChar;
+        case SQL_WCHAR:
+        case SQL_WVARCHAR:
+            return FieldTypes::VarWChar;
+        case SQL_WLONGVARCHAR:
+            return FieldTypes::LongVarWChar;
+        case SQL_BINARY:
+        case SQL_VARBINARY:
+        case SQL_LONGVARBINARY:
+            return FieldTypes::LongVarBinary;
+        default:
+            return 0;
+    }
+}
+
+QDateTime ParseMoment(const QVariant& value) {
+    if (value.isNull()) return NoDate();
+    if (value.metaType().id() == QMetaType::QDateTime) {
+        const QDateTime m = value.toDateTime();
+        return m.isValid() ? m : NoDate();
+    }
+    if (value.metaType().id() == QMetaType::QDate) {
+        const QDate d = value.toDate();
+        return d.isValid() ? QDateTime(d, QTime(0, 0)) : NoDate();
+    }
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty()) return NoDate();
+    static const QStringList formats = {
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"),     QStringLiteral("yyyy-MM-dd"),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
+        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd H:m:s")};
+    for (const QString& format : formats) {
+        const QDateTime m = QDateTime::fromString(text, format);
+        if (m.isValid()) return m;
+    }
+    const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
+    return iso.isValid() ? iso : NoDate();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- dialect
+
+QString SqlDialect::FirstRow(const QString& columns, const QString& rest) const {
+    if (IsSqlite()) return QStringLiteral("select %1 %2 limit 1").arg(columns, rest);
+    return QStringLiteral("select top 1 %1 %2").arg(columns, rest);
+}
+
+QString SqlDialect::UserTablesQuery() const {
+    if (IsSqlite()) {
+        return QStringLiteral(
+            "select name as 数据表 from sqlite_master where type = 'table' and name not like 'sqlite\\_%' "
+            "escape '\\' and name <> '管理员表' order by rowid");
+    }
+    return QStringLiteral("select name as 数据表 from sysobjects where xtype = 'U' and name <> N'管理员表'");
+}
+
+QString SqlDialect::QuoteIdentifier(const QString& name) const {
+    if (IsSqlite())
+        return QLatin1Char('"') + QString(name).replace(u'"', QStringLiteral("\"\"")) + QLatin1Char('"');
+    return QLatin1Char('[') + QString(name).replace(u']', QStringLiteral("]]")) + QLatin1Char(']');
+}
+
+// ---------------------------------------------------------------- types and values
+
+int FieldTypeFromDeclaration(const QString& declaredType, const QVariant& sample) {
+    const QString t = declaredType.trimmed().toLower();
+    if (!t.isEmpty()) {
+        const QString base = t.section(u'(', 0, 0).trimmed();
+        if (base == u"money" || base == u"smallmoney" || base == u"currency") return FieldTypes::Currency;
+        if (base == u"bit" || base == u"bool" || base == u"boolean") return FieldTypes::Bit;
+        if (base == u"datetime" || base == u"datetime2" || base == u"smalldatetime" || base == u"timestamp")
+            return FieldTypes::DateTime;
+        if (base == u"date") return FieldTypes::Date;
+        if (base == u"int" || base == u"integer" || base == u"mediumint") return FieldTypes::Integer;
+        if (base == u"smallint" || base == u"tinyint") return FieldTypes::SmallInt;
+        if (base == u"bigint") return FieldTypes::BigInt;
+        if (base == u"real") return FieldTypes::Single;
+        if (base == u"float" || base == u"double") return FieldTypes::Double;
+        if (base == u"decimal" || base == u"numeric") return FieldTypes::Numeric;
+        if (base == u"nvarchar" || base == u"nchar" || base == u"varchar" || base == u"char" ||
+            base == u"text" || base == u"character" || base == u"varying character") {
+            if (t.contains(u"max") || base == u"text") return FieldTypes::LongVarWChar;
+            return FieldTypes::VarWChar;
+        }
+        if (base == u"ntext") return FieldTypes::LongVarWChar;
+        if (base.contains(u"binary") || base == u"blob" || base == u"image") return FieldTypes::LongVarBinary;
+    }
+    // An expression column: judge by the value it holds.
+    switch (sample.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+            return FieldTypes::Integer;
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong: {
+            const qint64 v = sample.toLongLong();
+            return (v > INT32_MAX || v < INT32_MIN) ? FieldTypes::BigInt : FieldTypes::Integer;
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return FieldTypes::Double;
+        case QMetaType::Bool:
+            return FieldTypes::Bit;
+        case QMetaType::QDate:
+            return FieldTypes::Date;
+        case QMetaType::QDateTime:
+            return FieldTypes::DateTime;
+        case QMetaType::QByteArray:
+            return FieldTypes::LongVarBinary;
+        case QMetaType::QString:
+            return FieldTypes::VarWChar;
+        default:
+            return sample.isValid() ? 0 : FieldTypes::VarWChar;
+    }
+}
+
+QDateTime NoDate() { return QDateTime(QDate(1899, 12, 30), QTime(0, 0)); }
+
+QVariant BindableValue(const QVariant& value, DatabaseKind kind) {
+    const int id = value.metaType().id();
+    if (kind == DatabaseKind::Sqlite) {
+        if (id == QMetaType::QDateTime) {
+            const QDateTime m = value.toDateTime();
+            return m.isValid() ? QVariant(m.toString(kSqliteMomentFormat))
+                               : QVariant(QMetaType(QMetaType::QString));
+        }
+        if (id == QMetaType::QDate) {
+            // Stored with its midnight so it compares with moments like a server datetime does.
+            const QDate d = value.toDate();
+            return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0)).toString(kSqliteMomentFormat))
+                               : QVariant(QMetaType(QMetaType::QString));
+        }
+        if (id == QMetaType::Bool) return QVariant(value.toBool() ? 1 : 0);
+        return value;
+    }
+    if (id == QMetaType::QDate) {
+        const QDate d = value.toDate();
+        return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(QMetaType(QMetaType::QDateTime));
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------- connection
+
+Connection::Connection() : connectionName_(NextConnectionName()) {}
+
+Connection::~Connection() {
+    Disconnect();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase Connection::Database() const { return QSqlDatabase::database(connectionName_, false); }
+
+bool Connection::IsOpen() const { return Database().isOpen(); }
+
+QString Connection::BraceQuote(const QString& value) {
+    return QLatin1Char('{') + QString(value).replace(u'}', QStringLiteral("}}")) + QLatin1Char('}');
+}
+
+QString Connection::ServerConnectionString(const QString& server, const QString& database,
+                                           const QString& user, const QString& password) {
+#ifdef Q_OS_WIN
+    const QString driver = QStringLiteral("SQL Server");
+    QString text = QStringLiteral("DRIVER=%1;SERVER=%2;").arg(BraceQuote(driver), BraceQuote(server));
+#else
+    // FreeTDS takes the port apart from the host; "host\instance" it resolves itself.
+    QString host = server;
+    QString port;
+    const int comma = server.lastIndexOf(u',');
+    if (comma > 0) {
+        host = server.left(comma).trimmed();
+        port = server.mid(comma + 1).trimmed();
+    }
+    QString text = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;").arg(BraceQuote(host));
+    if (!port.isEmpty()) text += QStringLiteral("PORT=%1;").arg(BraceQuote(port));
+    text += QStringLiteral("TDS_Version=7.3;ClientCharset=UTF-8;");
+#endif
+    text += QStringLiteral("DATABASE=%1;UID=%2;PWD=%3;")
+                .arg(BraceQuote(database), BraceQuote(user), BraceQuote(password));
+    return text;
+}
+
+bool Connection::OpenWith(const QString& driver, const QString& databaseName, DatabaseKind kind) {
+    Disconnect();
+    QSqlDatabase db = QSqlDatabase::contains(connectionName_)
+                          ? QSqlDatabase::database(connectionName_, false)
+                          : QSqlDatabase::addDatabase(driver, connectionName_);
+    if (db.driverName() != driver) {
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+        db = QSqlDatabase::addDatabase(driver, connectionName_);
+    }
+    if (!db.isValid()) {
+        SetError(QStringLiteral("database driver %1 is not available").arg(driver));
+        return false;
+    }
+    db.setDatabaseName(databaseName);
+    if (driver == u"QSQLITE") {
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else {
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=8;SQL_ATTR_CONNECTION_TIMEOUT=0"));
+    }
+    dialect_ = SqlDialect(kind);
+    transactionDepth_ = 0;
+    transactionFailed_ = false;
+    if (!db.open()) {
+        SetError(db.lastError().text());
+        return false;
+    }
+    lastError_.clear();
+    return true;
+}
+
+bool Connection::ConnectServer(const QString& server, const QString& database, const QString& user,
+                               const QString& password) {
+    sqliteFile_.clear();
+    return OpenWith(QStringLiteral("QODBC"), ServerConnectionString(server, database, user, password),
+                    DatabaseKind::SqlServer);
+}
+
+bool Connection::ConnectString(const QString& odbcConnectionString, DatabaseKind kind) {
+    sqliteFile_.clear();
+    return OpenWith(QStringLiteral("QODBC"), odbcConnectionString, kind);
+}
+
+bool Connection::ConnectSqlite(const QString& path) {
+    if (!OpenWith(QStringLiteral("QSQLITE"), path, DatabaseKind::Sqlite)) return false;
+    sqliteFile_ = path == u":memory:" ? QString() : path;
+    // A file that is not a database opens fine; find out now rather than at the first query.
+    QSqlQuery probe(Database());
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        SetError(probe.lastError().text());
+        Disconnect();
+        return false;
+    }
+    return true;
+}
+
+void Connection::Disconnect() {
+    if (!QSqlDatabase::contains(connectionName_)) return;
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (db.isOpen()) db.close();
+    transactionDepth_ = 0;
+    transactionFailed_ = false;
+}
+
+StatementResult Connection::ExecuteStatement(const QString& sql, const QVariantList& values) {
+    StatementResult result;
+    QSqlDatabase db = Database();
+    if (!db.isOpen()) {
+        result.error = QStringLiteral("the database is not connected");
+        SetError(result.error);
+        return result;
+    }
+    QSqlQuery query(db);
+    bool ran = false;
+    if (values.isEmpty()) {
+        ran = query.exec(sql);
+    } else if (query.prepare(sql)) {
+        for (const QVariant& v : values) query.addBindValue(BindableValue(v, dialect_.Kind()));
+        ran = query.exec();
+    }
+    if (ran && !dialect_.IsSqlite()) {
+        // BACKUP, RESTORE and batches report later errors in further results.
+        while (query.nextResult()) {
+        }
+        if (query.lastError().type() != QSqlError::NoError) ran = false;
+    }
+    if (!ran) {
+        result.error = query.lastError().text();
+        if (result.error.trimmed().isEmpty()) result.error = QStringLiteral("the statement failed");
+        SetError(result.error);
+        if (transactionDepth_ > 0) transactionFailed_ = true;
+        return result;
+    }
+    result.ok = true;
+    result.rowsAffected = query.numRowsAffected();
+    if (db.driver()->hasFeature(QSqlDriver::LastInsertId)) result.lastInsertId = query.lastInsertId();
+    lastError_.clear();
+    return result;
+}
+
+StatementResult Connection::ExecuteScript(const QString& script) {
+    StatementResult result;
+    QSqlDatabase db = Database();
+    if (!db.isOpen()) {
+        result.error = QStringLiteral("the database is not connected");
+        return result;
+    }
+    if (dialect_.IsSqlite()) {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
+            sqlite3* raw = *static_cast<sqlite3* const*>(handle.data());
+            Transaction transaction(*this);
+            char* message = nullptr;
+            const int rc = sqlite3_exec(raw, script.toUtf8().constData(), nullptr, nullptr, &message);
+            if (rc != SQLITE_OK) {
+                result.error = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
+                sqlite3_free(message);
+                SetError(result.error);
+                return result;
+            }
+            if (!transaction.Commit()) {
+                result.error = lastError_;
+                return result;
+            }
+            result.ok = true;
+            return result;
+        }
+    }
+    // Other databases: statements end with ";" at a line end.
+    Transaction transaction(*this);
+    QString piece;
+    const QStringList lines = script.split(u'\n');
+    for (const QString& line : lines) {
+        piece += line + u'\n';
+        if (line.trimmed().endsWith(u';')) {
+            const StatementResult r = ExecuteStatement(piece);
+            if (!r.ok) return r;
+            piece.clear();
+        }
+    }
+    if (!piece.trimmed().isEmpty()) {
+        const StatementResult r = ExecuteStatement(piece);
+        if (!r.ok) return r;
+    }
+    if (!transaction.Commit()) {
+        result.error = lastError_;
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+bool Connection::BeginTransaction() {
+    if (transactionDepth_ > 0) {
+        ++transactionDepth_;
+        return true;
+    }
+    QSqlDatabase db = Database();
+    if (!db.isOpen()) {
+        SetError(QStringLiteral("the database is not connected"));
+        return false;
+    }
+    bool ok;
+    if (dialect_.IsSqlite()) {
+        // Take the write lock at once so two workstations wait for each other instead of deadlocking.
+        QSqlQuery query(db);
+        ok = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!ok) SetError(query.lastError().text());
+    } else {
+        ok = db.transaction();
+        if (!ok) SetError(db.lastError().text());
+    }
+    if (!ok) return false;
+    transactionDepth_ = 1;
+    transactionFailed_ = false;
+    return true;
+}
+
+bool Connection::Commit() {
+    if (transactionDepth_ <= 0) return false;
+    if (--transactionDepth_ > 0) return !transactionFailed_;
+    QSqlDatabase db = Database();
+    if (transactionFailed_) {
+        if (dialect_.IsSqlite()) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        } else {
+            db.rollback();
+        }
+        transactionFailed_ = false;
+        return false;
+    }
+    bool ok;
+    if (dialect_.IsSqlite()) {
+        QSqlQuery query(db);
+        ok = query.exec(QStringLiteral("COMMIT"));
+        if (!ok) {
+            SetError(query.lastError().text());
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        }
+    } else {
+        ok = db.commit();
+        if (!ok) {
+            SetError(db.lastError().text());
+            db.rollback();
+        }
+    }
+    return ok;
+}
+
+bool Connection::Rollback() {
+    if (transactionDepth_ <= 0) return false;
+    if (--transactionDepth_ > 0) {
+        transactionFailed_ = true;
+        return true;
+    }
+    transactionFailed_ = false;
+    QSqlDatabase db = Database();
+    if (dialect_.IsSqlite()) return QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    return db.rollback();
+}
+
+Transaction::Transaction(Connection& connection) : connection_(connection) {
+    outer_ = connection_.transactionDepth_ == 0;
+    active_ = connection_.BeginTransaction();
+}
+
+Transaction::~Transaction() {
+    if (active_) connection_.Rollback();
+}
+
+bool Transaction::Commit() {
+    if (!active_) return false;
+    active_ = false;
+    return connection_.Commit();
+}
+
+// ---------------------------------------------------------------- record set
+
+bool Recordset::OpenQuery(const QString& sql, const QVariantList& values) {
+    CloseRecordset();
+    if (!connection_ || !connection_->IsOpen()) {
+        lastError_ = QStringLiteral("the record set is not attached to an open connection");
+        return false;
+    }
+    const DatabaseKind kind = connection_->Dialect().Kind();
+    QSqlQuery query(connection_->Database());
+    query.setForwardOnly(true);
+    bool ran = false;
+    if (query.prepare(sql)) {
+        for (const QVariant& v : values) query.addBindValue(BindableValue(v, kind));
+        ran = query.exec();
+    }
+    if (!ran) {
+        lastError_ = query.lastError().text();
+        connection_->SetError(lastError_);
+        return false;
+    }
+    const QSqlRecord record = query.record();
+    const int fields = record.count();
+    QStringList declared;
+    QVector<int> odbcCodes;
+    const bool odbc = connection_->Database().driverName() == u"QODBC";
+    for (int i = 0; i < fields; ++i) {
+        names_.append(CleanColumnName(record.fieldName(i)));
+        declared.append(odbc ? OdbcDeclaredType(query, i) : SqliteDeclaredType(query, i));
+        odbcCodes.append(record.field(i).typeID());
+    }
+    while (query.next()) {
+        QVector<QVariant> row;
+        row.reserve(fields);
+        for (int i = 0; i < fields; ++i) row.append(query.value(i));
+        rows_.append(std::move(row));
+    }
+    types_.resize(fields);
+    for (int i = 0; i < fields; ++i) {
+        QVariant sample;
+        for (const auto& row : rows_) {
+            if (!row[i].isNull()) {
+                sample = row[i];
+                break;
+            }
+        }
+        int type = FieldTypeFromDeclaration(declared[i], sample);
+        if (declared[i].isEmpty() && odbc && odbcCodes[i] != 0) {
+            const int fromCode = FieldTypeFromOdbcCode(odbcCodes[i]);
+            if (fromCode != 0) type = fromCode;
+        }
+        types_[i] = type;
+    }
+    open_ = true;
+    cursor_ = 0;
+    return true;
+}
+
+bool Recordset::OpenTable(const QString& table, const QString& condition, const QVariantList& values) {
+    CloseRecordset();
+    if (!IsPlainIdentifier(table)) {
+        lastError_ = QStringLiteral("not a table name: %1").arg(table);
+        return false;
+    }
+    if (!connection_) {
+        lastError_ = QStringLiteral("the record set is not attached to a connection");
+        return false;
+    }
+    QString sql = QStringLiteral("select * from %1").arg(connection_->Dialect().QuoteIdentifier(table));
+    if (!condition.trimmed().isEmpty()) sql += QStringLiteral(" where ") + condition;
+    if (!OpenQuery(sql, values)) return false;
+    table_ = table;
+    condition_ = condition;
+    conditionValues_ = values;
+    return true;
+}
+
+void Recordset::CloseRecordset() {
+    open_ = false;
+    names_.clear();
+    types_.clear();
+    rows_.clear();
+    cursor_ = 0;
+    table_.clear();
+    condition_.clear();
+    conditionValues_.clear();
+    adding_ = false;
+    pendingFields_.clear();
+    pendingValues_.clear();
+}
+
+int Recordset::FieldIndex(const QString& name) const {
+    const int exact = names_.indexOf(name);
+    if (exact >= 0) return exact;
+    for (int i = 0; i < names_.size(); ++i) {
+        if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+QVariant Recordset::ReadValue(int field) const {
+    if (cursor_ < 0 || cursor_ >= rows_.size() || field < 0 || field >= names_.size()) return {};
+    return rows_[cursor_][field];
+}
+
+bool Recordset::IsNull(int field) const { return ReadValue(field).isNull(); }
+
+QString Recordset::ReadText(int field) const {
+    const QVariant v = ReadValue(field);
+    if (v.isNull()) return {};
+    switch (v.metaType().id()) {
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString(kSqliteMomentFormat);
+        case QMetaType::QDate:
+            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QString::number(v.toDouble(), 'g', 15);
+        default:
+            return v.toString();
+    }
+}
+
+double Recordset::ReadReal(int field) const {
+    const QVariant v = ReadValue(field);
+    if (v.isNull()) return 0.0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+qint64 Recordset::ReadLong(int field) const {
+    const QVariant v = ReadValue(field);
+    if (v.isNull()) return 0;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok) return n;
+    const double d = v.toDouble(&ok);
+    return ok ? static_cast<qint64>(d) : 0;
+}
+
+int Recordset::ReadInteger(int field) const { return static_cast<int>(ReadLong(field)); }
+
+bool Recordset::ReadBool(int field) const {
+    const QVariant v = ReadValue(field);
+    if (v.isNull()) return false;
+    if (v.metaType().id() == QMetaType::QString) {
+        const QString t = v.toString().trimmed().toLower();
+        if (t == u"true" || t == u"yes") return true;
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        return ok && d != 0.0;
+    }
+    return v.toBool();
+}
+
+QDateTime Recordset::ReadDate(int field) const { return ParseMoment(ReadValue(field)); }
+
+QByteArray Recordset::ReadBytes(int field) const {
+    const QVariant v = ReadValue(field);
+    if (v.isNull()) return {};
+    return v.toByteArray();
+}
+
+void Recordset::SetFieldType(int field, int type) {
+    if (field >= 0 && field < types_.size()) types_[field] = type;
+}
+
+void Recordset::AddRecord() {
+    adding_ = true;
+    pendingFields_.clear();
+    pendingValues_.clear();
+    rows_.append(QVector<QVariant>(names_.size()));
+    cursor_ = static_cast<int>(rows_.size()) - 1;
+}
+
+void Recordset::SetField(const QString& field, const QVariant& value) {
+    const int existing = pendingFields_.indexOf(field);
+    if (existing >= 0) {
+        pendingValues_[existing] = value;
+    } else {
+        pendingFields_.append(field);
+        pendingValues_.append(value);
+    }
+    const int index = FieldIndex(field);
+    if (index >= 0 && cursor_ >= 0 && cursor_ < rows_.size()) rows_[cursor_][index] = value;
+}
+
+StatementResult Recordset::SaveRecord() {
+    StatementResult result;
+    if (!connection_ || table_.isEmpty()) {
+        result.error = QStringLiteral("the record set was not opened on a table");
+        lastError_ = result.error;
+        return result;
+    }
+    if (pendingFields_.isEmpty()) {
+        result.error = QStringLiteral("nothing to save");
+        lastError_ = result.error;
+        return result;
+    }
+    const SqlDialect& dialect = connection_->Dialect();
+    QStringList columns;
+    for (const QString& f : pendingFields_) {
+        if (!IsPlainIdentifier(f)) {
+            result.error = QStringLiteral("not a column name: %1").arg(f);
+            lastError_ = result.error;
+            return result;
+        }
+        columns.append(dialect.QuoteIdentifier(f));
+    }
+    QString sql;
+    QVariantList values = pendingValues_;
+    if (adding_) {
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i) marks.append(QStringLiteral("?"));
+        sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                  .arg(dialect.QuoteIdentifier(table_), columns.join(QStringLiteral(", ")),
+                       marks.join(QStringLiteral(", ")));
+    } else {
+        if (rows_.isEmpty()) {
+            result.error = QStringLiteral("no record to save");
+            lastError_ = result.error;
+            return result;
+        }
+        QStringList assignments;
+        for (const QString& c : columns) assignments.append(c + QStringLiteral(" = ?"));
+        sql = QStringLiteral("update %1 set %2")
+                  .arg(dialect.QuoteIdentifier(table_), assignments.join(QStringLiteral(", ")));
+        if (!condition_.trimmed().isEmpty()) {
+            sql += QStringLiteral(" where ") + condition_;
+            values += conditionValues_;
+        }
+    }
+    result = connection_->ExecuteStatement(sql, values);
+    if (result.ok && result.rowsAffected == 0) {
+        result.ok = false;
+        result.error = QStringLiteral("no row was written");
+    }
+    lastError_ = result.error;
+    if (result.ok) {
+        adding_ = false;
+        pendingFields_.clear();
+        pendingValues_.clear();
+    }
+    return result;
+}
