@@ -1,0 +1,64 @@
+#include "Openers.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QWidget>
+
+#include "AboutWindow.h"
+#include "Messages.h"
+#include "OrganisationSettingsWindow.h"
+#include "PasswordChangeWindow.h"
+
+namespace {
+
+QHash<QString, Opener>& Registry() {
+    static QHash<QString, Opener> registry;
+    return registry;
+}
+
+}  // namespace
+
+void RegisterOpener(const QString& controlName, Opener opener) {
+    if (opener) {
+        Registry().insert(controlName, std::move(opener));
+    } else {
+        Registry().remove(controlName);
+    }
+}
+
+bool HasOpener(const QString& controlName) { return Registry().contains(controlName); }
+
+bool RunOpener(const QString& controlName, QWidget* mainWindow) {
+    const auto found = Registry().constFind(controlName);
+    if (found == Registry().constEnd()) return false;
+    // A copy: the opener may replace its own registration while it runs.
+    const Opener opener = found.value();
+    opener(mainWindow);
+    return true;
+}
+
+void ClearOpeners() { Registry().clear(); }
+
+void RegisterShellOpeners() {
+    RegisterOpener(QStringLiteral("用户密码修改"), [](QWidget* mainWindow) {
+        PasswordChangeWindow window(mainWindow);
+        window.exec();
+    });
+    RegisterOpener(QStringLiteral("使用单位设置"), [](QWidget* mainWindow) {
+        OrganisationSettingsWindow window(mainWindow);
+        window.exec();
+    });
+    RegisterOpener(QStringLiteral("关于软件"), [](QWidget* mainWindow) {
+        AboutWindow window(mainWindow);
+        window.exec();
+    });
+    // Closing the main window ends the program.
+    RegisterOpener(QStringLiteral("退出系统"), [](QWidget* mainWindow) {
+        if (!messages::Confirm(QStringLiteral("确定要退出系统么？"), mainWindow)) return;
+        if (mainWindow) {
+            mainWindow->close();
+        } else {
+            QCoreApplication::quit();
+        }
+    });
+}
