@@ -1,0 +1,130 @@
+#include "Numbering.h"
+
+#include <algorithm>
+
+#include "Clock.h"
+#include "Database.h"
+
+namespace {
+
+constexpr int kMaxDigits = 18;  // what fits a qint64
+
+// Greatest sequence in one column, 0 when none, -1 on a failed query.
+qint64 GreatestInColumn(Recordset& rs, const KeyColumn& key, const QString& prefix, int digits) {
+    const SqlDialect& dialect = rs.AttachedConnection()->Dialect();
+    const QString column = dialect.QuoteIdentifier(key.column);
+    const QString table = dialect.QuoteIdentifier(key.table);
+    const QString low = prefix + QString(digits, u'0');
+    const QString high = prefix + QString(digits, u'9');
+
+    // Usually the greatest key in the range has the form: one index seek.
+    const QString first = dialect.FirstRow(
+        column, QStringLiteral("from %1 where %2 >= ? and %2 <= ? order by %2 desc").arg(table, column));
+    if (!rs.OpenQuery(first, {low, high})) return -1;
+    const bool empty = rs.RecordCount() == 0;
+    const QString greatest = rs.ReadText(0);
+    rs.CloseRecordset();
+    if (empty) return 0;
+    const qint64 number = SequenceNumberOf(greatest, prefix, digits);
+    if (number >= 0) return number;
+
+    // A stray key stands on top: walk the keys below it until one has the form.
+    const QString below =
+        QStringLiteral("select distinct %2 from %1 where %2 >= ? and %2 < ? order by %2 desc")
+            .arg(table, column);
+    if (!rs.OpenQuery(below, {low, greatest})) return -1;
+    qint64 found = 0;
+    for (; !rs.AtEnd(); rs.MoveNext()) {
+        const qint64 candidate = SequenceNumberOf(rs.ReadText(0), prefix, digits);
+        if (candidate >= 0) {
+            found = candidate;
+            break;
+        }
+    }
+    rs.CloseRecordset();
+    return found;
+}
+
+}  // namespace
+
+qint64 SequenceNumberOf(const QString& key, const QString& prefix, int digits) {
+    if (digits <= 0 || digits > kMaxDigits || key.size() != prefix.size() + digits || !key.startsWith(prefix))
+        return -1;
+    qint64 number = 0;
+    for (qsizetype i = prefix.size(); i < key.size(); ++i) {
+        const char16_t c = key[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        number = number * 10 + (c - u'0');
+    }
+    return number;
+}
+
+QString FormatSequenceCode(const QString& prefix, int digits, qint64 lastNumber) {
+    return prefix + QStringLiteral("%1").arg(lastNumber + 1, digits, 10, QLatin1Char('0'));
+}
+
+QString MonthPrefix(const QString& letter) {
+    return letter + CurrentMoment().toString(QStringLiteral("yyyyMM"));
+}
+
+QString DayPrefix(const QString& letter) {
+    return letter + CurrentMoment().toString(QStringLiteral("yyyyMMdd"));
+}
+
+qint64 GreatestSequence(Recordset& recordset, const QList<KeyColumn>& columns, const QString& prefix,
+                        int digits) {
+    if (digits <= 0 || digits > kMaxDigits || !recordset.AttachedConnection()) return -1;
+    qint64 greatest = 0;
+    for (const KeyColumn& column : columns) {
+        const qint64 number = GreatestInColumn(recordset, column, prefix, digits);
+        if (number < 0) return -1;
+        greatest = std::max(greatest, number);
+    }
+    return greatest;
+}
+
+qint64 GreatestSequence(Connection& connection, const QList<KeyColumn>& columns, const QString& prefix,
+                        int digits) {
+    Recordset recordset(connection);
+    return GreatestSequence(recordset, columns, prefix, digits);
+}
+
+QString NextSequenceCode(Recordset& recordset, const QList<KeyColumn>& columns, const QString& prefix,
+                         int digits) {
+    const qint64 greatest = GreatestSequence(recordset, columns, prefix, digits);
+    return greatest < 0 ? QString() : FormatSequenceCode(prefix, digits, greatest);
+}
+
+QString NextSequenceCode(Connection& connection, const QList<KeyColumn>& columns, const QString& prefix,
+                         int digits) {
+    Recordset recordset(connection);
+    return NextSequenceCode(recordset, columns, prefix, digits);
+}
+
+const QList<KeyColumn>& StudentNumberColumns() {
+    static const QList<KeyColumn> columns = {
+        {QStringLiteral("学生信息表"), QStringLiteral("学生编号")},
+        {QStringLiteral("充值记录表"), QStringLiteral("充值人")},
+        {QStringLiteral("消费记录表"), QStringLiteral("消费人")},
+        {QStringLiteral("学生非课程消费记录表"), QStringLiteral("消费人")},
+        {QStringLiteral("学生与班级关系表"), QStringLiteral("学生号")},
+    };
+    return columns;
+}
+
+const QList<KeyColumn>& TeacherNumberColumns() {
+    static const QList<KeyColumn> columns = {
+        {QStringLiteral("教师信息表"), QStringLiteral("教师编号")},
+        {QStringLiteral("排课计划表"), QStringLiteral("授课教师")},
+        {QStringLiteral("教师教学记录表"), QStringLiteral("授课教师")},
+    };
+    return columns;
+}
+
+QString NextStudentNumber(Recordset& recordset) {
+    return NextSequenceCode(recordset, StudentNumberColumns(), MonthPrefix(), 4);
+}
+
+QString NextTeacherNumber(Recordset& recordset) {
+    return NextSequenceCode(recordset, TeacherNumberColumns(), MonthPrefix(QStringLiteral("J")), 3);
+}
