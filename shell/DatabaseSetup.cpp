@@ -1,0 +1,435 @@
+#include "DatabaseSetup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "Cipher.h"
+#include "Settings.h"
+
+namespace {
+
+const QString kSection = QStringLiteral("数据库信息");
+const QString kServerKey = QStringLiteral("服务器地址");
+const QString kUserKey = QStringLiteral("数据库用户名");
+const QString kPasswordKey = QStringLiteral("数据库密码");
+const QString kChoiceKey = QStringLiteral("数据库类型");
+const QString kChoiceEmbedded = QStringLiteral("embedded");
+const QString kChoiceServer = QStringLiteral("sqlserver");
+const QString kInstanceSuffix = QStringLiteral("\\SQLEXPRESS");
+
+QString DatabaseName() { return QString::fromLatin1(kServerDatabaseName); }
+
+QString ResultLine(const StatementResult& result) {
+    if (result.ok) return QStringLiteral("\n执行结果：成功");
+    return QStringLiteral("\n执行结果：失败（%1）").arg(result.error.trimmed());
+}
+
+// The piece without its comment lines and surrounding blanks, to tell what kind of piece it is.
+QString PieceStatement(const QString& piece) {
+    QStringList lines;
+    for (const QString& line : piece.split(u'\n')) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(QStringLiteral("--"))) lines.append(trimmed);
+    }
+    return lines.join(u'\n');
+}
+
+bool IsUsePiece(const QString& statement) {
+    static const QRegularExpression use(QStringLiteral("^USE\\s"), QRegularExpression::CaseInsensitiveOption);
+    return use.match(statement).hasMatch();
+}
+
+bool IsCreateDatabasePiece(const QString& statement) {
+    static const QRegularExpression create(QStringLiteral("\\bCREATE\\s+DATABASE\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return create.match(statement).hasMatch();
+}
+
+const QString kAdminPasswordUpdate = QStringLiteral(
+    "update 管理员表 set 用户密码 = ? where 用户名称 = ? and (用户密码 is null or 用户密码 = '')");
+
+void Notify(const std::function<void()>& f) {
+    if (f) f();
+}
+
+QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
+
+bool HasOurTables(Connection& connection) {
+    Recordset rs(connection);
+    if (!rs.OpenQuery(
+            QStringLiteral("select count(*) from sqlite_master where type = 'table' and name in (?, ?)"),
+            {QStringLiteral("管理员表"), QStringLiteral("用户权限信息表")}))
+        return false;
+    const bool ours = rs.ReadInteger(0) == 2;
+    rs.CloseRecordset();
+    return ours;
+}
+
+// Creates the database file from the script; the file appears at databasePath only when complete.
+EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QString& scriptPath,
+                                          const SetupObserver& observer) {
+    EmbeddedOpenResult result;
+    auto log = [&](const QString& entry) {
+        if (observer.creationLog) observer.creationLog(entry);
+    };
+    auto fail = [&](const QString& reason) {
+        result.message = QStringLiteral("内置数据库创建失败：%1").arg(reason);
+        if (observer.creationFinished) observer.creationFinished(false);
+        return result;
+    };
+    Notify(observer.creationStarted);
+    log(QStringLiteral("创建内置数据库：%1").arg(Native(databasePath)));
+
+    QFile scriptFile(scriptPath);
+    if (!scriptFile.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("无法读取创建脚本 %1").arg(Native(scriptPath)));
+    const QString script = QString::fromUtf8(scriptFile.readAll());
+    scriptFile.close();
+
+    const QString folder = QFileInfo(databasePath).absolutePath();
+    if (!QDir().mkpath(folder)) return fail(QStringLiteral("无法创建文件夹 %1").arg(Native(folder)));
+
+    const QString partial =
+        databasePath + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(partial);
+    QFile::remove(partial + QStringLiteral("-journal"));
+    QString error;
+    {
+        Connection scratch;
+        if (!scratch.ConnectSqlite(partial)) {
+            error = scratch.LastError();
+        } else {
+            Transaction transaction(scratch);
+            StatementResult run = scratch.ExecuteScript(script);
+            log(script.trimmed() + ResultLine(run));
+            if (run.ok && !HasOurTables(scratch)) {
+                run.ok = false;
+                run.error = QStringLiteral("脚本没有建立管理员表和用户权限信息表");
+            }
+            if (run.ok) {
+                const QString hash = HashPassword(InitialAdminPassword());
+                run = hash.isEmpty()
+                          ? StatementResult{false, 0, {}, QStringLiteral("密码散列失败")}
+                          : scratch.ExecuteStatement(kAdminPasswordUpdate, {hash, QStringLiteral("admin")});
+                if (run.ok && run.rowsAffected != 1) {
+                    run.ok = false;
+                    run.error = QStringLiteral("脚本没有建立admin账户");
+                }
+                log(QStringLiteral("设置管理员初始密码") + ResultLine(run));
+            }
+            if (run.ok && !transaction.Commit()) run = {false, 0, {}, scratch.LastError()};
+            if (!run.ok) error = run.error;
+            scratch.Disconnect();
+        }
+    }
+    if (error.isEmpty() && !QFile::rename(partial, databasePath))
+        error = QStringLiteral("无法把新建的文件改名为 %1").arg(Native(databasePath));
+    if (!error.isEmpty()) {
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+        return fail(error.trimmed());
+    }
+    result.ok = true;
+    result.created = true;
+    if (observer.creationFinished) observer.creationFinished(true);
+    return result;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- settings
+
+DatabaseChoice ReadDatabaseChoice() {
+    const QString choice = ReadSetting(kSection, kChoiceKey).trimmed().toLower();
+    if (choice == kChoiceEmbedded) return DatabaseChoice::Embedded;
+    if (choice == kChoiceServer) return DatabaseChoice::SqlServer;
+    return ReadSetting(kSection, kServerKey).isEmpty() ? DatabaseChoice::Embedded : DatabaseChoice::SqlServer;
+}
+
+ServerSettings ReadServerSettings() {
+    ServerSettings settings;
+    settings.server = ReadEncipheredSetting(kSection, kServerKey);
+    settings.password = ReadEncipheredSetting(kSection, kPasswordKey);
+    settings.user = ReadEncipheredSetting(kSection, kUserKey);
+    return settings;
+}
+
+bool SaveServerSettings(const ServerSettings& settings) {
+    bool ok = WriteEncipheredSetting(kSection, kServerKey, settings.server);
+    ok = WriteEncipheredSetting(kSection, kUserKey, settings.user) && ok;
+    ok = WriteEncipheredSetting(kSection, kPasswordKey, settings.password) && ok;
+    ok = WriteSetting(kSection, kChoiceKey, kChoiceServer) && ok;
+    return ok;
+}
+
+bool SaveEmbeddedChoice() { return WriteSetting(kSection, kChoiceKey, kChoiceEmbedded); }
+
+// ---------------------------------------------------------------- server name and script
+
+QString ToggleServerName(const QString& server) {
+    const int comma = server.indexOf(u',');
+    QString host = comma >= 0 ? server.left(comma) : server;
+    const QString port = comma >= 0 ? server.mid(comma) : QString();
+    QString bare = host;
+    while (bare.endsWith(u' ')) bare.chop(1);
+    if (bare.endsWith(kInstanceSuffix, Qt::CaseInsensitive)) {
+        bare.chop(kInstanceSuffix.size());
+        host = bare;
+    } else {
+        host = bare + kInstanceSuffix;
+    }
+    return host + port;
+}
+
+QStringList SplitScriptPieces(const QString& script) {
+    QStringList pieces;
+    QStringList current;
+    auto flush = [&] {
+        const QString piece = current.join(u'\n');
+        if (!piece.trimmed().isEmpty()) pieces.append(piece.trimmed());
+        current.clear();
+    };
+    QString text = script;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    for (const QString& line : text.split(u'\n')) {
+        if (line.trimmed().compare(QStringLiteral("GO"), Qt::CaseInsensitive) == 0) {
+            flush();
+        } else {
+            current.append(line);
+        }
+    }
+    flush();
+    return pieces;
+}
+
+// ---------------------------------------------------------------- server connection
+
+bool ConnectionConnector::Connect(const QString& server, const QString& database, const QString& user,
+                                  const QString& password) {
+    return connection_.ConnectServer(server, database, user, password);
+}
+
+void ConnectionConnector::Disconnect() { connection_.Disconnect(); }
+
+StatementResult ConnectionConnector::Execute(const QString& sql, const QVariantList& values) {
+    return connection_.ExecuteStatement(sql, values);
+}
+
+std::optional<bool> ConnectionConnector::DatabaseExists(const QString& name) {
+    Recordset rs(connection_);
+    if (!rs.OpenQuery(QStringLiteral("select case when DB_ID(?) is null then 0 else 1 end"), {name}) ||
+        rs.AtEnd())
+        return std::nullopt;
+    const bool exists = rs.ReadInteger(0) == 1;
+    rs.CloseRecordset();
+    return exists;
+}
+
+QString ConnectionConnector::CurrentDatabase() {
+    Recordset rs(connection_);
+    if (!rs.OpenQuery(QStringLiteral("select DB_NAME()"))) return {};
+    const QString name = rs.ReadText(0);
+    rs.CloseRecordset();
+    return name;
+}
+
+bool ConnectServerDatabase(ServerConnector& connector, const ServerSettings& settings) {
+    return connector.Connect(settings.server, DatabaseName(), settings.user, settings.password);
+}
+
+bool TryConnectDatabase(ServerConnector& connector, ServerSettings& settings, const SetupObserver& observer) {
+    Notify(observer.connectingStarted);
+    connector.Disconnect();
+    bool ok = ConnectServerDatabase(connector, settings);
+    if (!ok) {
+        settings.server = ToggleServerName(settings.server);
+        ok = ConnectServerDatabase(connector, settings);
+    }
+    Notify(observer.connectingFinished);
+    return ok;
+}
+
+CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
+                                        const QString& scriptPath, const SetupObserver& observer) {
+    CreationResult result;
+    auto log = [&](const QString& entry) {
+        if (!result.log.isEmpty()) result.log += QStringLiteral("\n\n");
+        result.log += entry;
+        if (observer.creationLog) observer.creationLog(entry);
+    };
+    auto finish = [&](bool ok) {
+        connector.Disconnect();
+        result.ok = ok;
+        if (observer.creationFinished) observer.creationFinished(ok);
+        return result;
+    };
+
+    connector.Disconnect();
+    Notify(observer.creationStarted);
+    const QString master = QStringLiteral("master");
+    bool connected = connector.Connect(settings.server, master, settings.user, settings.password);
+    if (!connected) {
+        settings.server = ToggleServerName(settings.server);
+        connected = connector.Connect(settings.server, master, settings.user, settings.password);
+    }
+    if (!connected) {
+        result.message = QStringLiteral("数据库初始连接失败，请检查相关内容输入是否正确！");
+        log(QStringLiteral("连接服务器 %1 的master数据库\n执行结果：失败").arg(settings.server));
+        return finish(false);
+    }
+
+    const std::optional<bool> exists = connector.DatabaseExists(DatabaseName());
+    if (!exists) {
+        log(QStringLiteral("查询数据库 %1 是否已存在\n执行结果：失败").arg(DatabaseName()));
+        return finish(false);
+    }
+    if (*exists) {
+        // The database is there but could not be opened: creating it again would change nothing.
+        log(QStringLiteral("数据库 %1 已存在，不执行创建脚本。").arg(DatabaseName()));
+        return finish(true);
+    }
+
+    QFile scriptFile(scriptPath);
+    if (!scriptFile.open(QIODevice::ReadOnly)) {
+        log(QStringLiteral("无法读取数据库创建脚本：%1").arg(Native(scriptPath)));
+        return finish(false);
+    }
+    const QStringList pieces = SplitScriptPieces(QString::fromUtf8(scriptFile.readAll()));
+    scriptFile.close();
+    if (pieces.isEmpty()) {
+        log(QStringLiteral("数据库创建脚本中没有可执行的语句：%1").arg(Native(scriptPath)));
+        return finish(false);
+    }
+
+    const QString quotedName = QStringLiteral("[%1]").arg(DatabaseName());
+    bool allOk = true;
+    bool inOurDatabase = false;  // checked before the first table piece after every USE
+    for (const QString& rawPiece : pieces) {
+        const QString piece = QString(rawPiece).replace(QStringLiteral("[DataName]"), quotedName);
+        const QString statement = PieceStatement(piece);
+        const bool usePiece = IsUsePiece(statement);
+        const bool createPiece = IsCreateDatabasePiece(statement);
+        if (!usePiece && !createPiece && !inOurDatabase) {
+            const QString current = connector.CurrentDatabase();
+            if (current.compare(DatabaseName(), Qt::CaseInsensitive) != 0) {
+                log(piece + QStringLiteral("\n执行结果：未执行（当前数据库是“%1”而不是%2，停止创建）")
+                                .arg(current, DatabaseName()));
+                return finish(false);
+            }
+            inOurDatabase = true;
+        }
+        const StatementResult run = connector.Execute(piece);
+        log(piece + ResultLine(run));
+        if (usePiece) inOurDatabase = false;
+        if (!run.ok) {
+            allOk = false;
+            // Without the database, or outside it, the remaining pieces would land in master.
+            if (usePiece || createPiece) return finish(false);
+        }
+    }
+
+    if (!inOurDatabase && connector.CurrentDatabase().compare(DatabaseName(), Qt::CaseInsensitive) != 0) {
+        log(QStringLiteral("设置管理员初始密码\n执行结果：未执行（不在数据库%1中）").arg(DatabaseName()));
+        return finish(false);
+    }
+    const QString hash = HashPassword(InitialAdminPassword());
+    const StatementResult password =
+        hash.isEmpty() ? StatementResult{false, 0, {}, QStringLiteral("密码散列失败")}
+                       : connector.Execute(kAdminPasswordUpdate, {hash, QStringLiteral("admin")});
+    log(QStringLiteral("设置管理员初始密码") + ResultLine(password));
+    return finish(allOk && password.ok);
+}
+
+ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& settings,
+                                  const QString& scriptPath, const SetupObserver& observer) {
+    ConnectResult result;
+    if (TryConnectDatabase(connector, settings, observer)) {
+        result.ok = true;
+        return result;
+    }
+    connector.Disconnect();
+    const CreationResult created = CreateDatabaseFromScript(connector, settings, scriptPath, observer);
+    if (!created.ok) {
+        if (!created.message.isEmpty()) result.messages.append(created.message);
+        result.messages.append(QStringLiteral("数据库创建失败，请检查相关设置是否正确。"));
+        return result;
+    }
+    if (!TryConnectDatabase(connector, settings, observer)) {
+        result.messages.append(QStringLiteral("数据库连接失败，请检查相关设置是否正确。"));
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+// ---------------------------------------------------------------- both databases
+
+bool InitialiseAdminPassword(Connection& connection) {
+    Recordset rs(connection);
+    if (!rs.OpenQuery(QStringLiteral("select 用户名称, 用户密码 from 管理员表 where 用户名称 = ?"),
+                      {QStringLiteral("admin")}))
+        return false;
+    bool needed = false;
+    for (rs.MoveFirst(); !rs.AtEnd(); rs.MoveNext()) {
+        if (rs.ReadText(0) == u"admin" && rs.ReadText(1).isEmpty()) needed = true;
+    }
+    rs.CloseRecordset();
+    if (!needed) return true;
+    const QString hash = HashPassword(InitialAdminPassword());
+    if (hash.isEmpty()) return false;
+    return connection.ExecuteStatement(kAdminPasswordUpdate, {hash, QStringLiteral("admin")}).ok;
+}
+
+bool CanWriteDatabase(Connection& connection) {
+    if (!connection.IsOpen()) return false;
+    if (!connection.Dialect().IsSqlite()) return true;
+    Recordset rs(connection);
+    if (!rs.OpenQuery(QStringLiteral("pragma user_version"))) return false;
+    const qint64 version = rs.ReadLong(0);
+    rs.CloseRecordset();
+    Transaction probe(connection);
+    if (!probe.IsActive()) return false;
+    // Writes the header page with its own value, then rolls back: needs the file and its journal.
+    return connection.ExecuteStatement(QStringLiteral("pragma user_version = %1").arg(version)).ok;
+}
+
+EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& databasePath,
+                                        const QString& scriptPath, const SetupObserver& observer) {
+    connection.Disconnect();
+    EmbeddedOpenResult result;
+    const QFileInfo file(databasePath);
+    if (!file.exists()) {
+        result = CreateEmbeddedDatabase(databasePath, scriptPath, observer);
+        if (!result.ok) return result;
+    }
+    if (!connection.ConnectSqlite(databasePath)) {
+        result.ok = false;
+        result.message = QStringLiteral("内置数据库文件无法打开，文件可能已损坏或不是数据库文件：\n%1")
+                             .arg(Native(databasePath));
+        return result;
+    }
+    if (!HasOurTables(connection)) {
+        connection.Disconnect();
+        result.ok = false;
+        result.message = QStringLiteral(
+                             "文件 %1 不是本程序的数据库（其中没有管理员表），不能使用。\n"
+                             "请移走或改名该文件后重新连接，或改用SQL Server数据库。")
+                             .arg(Native(databasePath));
+        return result;
+    }
+    if (!CanWriteDatabase(connection)) {
+        connection.Disconnect();
+        result.ok = false;
+        result.message =
+            QStringLiteral(
+                "内置数据库文件是只读的，无法写入数据：\n%1\n请检查该文件及其所在文件夹的写入权限。")
+                .arg(Native(databasePath));
+        return result;
+    }
+    result.ok = true;
+    result.message.clear();
+    return result;
+}

@@ -1,0 +1,133 @@
+#pragma once
+
+// Reaching the database: the stored connection values, SQL Server connection with the instance-name
+// toggle, creation of corvandb from the T-SQL script, and the embedded SQLite database beside the program.
+// No widgets here; the windows pass an observer to show their notices and the creation log.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+#include "Database.h"
+
+// The name of the program's database on the server (and of [DataName] in the script).
+inline constexpr char kServerDatabaseName[] = "corvandb";
+
+// The three values of section 数据库信息 (kept in memory as plain text).
+struct ServerSettings {
+    QString server;
+    QString user;
+    QString password;
+};
+
+enum class DatabaseChoice { Embedded, SqlServer };
+
+// Which database the settings file chooses. Key 数据库类型 (plain "embedded" / "sqlserver"); when it is
+// missing, a stored server address means SQL Server, otherwise the embedded database.
+DatabaseChoice ReadDatabaseChoice();
+// The three values deciphered ("" for what is missing or does not decipher).
+ServerSettings ReadServerSettings();
+// Writes the three values enciphered and 数据库类型=sqlserver; false when the file cannot be written.
+bool SaveServerSettings(const ServerSettings& settings);
+// Writes 数据库类型=embedded and leaves the stored server values as they are.
+bool SaveEmbeddedChoice();
+
+// "PC" <-> "PC\SQLEXPRESS". Works on the part before a ",port": only a trailing "\SQLEXPRESS" (any case)
+// is cut, anything else gets "\SQLEXPRESS" appended.
+QString ToggleServerName(const QString& server);
+
+// The pieces of a T-SQL script between lines that hold nothing but GO (blanks around it and any case
+// allowed). A GO inside a line or a word is no separator. Pieces of nothing but blanks are left out.
+QStringList SplitScriptPieces(const QString& script);
+
+// What the start-up windows show while the database is reached or made. Every member may be empty.
+struct SetupObserver {
+    std::function<void()> connectingStarted;          // before a connection attempt to corvandb
+    std::function<void()> connectingFinished;         // after it
+    std::function<void()> creationStarted;            // creation of a database begins
+    std::function<void(const QString&)> creationLog;  // one entry of the creation log
+    std::function<void(bool ok)> creationFinished;    // creation ended, with its result
+};
+
+// The operations the connection logic needs from a server; MainConnection in the program, a double in
+// tests. Statements run on the database the last Connect opened (or the one a USE moved to).
+class ServerConnector {
+  public:
+    virtual ~ServerConnector() = default;
+    virtual bool Connect(const QString& server, const QString& database, const QString& user,
+                         const QString& password) = 0;
+    virtual void Disconnect() = 0;
+    virtual StatementResult Execute(const QString& sql, const QVariantList& values = {}) = 0;
+    // Whether the named database exists on the server; nullopt when that cannot be asked.
+    virtual std::optional<bool> DatabaseExists(const QString& name) = 0;
+    // The database the statements run on now ("" when unknown).
+    virtual QString CurrentDatabase() = 0;
+};
+
+// ServerConnector over a Connection (SQL Server through ODBC).
+class ConnectionConnector : public ServerConnector {
+  public:
+    explicit ConnectionConnector(Connection& connection) : connection_(connection) {}
+    bool Connect(const QString& server, const QString& database, const QString& user,
+                 const QString& password) override;
+    void Disconnect() override;
+    StatementResult Execute(const QString& sql, const QVariantList& values = {}) override;
+    std::optional<bool> DatabaseExists(const QString& name) override;
+    QString CurrentDatabase() override;
+
+  private:
+    Connection& connection_;
+};
+
+// Opens database corvandb with the settings.
+bool ConnectServerDatabase(ServerConnector& connector, const ServerSettings& settings);
+
+// Connects to corvandb; when that fails, toggles settings.server and tries once more. The toggled
+// name stays in settings.server. The result is that of the last attempt.
+bool TryConnectDatabase(ServerConnector& connector, ServerSettings& settings,
+                        const SetupObserver& observer = {});
+
+struct CreationResult {
+    bool ok = false;
+    QString message;  // shown to the user when ok is false and the reason is not in the log alone
+    QString log;      // the whole creation log
+};
+
+// Connects to master (toggling the server name once when that fails), and when corvandb does not exist
+// yet runs the script's pieces with [DataName] replaced by [corvandb]. Stops when creating or entering
+// the database fails, so no table is ever made in master; a failing table piece is logged and the rest
+// still run. Afterwards the administrator's empty password is set to the initial one. The result is
+// no when master cannot be reached or any piece failed.
+CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
+                                        const QString& scriptPath, const SetupObserver& observer = {});
+
+struct ConnectResult {
+    bool ok = false;
+    QStringList messages;  // to show in this order
+};
+
+// The connect command of the settings window: try, create when that fails, try again.
+ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& settings,
+                                  const QString& scriptPath, const SetupObserver& observer = {});
+
+// Sets the administrator's password to the hash of the initial password when it is still empty (the
+// row as the creation scripts leave it). False when reading or writing fails.
+bool InitialiseAdminPassword(Connection& connection);
+
+// A small write that is rolled back: false for a database that cannot be written (read-only file or folder).
+bool CanWriteDatabase(Connection& connection);
+
+struct EmbeddedOpenResult {
+    bool ok = false;
+    bool created = false;
+    QString message;  // what to show when ok is false
+};
+
+// Opens the embedded database at databasePath on connection. A missing file is created from the SQLite
+// script in one transaction, in a temporary file that is renamed into place only when complete. An
+// existing file must be one of ours (it holds 管理员表 and 用户权限信息表) and writable; otherwise the
+// connection is left closed and the file untouched.
+EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& databasePath,
+                                        const QString& scriptPath, const SetupObserver& observer = {});

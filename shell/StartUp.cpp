@@ -1,0 +1,116 @@
+#include "StartUp.h"
+
+#include <QFileInfo>
+#include <memory>
+
+#include "AppState.h"
+#include "CloseGuard.h"
+#include "ConnectionSettingsWindow.h"
+#include "Database.h"
+#include "LoginWindow.h"
+#include "Messages.h"
+#include "NoticeWindows.h"
+#include "Paths.h"
+
+bool ConnectDatabase(Connection& connection) {
+    const app::State& state = app::state();
+    if (state.UseEmbeddedDatabase) {
+        // Opening a missing file would make an empty database in its place.
+        if (!QFileInfo::exists(EmbeddedDatabasePath())) return false;
+        return connection.ConnectSqlite(EmbeddedDatabasePath());
+    }
+    return connection.ConnectServer(state.DatabaseServer, QString::fromLatin1(kServerDatabaseName),
+                                    state.DatabaseUser, state.DatabasePassword);
+}
+
+QStringList DefaultImportTableNames() { return {QStringLiteral("学生信息表"), QStringLiteral("教师信息表")}; }
+
+StartupDecision PrepareStartup(Connection& connection, ServerConnector& connector,
+                               const SetupObserver& observer) {
+    StartupDecision decision;
+    app::State& state = app::state();
+    const bool haveSettings = QFileInfo::exists(SettingsFilePath());
+    state.UseEmbeddedDatabase = !haveSettings || ReadDatabaseChoice() == DatabaseChoice::Embedded;
+
+    if (state.UseEmbeddedDatabase) {
+        const EmbeddedOpenResult opened =
+            OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath(), observer);
+        if (opened.ok) {
+            InitialiseAdminPassword(connection);
+            decision.next = StartupWindow::Login;
+        } else {
+            decision.messages.append(opened.message);
+        }
+        return decision;
+    }
+
+    if (observer.connectingStarted) observer.connectingStarted();
+    const ServerSettings stored = ReadServerSettings();
+    state.DatabaseServer = stored.server;
+    state.DatabasePassword = stored.password;
+    state.DatabaseUser = stored.user;
+    const bool connected = ConnectServerDatabase(connector, stored);
+    if (observer.connectingFinished) observer.connectingFinished();
+    if (connected) {
+        InitialiseAdminPassword(connection);
+        decision.next = StartupWindow::Login;
+    }
+    return decision;
+}
+
+bool RunStartupChain(Connection& connection, StartupWindow first, ServerConnector* connector) {
+    StartupWindow next = first;
+    for (;;) {
+        if (next == StartupWindow::Login) {
+            LoginWindow window(connection);
+            switch (ChainResultOf(window.exec())) {
+                case ChainResult::LoggedIn:
+                    return true;
+                case ChainResult::OpenSettings:
+                    next = StartupWindow::ConnectionSettings;
+                    break;
+                default:
+                    return false;
+            }
+        } else {
+            ConnectionSettingsWindow window(connection, connector);
+            if (ChainResultOf(window.exec()) != ChainResult::Connected) return false;
+            next = StartupWindow::Login;
+        }
+    }
+}
+
+bool RunStartup() {
+    app::State& state = app::state();
+    if (!state.MainConnection) return false;
+    Connection& connection = *state.MainConnection;
+
+    std::unique_ptr<ConnectingNoticeWindow> notice;
+    std::unique_ptr<DatabaseCreationWindow> creation;
+    SetupObserver observer;
+    observer.connectingStarted = [&] {
+        notice = std::make_unique<ConnectingNoticeWindow>();
+        notice->ShowNow();
+    };
+    observer.connectingFinished = [&] { notice.reset(); };
+    observer.creationStarted = [&] {
+        creation = std::make_unique<DatabaseCreationWindow>();
+        creation->ShowNow();
+    };
+    observer.creationLog = [&](const QString& entry) {
+        if (creation) creation->AppendLog(entry);
+    };
+    observer.creationFinished = [&](bool ok) {
+        if (ok) creation.reset();
+    };
+
+    ConnectionConnector connector(connection);
+    const StartupDecision decision = PrepareStartup(connection, connector, observer);
+    for (const QString& message : decision.messages) messages::ShowMessage(message, creation.get());
+    creation.reset();
+    notice.reset();
+
+    if (!RunStartupChain(connection, decision.next)) return false;
+    state.ImportTableNames = DefaultImportTableNames();
+    return true;
+}
