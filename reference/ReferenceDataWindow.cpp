@@ -1,0 +1,246 @@
+#include "ReferenceDataWindow.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AppState.h"
+#include "Database.h"
+#include "GridFiller.h"
+#include "ListGrid.h"
+#include "Messages.h"
+
+namespace {
+
+const QString kNothingSelected = QStringLiteral("当前没有数据被选择，不能执行此操作！");
+
+QPushButton* AddButton(QHBoxLayout* row, const QString& objectName, const QString& caption) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(objectName);
+    row->addWidget(button);
+    return button;
+}
+
+}  // namespace
+
+ReferenceDataWindow::ReferenceDataWindow(Connection& connection, ReferenceKind kind, QWidget* parent)
+    : QDialog(parent), connection_(connection), member_(Member(kind)) {
+    setObjectName(member_.windowName);
+    setWindowTitle(member_.title);
+    resize(560, 480);
+
+    editArea_ = new QGroupBox;
+    editArea_->setObjectName(QStringLiteral("分组框_编辑区"));
+    auto* editLayout = new QGridLayout(editArea_);
+    editLayout->addWidget(new QLabel(member_.codeLabel), 0, 0);
+    codeBox_ = AddBox(member_.codeBox);
+    editLayout->addWidget(codeBox_, 0, 1, 1, 4);
+    editLayout->addWidget(new QLabel(member_.nameLabel), 1, 0);
+    nameBox_ = AddBox(member_.nameBox);
+    editLayout->addWidget(nameBox_, 1, 1, 1, 4);
+    for (qsizetype i = 0; i < member_.extraBoxes.size(); ++i) {
+        const int line = static_cast<int>(2 + i);
+        editLayout->addWidget(new QLabel(member_.extraLabels.value(i)), line, 0);
+        extraBoxes_.append(AddBox(member_.extraBoxes[i]));
+        editLayout->addWidget(extraBoxes_.last(), line, 1, 1, 4);
+    }
+    if (member_.timeBoxes) {
+        const QStringList names = {QStringLiteral("编辑框_起始时"), QStringLiteral("编辑框_起始分"),
+                                   QStringLiteral("编辑框_截止时"), QStringLiteral("编辑框_截止分")};
+        const QStringList captions = {QStringLiteral("起始时刻："), QStringLiteral("截止时刻：")};
+        for (int line = 0; line < 2; ++line) {
+            editLayout->addWidget(new QLabel(captions[line]), 2 + line, 0);
+            for (int part = 0; part < 2; ++part) {
+                extraBoxes_.append(AddBox(names[line * 2 + part]));
+                editLayout->addWidget(extraBoxes_.last(), 2 + line, 1 + part * 2);
+                editLayout->addWidget(new QLabel(part == 0 ? QStringLiteral("时") : QStringLiteral("分")),
+                                      2 + line, 2 + part * 2);
+            }
+        }
+    }
+
+    auto* buttonGroup = new QGroupBox;
+    buttonGroup->setObjectName(QStringLiteral("分组框1"));
+    auto* buttonRow = new QHBoxLayout(buttonGroup);
+    newButton_ = AddButton(buttonRow, QStringLiteral("按钮_新增"), QStringLiteral("新增"));
+    modifyButton_ = AddButton(buttonRow, QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    saveButton_ = AddButton(buttonRow, QStringLiteral("按钮_保存"), QStringLiteral("保存"));
+    deleteButton_ = AddButton(buttonRow, QStringLiteral("按钮_删除"), QStringLiteral("删除"));
+
+    auto* listGroup = new QGroupBox(member_.listCaption);
+    listGroup->setObjectName(QStringLiteral("分组框_列表区"));
+    grid_ = new ListGrid;
+    grid_->setObjectName(QStringLiteral("高级表格1"));
+    auto* listLayout = new QVBoxLayout(listGroup);
+    listLayout->addWidget(grid_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(editArea_);
+    layout->addWidget(buttonGroup);
+    layout->addWidget(listGroup, 1);
+
+    connect(newButton_, &QPushButton::clicked, this, &ReferenceDataWindow::AddNew);
+    connect(modifyButton_, &QPushButton::clicked, this, &ReferenceDataWindow::Modify);
+    connect(saveButton_, &QPushButton::clicked, this, &ReferenceDataWindow::Save);
+    connect(deleteButton_, &QPushButton::clicked, this, &ReferenceDataWindow::Delete);
+    connect(grid_, &ListGrid::SelectionChanged, this, &ReferenceDataWindow::ShowCurrentRow);
+
+    ShowReferenceViewState();
+    LoadReferenceList();
+}
+
+QLineEdit* ReferenceDataWindow::AddBox(const QString& objectName) {
+    auto* box = new QLineEdit;
+    box->setObjectName(objectName);
+    return box;
+}
+
+void ReferenceDataWindow::LoadReferenceList() {
+    Recordset rs(connection_);
+    if (rs.OpenQuery(ReferenceListQuery(member_))) {
+        FillGridFromRecordset(*grid_, {}, rs, false);
+    } else {
+        grid_->ClearGrid();
+    }
+    grid_->SetColumnWidth(0, 40);
+    grid_->SetColumnWidth(1, 100);
+    if (grid_->RowCount() > 1) {
+        grid_->SetCurrentCell(1, 1);
+        ShowCurrentRow();
+    } else {
+        ClearBoxes();  // nothing left to show
+    }
+}
+
+void ReferenceDataWindow::ShowReferenceViewState() {
+    editArea_->setEnabled(false);
+    newButton_->setEnabled(true);
+    modifyButton_->setEnabled(true);
+    deleteButton_->setEnabled(true);
+    saveButton_->setEnabled(false);
+    grid_->setEnabled(true);
+}
+
+void ReferenceDataWindow::ShowReferenceEditState() {
+    editArea_->setEnabled(true);
+    // The code is the row's key: typed for a new row, fixed while the row is modified.
+    codeBox_->setReadOnly(editMode_ != app::EditModeNew);
+    newButton_->setEnabled(false);
+    modifyButton_->setEnabled(false);
+    deleteButton_->setEnabled(false);
+    saveButton_->setEnabled(true);
+    grid_->setEnabled(false);
+}
+
+void ReferenceDataWindow::ShowCurrentRow() {
+    const int row = grid_->CurrentRow();
+    if (row < 1) return;
+    codeBox_->setText(grid_->CellText(row, 1));
+    nameBox_->setText(grid_->CellText(row, 2));
+    if (member_.timeBoxes) {
+        for (int time = 0; time < 2; ++time) {
+            const QStringList parts = SplitTimeText(grid_->CellText(row, 3 + time));
+            extraBoxes_[time * 2]->setText(parts[0]);
+            extraBoxes_[time * 2 + 1]->setText(parts[1]);
+        }
+    } else {
+        for (qsizetype i = 0; i < extraBoxes_.size(); ++i) {
+            extraBoxes_[i]->setText(grid_->CellText(row, static_cast<int>(3 + i)));
+        }
+    }
+}
+
+void ReferenceDataWindow::ClearBoxes() {
+    codeBox_->clear();
+    nameBox_->clear();
+    for (QLineEdit* box : extraBoxes_) box->clear();
+}
+
+ReferenceRow ReferenceDataWindow::TypedRow() const {
+    ReferenceRow row{codeBox_->text(), nameBox_->text(), {}};
+    if (member_.timeBoxes) {
+        row.extras = {JoinTimeText(extraBoxes_[0]->text(), extraBoxes_[1]->text()),
+                      JoinTimeText(extraBoxes_[2]->text(), extraBoxes_[3]->text())};
+    } else {
+        for (const QLineEdit* box : extraBoxes_) row.extras.append(box->text());
+    }
+    return row;
+}
+
+void ReferenceDataWindow::AddNew() {
+    editMode_ = app::EditModeNew;
+    app::state().EditMode = editMode_;
+    ShowReferenceEditState();
+    codeBox_->setText(NextReferenceCode(connection_, member_.kind));
+    nameBox_->clear();
+    // The time slot keeps the times shown before; the classroom's location starts empty.
+    if (!member_.timeBoxes) {
+        for (QLineEdit* box : extraBoxes_) box->clear();
+    }
+    nameBox_->setFocus();
+}
+
+void ReferenceDataWindow::Modify() {
+    if (codeBox_->text().isEmpty()) {
+        messages::ShowMessage(kNothingSelected, this);
+        return;
+    }
+    editMode_ = app::EditModeModify;
+    app::state().EditMode = editMode_;
+    ShowReferenceEditState();
+    nameBox_->setFocus();
+}
+
+void ReferenceDataWindow::Save() {
+    const ReferenceWriteResult result = SaveReferenceRow(connection_, member_.kind, editMode_, TypedRow());
+    if (!result.ok) {
+        messages::ShowMessage(result.message, this);
+        return;
+    }
+    LoadReferenceList();
+    ShowReferenceViewState();
+}
+
+void ReferenceDataWindow::Delete() {
+    if (codeBox_->text().isEmpty()) {
+        messages::ShowMessage(kNothingSelected, this);
+        return;
+    }
+    const ReferenceWriteResult result = DeleteReferenceRow(connection_, member_.kind, codeBox_->text());
+    if (!result.ok) {
+        messages::ShowMessage(result.message, this);
+        return;
+    }
+    LoadReferenceList();
+}
+
+void OpenReferenceDataWindow(ReferenceKind kind, QWidget* parent) {
+    Connection* connection = app::state().MainConnection;
+    if (!connection) return;
+    ReferenceDataWindow window(*connection, kind, parent);
+    window.exec();
+}
+
+void OpenStudentCategoryManagementWindow(QWidget* parent) {
+    OpenReferenceDataWindow(ReferenceKind::StudentCategory, parent);
+}
+void OpenTeacherCategoryManagementWindow(QWidget* parent) {
+    OpenReferenceDataWindow(ReferenceKind::TeacherCategory, parent);
+}
+void OpenSemesterManagementWindow(QWidget* parent) {
+    OpenReferenceDataWindow(ReferenceKind::Semester, parent);
+}
+void OpenTimeSlotManagementWindow(QWidget* parent) {
+    OpenReferenceDataWindow(ReferenceKind::TimeSlot, parent);
+}
+void OpenCourseManagementWindow(QWidget* parent) { OpenReferenceDataWindow(ReferenceKind::Course, parent); }
+void OpenClassroomManagementWindow(QWidget* parent) {
+    OpenReferenceDataWindow(ReferenceKind::Classroom, parent);
+}
+void OpenTeachingTypeManagementWindow(QWidget* parent) {
+    OpenReferenceDataWindow(ReferenceKind::TeachingType, parent);
+}
