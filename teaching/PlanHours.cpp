@@ -1,0 +1,72 @@
+#include "PlanHours.h"
+
+#include <cmath>
+
+#include "AppState.h"
+#include "BusyNoticeWindow.h"
+#include "Database.h"
+
+namespace {
+
+Connection* MainConnection() { return app::state().MainConnection; }
+
+}  // namespace
+
+QString PlanStateForHours(double total, double remaining) {
+    if (std::fabs(remaining - total) <= kPlanHoursTolerance) return kPlanStateWaiting;
+    QString state;
+    if (total - remaining > kPlanHoursTolerance) state = kPlanStateRunning;
+    if (remaining <= kPlanHoursTolerance) state = kPlanStateCompleted;
+    return state;
+}
+
+bool RecomputeRemainingHours(Connection& connection, const QString& planNumber) {
+    const BusyNotice notice;
+    const StatementResult result = connection.ExecuteStatement(
+        QStringLiteral("update 排课计划表 set 剩余时数=round(总课时数-coalesce((select sum(教学时数) from "
+                       "教师教学记录表 where 教学课程=排课计划表.排课号),0),2) where 排课号=?"),
+        {planNumber});
+    return result.ok && result.rowsAffected > 0;
+}
+
+bool RecomputeRemainingHours(const QString& planNumber) {
+    Connection* connection = MainConnection();
+    return connection && RecomputeRemainingHours(*connection, planNumber);
+}
+
+bool UpdatePlanStatusFromHours(Connection& connection, const QString& planNumber) {
+    Recordset hours(connection);
+    if (!hours.OpenQuery(QStringLiteral("select 总课时数, 剩余时数 from 排课计划表 where 排课号=?"),
+                         {planNumber}))
+        return false;
+    const bool found = hours.RecordCount() > 0;
+    const double total = hours.ReadReal(0);
+    const double remaining = hours.ReadReal(1);
+    hours.CloseRecordset();
+    if (!found) return false;
+
+    const QString state = PlanStateForHours(total, remaining);
+    if (state.isEmpty()) return false;
+    const StatementResult result = connection.ExecuteStatement(
+        QStringLiteral("update 排课计划表 set 状态=? where 排课号=?"), {state, planNumber});
+    return result.ok && result.rowsAffected > 0;
+}
+
+bool UpdatePlanStatusFromHours(const QString& planNumber) {
+    Connection* connection = MainConnection();
+    return connection && UpdatePlanStatusFromHours(*connection, planNumber);
+}
+
+TeachingResult DeleteTeachingPlan(Connection& connection, const QString& planNumber) {
+    const TeachingResult failed{false, QStringLiteral("删除失败！")};
+    if (planNumber.isEmpty()) return failed;
+    Transaction transaction(connection);
+    if (!transaction.IsActive()) return failed;
+    const StatementResult plan =
+        connection.ExecuteStatement(QStringLiteral("delete from 排课计划表 where 排课号=?"), {planNumber});
+    if (!plan.ok || plan.rowsAffected == 0) return failed;
+    const StatementResult lessons = connection.ExecuteStatement(
+        QStringLiteral("delete from 每周课程安排表 where 对应排课号=?"), {planNumber});
+    if (!lessons.ok || !transaction.Commit()) return failed;
+    return {true, {}};
+}

@@ -1,0 +1,219 @@
+#include <QApplication>
+#include <QLabel>
+#include <QtTest>
+
+#include "BusyNoticeWindow.h"
+#include "Database.h"
+#include "PlanHours.h"
+#include "TestDatabase.h"
+
+namespace {
+
+using Hours = QList<double>;
+
+bool AddPlan(Connection& db, const QString& number, double total, double remaining, const QString& state) {
+    return db
+        .ExecuteStatement(
+            QStringLiteral("insert into 排课计划表 (排课号, 总课时数, 剩余时数, 状态) values (?, ?, ?, ?)"),
+            {number, total, remaining, state})
+        .ok;
+}
+
+bool AddRecords(Connection& db, const QString& plan, const Hours& hours) {
+    static int serial = 0;
+    for (double h : hours) {
+        const QString key = QStringLiteral("J20260501%1").arg(++serial, 4, 10, QLatin1Char('0'));
+        if (!db.ExecuteStatement(
+                   QStringLiteral(
+                       "insert into 教师教学记录表 (教学记录号, 教学课程, 教学时数) values (?, ?, ?)"),
+                   {key, plan, h})
+                 .ok)
+            return false;
+    }
+    return true;
+}
+
+QVariant Value(Connection& db, const QString& sql, const QVariantList& values = {}) {
+    Recordset rs(db);
+    if (!rs.OpenQuery(sql, values) || rs.RecordCount() == 0) return {};
+    return rs.ReadValue(0);
+}
+
+int Count(Connection& db, const QString& sql, const QVariantList& values = {}) {
+    return Value(db, sql, values).toInt();
+}
+
+QString StateOf(Connection& db, const QString& plan) {
+    return Value(db, QStringLiteral("select 状态 from 排课计划表 where 排课号=?"), {plan}).toString();
+}
+
+double RemainingOf(Connection& db, const QString& plan) {
+    return Value(db, QStringLiteral("select 剩余时数 from 排课计划表 where 排课号=?"), {plan}).toDouble();
+}
+
+}  // namespace
+
+class PlanHoursTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // clang-format off
+    void stateTable_data() {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<QString>("state");  // "" : no state fits, 状态 stays
+
+        QTest::newRow("nothing given")              << 10.0 << 10.0          << "待执行";
+        QTest::newRow("empty plan")                 << 0.0  << 0.0           << "待执行";
+        QTest::newRow("within the tolerance")       << 10.0 << 10.0 - 5e-8   << "待执行";
+        QTest::newRow("just beyond the tolerance")  << 10.0 << 10.0 - 2e-7   << "执行中";
+        QTest::newRow("half an hour given")         << 10.0 << 9.5           << "执行中";
+        QTest::newRow("all given")                  << 10.0 << 0.0           << "已完成";
+        QTest::newRow("remaining a hair above 0")   << 10.0 << 5e-8          << "已完成";
+        QTest::newRow("more given than planned")    << 10.0 << -2.5          << "已完成";
+        QTest::newRow("remaining above total")      << 10.0 << 12.0          << "";
+        QTest::newRow("negative total, none left")  << -5.0 << 0.0           << "已完成";
+    }
+    // clang-format on
+
+    // The pure rule and the routine that stores it agree, row by row.
+    void stateTable() {
+        QFETCH(double, total);
+        QFETCH(double, remaining);
+        QFETCH(QString, state);
+        QCOMPARE(PlanStateForHours(total, remaining), state);
+
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(AddPlan(*db, QStringLiteral("P202605001"), total, remaining, QStringLiteral("原状态")));
+        QCOMPARE(UpdatePlanStatusFromHours(*db, QStringLiteral("P202605001")), !state.isEmpty());
+        QCOMPARE(StateOf(*db, QStringLiteral("P202605001")),
+                 state.isEmpty() ? QStringLiteral("原状态") : state);
+    }
+
+    // clang-format off
+    void recompute_data() {
+        QTest::addColumn<double>("total");
+        QTest::addColumn<Hours>("records");
+        QTest::addColumn<double>("remaining");
+        QTest::addColumn<QString>("state");
+
+        QTest::newRow("no records")        << 12.0 << Hours{}                 << 12.0 << "待执行";
+        QTest::newRow("halves")            << 10.0 << Hours{2.5, 3}           << 4.5  << "执行中";
+        QTest::newRow("exactly used up")   << 10.0 << Hours{4, 6}             << 0.0  << "已完成";
+        QTest::newRow("overrun")           << 10.0 << Hours{8, 4}             << -2.0 << "已完成";
+        QTest::newRow("thirds add to 10")  << 10.0 << Hours{3.33, 3.33, 3.34} << 0.0  << "已完成";
+    }
+    // clang-format on
+
+    void recompute() {
+        QFETCH(double, total);
+        QFETCH(Hours, records);
+        QFETCH(double, remaining);
+        QFETCH(QString, state);
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        // A stale remainder and a hand-set state are both replaced.
+        QVERIFY(AddPlan(*db, QStringLiteral("P202605001"), total, 3, QStringLiteral("已完成")));
+        QVERIFY(AddPlan(*db, QStringLiteral("P202605002"), 20, 20, QStringLiteral("待执行")));
+        QVERIFY(AddRecords(*db, QStringLiteral("P202605001"), records));
+        QVERIFY(AddRecords(*db, QStringLiteral("P202605002"), {7}));
+
+        QVERIFY(RecomputeRemainingHours(*db, QStringLiteral("P202605001")));
+        QCOMPARE(BusyNoticeWindow::OpenCount(), 0);
+        QVERIFY(UpdatePlanStatusFromHours(*db, QStringLiteral("P202605001")));
+        QVERIFY(qAbs(RemainingOf(*db, QStringLiteral("P202605001")) - remaining) < 1e-9);
+        QCOMPARE(StateOf(*db, QStringLiteral("P202605001")), state);
+        // The other plan is not touched.
+        QCOMPARE(RemainingOf(*db, QStringLiteral("P202605002")), 20.0);
+    }
+
+    void unknownPlanChangesNothing() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(AddPlan(*db, QStringLiteral("P202605001"), 10, 10, QStringLiteral("待执行")));
+        QVERIFY(!RecomputeRemainingHours(*db, QStringLiteral("P202605099")));
+        QVERIFY(!UpdatePlanStatusFromHours(*db, QStringLiteral("P202605099")));
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 排课计划表")), 1);
+    }
+
+    void deleteKeepsRecordsAndCharges() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(AddPlan(*db, QStringLiteral("P202605001"), 10, 10, QStringLiteral("待执行")));
+        QVERIFY(AddPlan(*db, QStringLiteral("P202605002"), 10, 10, QStringLiteral("待执行")));
+        for (const auto& [lesson, plan] : QList<QPair<QString, QString>>{{"P20260500101", "P202605001"},
+                                                                         {"P20260500102", "P202605001"},
+                                                                         {"P20260500201", "P202605002"}})
+            QVERIFY(db->ExecuteStatement(
+                          QStringLiteral("insert into 每周课程安排表 (周计划号, 对应排课号) values (?, ?)"),
+                          {lesson, plan})
+                        .ok);
+        QVERIFY(AddRecords(*db, QStringLiteral("P202605001"), {2, 2}));
+        QVERIFY(
+            db
+                ->ExecuteStatement(QStringLiteral(
+                    "insert into 消费记录表 (消费记录号, 消费课程) values ('X202605010001', 'P202605001')"))
+                .ok);
+
+        const TeachingResult result = DeleteTeachingPlan(*db, QStringLiteral("P202605001"));
+        QVERIFY(result.ok);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 排课计划表 where 排课号='P202605001'")), 0);
+        QCOMPARE(
+            Count(*db, QStringLiteral("select count(*) from 每周课程安排表 where 对应排课号='P202605001'")),
+            0);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 每周课程安排表")), 1);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 排课计划表")), 1);
+        QCOMPARE(
+            Count(*db, QStringLiteral("select count(*) from 教师教学记录表 where 教学课程='P202605001'")), 2);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 消费记录表 where 消费课程='P202605001'")),
+                 1);
+    }
+
+    void failedDeleteLeavesEverything_data() {
+        QTest::addColumn<QString>("plan");
+        QTest::addColumn<bool>("refuseLessonDelete");
+        QTest::newRow("plan deleted meanwhile") << "P202605009" << false;
+        QTest::newRow("weekly lessons cannot go") << "P202605001" << true;
+    }
+
+    void failedDeleteLeavesEverything() {
+        QFETCH(QString, plan);
+        QFETCH(bool, refuseLessonDelete);
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(AddPlan(*db, QStringLiteral("P202605001"), 10, 10, QStringLiteral("待执行")));
+        QVERIFY(db->ExecuteStatement(
+                      QStringLiteral("insert into 每周课程安排表 (周计划号, 对应排课号) values "
+                                     "('P20260500101', 'P202605001'), ('P20260500901', 'P202605009')"))
+                    .ok);
+        if (refuseLessonDelete)
+            QVERIFY(
+                db->ExecuteStatement(QStringLiteral("create trigger refuse before delete on 每周课程安排表 "
+                                                    "begin select raise(abort, 'refused'); end"))
+                    .ok);
+
+        const TeachingResult result = DeleteTeachingPlan(*db, plan);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, QStringLiteral("删除失败！"));
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 排课计划表")), 1);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 每周课程安排表")), 2);
+    }
+
+    void busyNoticeShowsWhileItLives() {
+        {
+            const BusyNotice notice;
+            QCOMPARE(BusyNoticeWindow::OpenCount(), 1);
+            BusyNoticeWindow* window = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* w = qobject_cast<BusyNoticeWindow*>(top); w && w->isVisible()) window = w;
+            QVERIFY(window);
+            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("标签_提示"))->text(),
+                     QStringLiteral("正在执行，请稍候...."));
+        }
+        QCOMPARE(BusyNoticeWindow::OpenCount(), 0);
+    }
+};
+
+QTEST_MAIN(PlanHoursTest)
+#include "PlanHoursTest.moc"
