@@ -1,0 +1,164 @@
+#pragma once
+
+// The list grid every window shows its records in. Row 0 is the header row (drawn as the view's
+// horizontal header), data rows are 1..RowCount()-1, columns count from 0. The cells live in flat
+// vectors of one model, so lists of a hundred thousand rows fill and scroll without delay.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QTableView>
+#include <QVariant>
+#include <QVector>
+
+class QPrinter;
+
+inline constexpr int CellKindPlain = 1;
+inline constexpr int CellKindCheck = 5;
+
+// The cells behind a ListGrid. Model row r is grid row r + 1.
+class ListGridModel : public QAbstractTableModel {
+    Q_OBJECT
+
+  public:
+    explicit ListGridModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Grid addressing (row 0 = header). Out-of-range writes are ignored, reads give empty values.
+    void Clear();
+    int GridRowCount() const { return dataRows_ + 1; }
+    int GridColumnCount() const { return columns_; }
+    void SetGridRowCount(int rows);
+    void SetGridColumnCount(int columns);
+    void SetCell(int row, int column, int kind, const QVariant& value);
+    QVariant CellValue(int row, int column) const;
+    QString CellText(int row, int column) const;
+    int CellKind(int row, int column) const;
+    void SetColumnKind(int column, int kind);
+    int ColumnKind(int column) const;
+    void SetReadOnly(int firstRow, int firstColumn, int lastRow, int lastColumn, bool readOnly);
+    bool IsReadOnly(int row, int column) const;
+    void SetRowColours(int mode, const QColor& first, const QColor& second);
+
+    // While a bulk update runs, the model is inside one reset: writes send no per-cell signals.
+    void BeginBulkUpdate();
+    void EndBulkUpdate();
+    bool InBulkUpdate() const { return bulkDepth_ > 0; }
+
+    // A number as the grid shows it: integers without decimals, others in their shortest form.
+    static QString NumberText(double value);
+
+  private:
+    enum : quint8 { FlagCheck = 1, FlagReadOnly = 2 };
+    bool IsDataCell(int row, int column) const {
+        return row >= 1 && row <= dataRows_ && column >= 0 && column < columns_;
+    }
+    qsizetype Slot(int row, int column) const { return qsizetype(row - 1) * columns_ + column; }
+    QString DisplayText(qsizetype slot) const;
+    void CellChanged(int row, int column);
+
+    int dataRows_ = 0;
+    int columns_ = 0;
+    QVector<QVariant> header_;
+    QVector<QVariant> cells_;  // row-major, dataRows_ x columns_
+    QVector<quint8> flags_;    // FlagCheck / FlagReadOnly per cell
+    QVector<int> columnKinds_;
+    int colourMode_ = 0;
+    QColor firstColour_;
+    QColor secondColour_;
+    int bulkDepth_ = 0;
+};
+
+class ListGrid : public QTableView {
+    Q_OBJECT
+
+  public:
+    explicit ListGrid(QWidget* parent = nullptr);
+
+    // Empties the grid: RowCount() 1 (an empty header row), ColumnCount() 0.
+    void ClearGrid();
+    int RowCount() const { return model_->GridRowCount(); }
+    void SetRowCount(int rows);  // header row included; at least 1
+    int ColumnCount() const { return model_->GridColumnCount(); }
+    void SetColumnCount(int columns);
+    // Width of every column (hidden ones are shown again) and of columns added later.
+    void SetDefaultColumnWidth(int pixels);
+    int DefaultColumnWidth() const;
+    void SetDefaultRowHeight(int pixels);
+    int DefaultRowHeight() const;
+
+    // kind CellKindPlain: text or number; CellKindCheck: yes/no. Row 0 sets the header text.
+    void SetCell(int row, int column, int kind, const QVariant& value);
+    // Text, a number for numeric cells, bool for check cells; an empty text for an empty cell.
+    QVariant CellValue(int row, int column) const { return model_->CellValue(row, column); }
+    // The cell as text: numbers as shown, check cells "1" / "0".
+    QString CellText(int row, int column) const { return model_->CellText(row, column); }
+    int CellKind(int row, int column) const { return model_->CellKind(row, column); }
+    // A check cell that reads yes.
+    bool IsTicked(int row, int column) const;
+
+    // Makes the whole column (and rows added later) check cells or plain cells.
+    void SetColumnType(int column, int kind);
+    int ColumnType(int column) const { return model_->ColumnKind(column); }
+    void SetColumnWidth(int column, int pixels);  // 0 hides the column
+    int ColumnWidth(int column) const;            // 0 for a hidden column
+
+    // Grid row of the current cell; 0 when no data row is current.
+    int CurrentRow() const;
+    int CurrentColumn() const;
+    void SetCurrentCell(int row, int column);  // row 0 or out of range: no current cell
+
+    void SetReadOnlyRange(int firstRow, int firstColumn, int lastRow, int lastColumn, bool readOnly);
+    bool IsReadOnly(int row, int column) const { return model_->IsReadOnly(row, column); }
+    // mode 1: data rows alternate between the two colours; mode 0: no colouring.
+    void SetRowColours(int mode, const QColor& first, const QColor& second);
+
+    // Asks for a printer, then prints the present contents.
+    void PrintGrid();
+    // Paints header and all rows onto the printer, page by page, every page headed by the header row.
+    bool PaintGrid(QPrinter& printer) const;
+
+    // "w0|w1|…" over every column (0 for hidden); restoring applies the valid entries only.
+    QString ColumnWidthsText() const;
+    int RestoreColumnWidths(const QString& text);  // number of widths applied
+
+    // Fast filling: between Begin and End the grid is one model reset, SetCell sends no signals and
+    // the view does not look at the model. Column widths are set after End.
+    void BeginBulkUpdate();
+    void EndBulkUpdate();
+    class BulkUpdate {
+      public:
+        explicit BulkUpdate(ListGrid& grid) : grid_(grid) { grid_.BeginBulkUpdate(); }
+        ~BulkUpdate() { grid_.EndBulkUpdate(); }
+        BulkUpdate(const BulkUpdate&) = delete;
+        BulkUpdate& operator=(const BulkUpdate&) = delete;
+
+      private:
+        ListGrid& grid_;
+    };
+
+    ListGridModel* GridModel() const { return model_; }
+
+  signals:
+    // The current cell changed; row 0 and column -1 when no cell is current any more.
+    void SelectionChanged(int row, int column);
+
+  private:
+    void ReportCurrent();
+    void ApplyPendingWidths();
+    void ResizeAllColumns();
+
+    ListGridModel* model_;
+    int defaultColumnWidth_ = 100;
+    int defaultRowHeight_ = 24;
+    int reportedRow_ = 0;
+    int reportedColumn_ = -1;
+    // Widths asked for during a bulk update; the header learns the new columns only at its end.
+    bool resetWidthsAfterBulk_ = false;
+    QVector<QPair<int, int>> pendingWidths_;
+};
