@@ -18,6 +18,7 @@
 #include "Openers.h"
 #include "Organisation.h"
 #include "Paths.h"
+#include "StartUp.h"
 
 namespace {
 
@@ -203,7 +204,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::FinishStartUp() {
     app::State& state = app::state();
-    state.ImportTableNames = {QStringLiteral("学生信息表"), QStringLiteral("教师信息表")};
+    state.ImportTableNames = DefaultImportTableNames();
     if (state.MainConnection) LoadOrganisationName(*state.MainConnection);
     userPane_->setText(QStringLiteral("当前用户：") + state.CurrentUserName);
     if (!organisationPane_) {
