@@ -107,6 +107,34 @@ int FieldTypeFromOdbcCode(int sqlType) {
     }
 }
 
+int Digits(const QString& text, int from, int count) {
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// The stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss[.zzz]" by hand: the format parser is slow.
+QDateTime ParseCanonicalMoment(const QString& text) {
+    if (text.size() != 10 && text.size() != 19 && text.size() != 23) return {};
+    if (text[4] != u'-' || text[7] != u'-') return {};
+    const QDate date(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2));
+    if (!date.isValid()) return {};
+    if (text.size() == 10) return QDateTime(date, QTime(0, 0));
+    if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':' || text[16] != u':') return {};
+    int ms = 0;
+    if (text.size() == 23) {
+        if (text[19] != u'.') return {};
+        ms = Digits(text, 20, 3);
+    }
+    const QTime time(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2), ms);
+    if (!time.isValid()) return {};
+    return QDateTime(date, time);
+}
+
 QDateTime ParseMoment(const QVariant& value) {
     if (value.isNull()) return NoDate();
     if (value.metaType().id() == QMetaType::QDateTime) {
@@ -119,6 +147,8 @@ QDateTime ParseMoment(const QVariant& value) {
     }
     const QString text = value.toString().trimmed();
     if (text.isEmpty()) return NoDate();
+    const QDateTime canonical = ParseCanonicalMoment(text);
+    if (canonical.isValid()) return canonical;
     static const QStringList formats = {
         QStringLiteral("yyyy-MM-dd HH:mm:ss"),     QStringLiteral("yyyy-MM-dd"),
         QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
