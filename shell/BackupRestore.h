@@ -1,0 +1,77 @@
+#pragma once
+
+// Backup and restore of the database corvandb.
+// Embedded database: the backup is a consistent copy written by SQLite (VACUUM INTO); the restore
+// checks the chosen file, keeps a copy of the current file beside it, puts the backup in its place and
+// reconnects. SQL Server: the server writes and reads the backup file, so paths are paths of the
+// server's machine.
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+#include "Database.h"
+
+// Opens a connection to the program's database again after a restore (the start-up's ConnectDatabase).
+using ConnectStep = std::function<bool(Connection&)>;
+
+// What a backup or restore ends with: the messages to show, in order.
+struct AdminOutcome {
+    bool ok = false;
+    QStringList messages;
+};
+
+// The folder proposed for backups: the user's documents folder, without a trailing separator.
+QString DefaultBackupFolder();
+// The moment as it goes into file names: yyyyMMddHHmmss.
+QString FileMomentText(const QDateTime& moment);
+// "corvandb" + moment + ".bak".
+QString BackupFileName(const QDateTime& moment);
+
+// Writes a full backup into folder. Nothing is overwritten; a missing or unwritable folder is refused.
+AdminOutcome BackupDatabase(Connection& connection, const QString& folder, const QDateTime& moment);
+
+// "" when backupFile may be restored on this connection; otherwise the message to show. On the embedded
+// database the file must be a sound SQLite database holding our tables.
+QString CheckRestoreChoice(Connection& connection, const QString& backupFile);
+// Why an embedded backup file cannot be restored; "" when it can.
+QString CheckEmbeddedBackupFile(const QString& backupFile);
+
+// Replaces the database by the backup and reconnects connection through reconnect (empty: the
+// start-up's ConnectDatabase). On any failure the database keeps (or gets back) its old content and
+// the connection is opened again.
+AdminOutcome RestoreDatabase(Connection& connection, const QString& backupFile, const QDateTime& moment,
+                             const ConnectStep& reconnect = {});
+
+// SQL Server: the statement that writes the backup, the file path bound as one value.
+struct ServerStatement {
+    QString sql;
+    QVariantList values;
+};
+ServerStatement ServerBackupStatement(const QString& folder, const QDateTime& moment);
+
+// The SQL Server restore as a sequence of steps over the main connection.
+struct ServerRestoreSteps {
+    std::function<bool()> connectMaster;  // disconnect, then connect to the database "master"
+    std::function<StatementResult(const QString&, const QVariantList&)> execute;
+    std::function<bool()> reconnectMain;  // disconnect, then connect to corvandb again
+};
+AdminOutcome RunServerRestore(const QString& backupFile, const ServerRestoreSteps& steps);
+
+namespace backuptexts {
+inline const QString BackupDone = QStringLiteral("数据备份成功！");
+inline const QString BackupFailed = QStringLiteral("数据备份失败！");
+inline const QString RestoreDone = QStringLiteral("数据还原恢复成功！");
+inline const QString RestoreFailed = QStringLiteral("数据还原恢复失败！");
+inline const QString NoBackupFile = QStringLiteral("请选择要恢复的备份文件！");
+inline const QString ConfirmRestore = QStringLiteral(
+    "还原恢复将用备份文件中的数据替换当前数据库中的全部数据（当前数据库先另存一份副本），现在确定要还原恢复么"
+    "？");
+inline const QString MasterConnectFailed = QStringLiteral("数据库连接失败，无法继续执行还原恢复操作！");
+inline const QString UseMasterFailed = QStringLiteral("切换数据库失败！");
+inline const QString OfflineFailed = QStringLiteral("数据库离线操作失败！");
+inline const QString OnlineFailed = QStringLiteral("数据库重新上线操作失败！");
+inline const QString ReconnectFailed = QStringLiteral("无法重新连接数据库，请重新启动程序！");
+}  // namespace backuptexts

@@ -1,0 +1,60 @@
+#include "BackupWindow.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AppState.h"
+#include "BackupRestore.h"
+#include "Clock.h"
+#include "Messages.h"
+
+BackupWindow::BackupWindow(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("备份数据"));
+    setFixedSize(545, 150);
+
+    folderBox_ = new QLineEdit(DefaultBackupFolder(), this);
+    folderBox_->setObjectName(QStringLiteral("编辑框_备份目录"));
+    auto* chooseButton = new QPushButton(QStringLiteral("选择"), this);
+    chooseButton->setObjectName(QStringLiteral("按钮_选择"));
+    chooseButton->setAutoDefault(false);
+    auto* backupButton = new QPushButton(QStringLiteral("执行备份"), this);
+    backupButton->setObjectName(QStringLiteral("按钮_执行备份"));
+    backupButton->setAutoDefault(false);
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(folderBox_, 1);
+    row->addWidget(chooseButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(backupButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("备份文件保存目录"), this));
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+
+    connect(chooseButton, &QPushButton::clicked, this, &BackupWindow::ChooseFolder);
+    connect(backupButton, &QPushButton::clicked, this, &BackupWindow::RunBackup);
+}
+
+void BackupWindow::Open(QWidget* parent) {
+    BackupWindow window(parent);
+    window.exec();
+}
+
+void BackupWindow::ChooseFolder() {
+    const QString folder = messages::ChooseFolder(this, QStringLiteral("存放目录"), folderBox_->text());
+    if (!folder.isEmpty()) folderBox_->setText(folder);
+}
+
+void BackupWindow::RunBackup() {
+    Connection* connection = app::state().MainConnection;
+    if (!connection) {
+        messages::ShowMessage(backuptexts::BackupFailed, this);
+        return;
+    }
+    const AdminOutcome outcome = BackupDatabase(*connection, folderBox_->text().trimmed(), CurrentMoment());
+    for (const QString& message : outcome.messages) messages::ShowMessage(message, this);
+}

@@ -1,0 +1,84 @@
+#include "RestoreWindow.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AppState.h"
+#include "Clock.h"
+#include "Messages.h"
+
+RestoreWindow::RestoreWindow(QWidget* parent, ConnectStep reconnect)
+    : QDialog(parent), reconnect_(std::move(reconnect)) {
+    setWindowTitle(QStringLiteral("数据恢复"));
+    setFixedSize(542, 175);
+
+    fileBox_ = new QLineEdit(this);
+    fileBox_->setObjectName(QStringLiteral("编辑框_备份文件"));
+    auto* chooseButton = new QPushButton(QStringLiteral("选择"), this);
+    chooseButton->setObjectName(QStringLiteral("按钮_选择"));
+    chooseButton->setAutoDefault(false);
+    auto* restoreButton = new QPushButton(QStringLiteral("执行恢复"), this);
+    restoreButton->setObjectName(QStringLiteral("按钮_执行恢复"));
+    restoreButton->setAutoDefault(false);
+    busyLabel_ = new QLabel(QStringLiteral("数据恢复中，请稍候....."), this);
+    busyLabel_->setObjectName(QStringLiteral("透明标签1"));
+    busyLabel_->setAttribute(Qt::WA_TranslucentBackground);
+    busyLabel_->setStyleSheet(QStringLiteral("color: #c00000;"));
+    busyLabel_->hide();
+
+    auto* row = new QHBoxLayout;
+    row->addWidget(fileBox_, 1);
+    row->addWidget(chooseButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(busyLabel_);
+    buttons->addStretch();
+    buttons->addWidget(restoreButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QStringLiteral("请选择备份文件"), this));
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+
+    connect(chooseButton, &QPushButton::clicked, this, &RestoreWindow::ChooseFile);
+    connect(restoreButton, &QPushButton::clicked, this, &RestoreWindow::RunRestore);
+}
+
+void RestoreWindow::Open(QWidget* parent) {
+    RestoreWindow window(parent);
+    window.exec();
+}
+
+void RestoreWindow::ChooseFile() {
+    // 通用对话框1: backup files, default extension bak.
+    QString file = messages::ChooseOpenFile(this, QStringLiteral("请选择备份文件"), DefaultBackupFolder(),
+                                            QStringLiteral("SQL备份文件 (*.bak)"));
+    if (file.isEmpty()) return;
+    if (QFileInfo(file).suffix().isEmpty() && !QFileInfo::exists(file) && QFileInfo::exists(file + ".bak"))
+        file += QStringLiteral(".bak");
+    fileBox_->setText(QFileInfo(file).absoluteFilePath());
+}
+
+void RestoreWindow::RunRestore() {
+    Connection* connection = app::state().MainConnection;
+    if (!connection) {
+        messages::ShowMessage(backuptexts::RestoreFailed, this);
+        return;
+    }
+    const QString file = fileBox_->text().trimmed();
+    const QString refusal = CheckRestoreChoice(*connection, file);
+    if (!refusal.isEmpty()) {
+        messages::ShowMessage(refusal, this);
+        return;
+    }
+    if (!messages::Confirm(backuptexts::ConfirmRestore, this)) return;
+
+    busyLabel_->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // paint the notice first
+    const AdminOutcome outcome = RestoreDatabase(*connection, file, CurrentMoment(), reconnect_);
+    busyLabel_->hide();
+    for (const QString& message : outcome.messages) messages::ShowMessage(message, this);
+}

@@ -1,0 +1,477 @@
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "AppState.h"
+#include "BackupRestore.h"
+#include "BackupWindow.h"
+#include "Database.h"
+#include "Messages.h"
+#include "Paths.h"
+#include "RestoreWindow.h"
+#include "StartUp.h"
+#include "TestDatabase.h"
+
+namespace {
+
+const QDateTime kBackupMoment(QDate(2024, 3, 5), QTime(9, 7, 3));
+const QDateTime kRestoreMoment(QDate(2024, 3, 6), QTime(17, 30, 0));
+
+// The rows the tests change, as one comparable text per table.
+QStringList Snapshot(Connection& c) {
+    QStringList snapshot;
+    for (const QString& sql :
+         {QStringLiteral("select 用户编号 || ':' || 用户名称 from 用户权限信息表 order by 1"),
+          QStringLiteral("select 学生编号 || ':' || 姓名 from 学生信息表 order by 1"),
+          QStringLiteral("select 使用单位 from 使用单位 order by 1")}) {
+        Recordset rs(c);
+        if (!rs.OpenQuery(sql)) return {QStringLiteral("<query failed: %1>").arg(rs.LastError())};
+        QStringList rows;
+        for (; !rs.AtEnd(); rs.MoveNext()) rows.append(rs.ReadText(0));
+        snapshot.append(rows.join(u','));
+    }
+    return snapshot;
+}
+
+bool Run(Connection& c, const QString& sql) {
+    const StatementResult r = c.ExecuteStatement(sql);
+    if (!r.ok) qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
+    return r.ok;
+}
+
+bool ChangeData(Connection& c) {
+    return Run(c, QStringLiteral("delete from 用户权限信息表 where 用户编号 = 'YH001'")) &&
+           Run(c,
+               QStringLiteral("insert into 学生信息表 (学生编号, 姓名) values ('2024030002', '后来的')")) &&
+           Run(c, QStringLiteral("update 使用单位 set 使用单位 = '改名学校'"));
+}
+
+QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+}  // namespace
+
+class BackupRestoreTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() {
+        app::ResetState();
+        dir_ = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir_->isValid());
+        SetProgramDirectory(dir_->path());
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("data")));
+        QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("backups")));
+        dataDir_ = dir_->filePath(QStringLiteral("data"));
+        backupDir_ = dir_->filePath(QStringLiteral("backups"));
+        dbPath_ = EmbeddedDatabasePath();
+        db_ = CreateTestDatabase(dbPath_);
+        QVERIFY(db_);
+        QVERIFY(Run(*db_, QStringLiteral(
+                              "insert into 用户权限信息表 (用户编号, 用户名称) values ('YH001', '张三')")));
+        QVERIFY(Run(
+            *db_,
+            QStringLiteral("insert into 学生信息表 (学生编号, 姓名) values ('2024030001', 'O''Neil 李')")));
+        QVERIFY(Run(*db_, QStringLiteral("insert into 使用单位 (使用单位) values ('第一学校')")));
+        original_ = Snapshot(*db_);
+        app::state().MainConnection = db_.get();
+        app::state().UseEmbeddedDatabase = true;
+        responder_ = messages::TestResponder();
+        messages::InstallTestResponder(&responder_);
+    }
+    void cleanup() {
+        messages::InstallTestResponder(nullptr);
+        app::state().MainConnection = nullptr;
+        db_.reset();
+        SetProgramDirectory(QString());
+        QFile::setPermissions(backupDir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        dir_.reset();
+    }
+
+    void names() {
+        QCOMPARE(BackupFileName(kBackupMoment), QStringLiteral("corvandb20240305090703.bak"));
+        const QString folder = DefaultBackupFolder();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(!folder.endsWith(u'/') && !folder.endsWith(u'\\'));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!documents.isEmpty())
+            QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(folder)), QDir::cleanPath(documents));
+    }
+
+    void backupChangeRestoreRoundTrip() {
+        const AdminOutcome backup = BackupDatabase(*db_, backupDir_, kBackupMoment);
+        QCOMPARE(backup.messages, QStringList({"数据备份成功！"}));
+        QVERIFY(backup.ok);
+        const QString file = QDir(backupDir_).filePath(QStringLiteral("corvandb20240305090703.bak"));
+        QVERIFY(QFileInfo::exists(file));
+
+        QVERIFY(ChangeData(*db_));
+        const QStringList changed = Snapshot(*db_);
+        QVERIFY(changed != original_);
+
+        QCOMPARE(CheckRestoreChoice(*db_, file), QString());
+        const AdminOutcome restore = RestoreDatabase(*db_, file, kRestoreMoment);  // the start-up's connect
+        QCOMPARE(restore.messages, QStringList({"数据还原恢复成功！"}));
+        QVERIFY(restore.ok);
+        QVERIFY(db_->IsOpen());
+        QCOMPARE(db_->SqliteFile(), dbPath_);
+        QCOMPARE(Snapshot(*db_), original_);
+        QVERIFY(Run(*db_, QStringLiteral("insert into 使用单位 (使用单位) values ('可以写入')")));
+
+        // The database as it was before the restore is kept beside it; no temporary file is left.
+        const QString kept = dbPath_ + QStringLiteral(".before-restore-20240306173000");
+        QVERIFY(QFileInfo::exists(kept));
+        Connection keptConnection;
+        QVERIFY(keptConnection.ConnectSqlite(kept));
+        QCOMPARE(Snapshot(keptConnection), changed);
+        QCOMPARE(FilesIn(dataDir_),
+                 QStringList({"corvandb.sqlite", "corvandb.sqlite.before-restore-20240306173000"}));
+        // The backup file itself is untouched and can serve again.
+        QCOMPARE(CheckEmbeddedBackupFile(file), QString());
+    }
+
+    void backupRefusals_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty folder") << "empty"
+                                      << "请选择备份文件保存目录";
+        QTest::newRow("missing folder") << "missing"
+                                        << "备份目录不存在";
+        QTest::newRow("a file, not a folder") << "file"
+                                              << "备份目录不存在";
+        QTest::newRow("folder not writable") << "readonly"
+                                             << "备份目录不能写入";
+        QTest::newRow("backup file exists") << "exists"
+                                            << "备份文件已存在";
+    }
+    void backupRefusals() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString folder = backupDir_;
+        const QString target = QDir(backupDir_).filePath(BackupFileName(kBackupMoment));
+        if (kind == u"empty") folder = QStringLiteral("  ");
+        if (kind == u"missing") folder = dir_->filePath(QStringLiteral("nothere"));
+        if (kind == u"file") {
+            folder = dir_->filePath(QStringLiteral("plain.txt"));
+            QFile f(folder);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        if (kind == u"readonly") {
+            QVERIFY(QFile::setPermissions(backupDir_, QFile::ReadOwner | QFile::ExeOwner));
+            QFile probe(QDir(backupDir_).filePath(QStringLiteral("probe")));
+            // Permission bits do not stop the superuser; a folder of /proc stops everyone.
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                folder = QStringLiteral("/proc");
+            }
+        }
+        if (kind == u"exists") {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep");
+        }
+        const QStringList before = FilesIn(backupDir_);
+
+        const AdminOutcome outcome = BackupDatabase(*db_, folder, kBackupMoment);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.messages.size(), 1);
+        QVERIFY2(outcome.messages[0].startsWith(QStringLiteral("数据备份失败！\n")),
+                 qPrintable(outcome.messages[0]));
+        QVERIFY2(outcome.messages[0].contains(reason), qPrintable(outcome.messages[0]));
+        QCOMPARE(FilesIn(backupDir_), before);
+        if (kind == u"exists") {
+            QFile f(target);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), QByteArray("keep"));
+        }
+        QCOMPARE(Snapshot(*db_), original_);
+    }
+
+    void restoreRefusals_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");  // start of the message
+        QTest::newRow("empty path") << "empty"
+                                    << "请选择要恢复的备份文件！";
+        QTest::newRow("missing file") << "missing"
+                                      << "数据还原恢复失败！\n备份文件不存在";
+        QTest::newRow("junk file") << "junk"
+                                   << "数据还原恢复失败！\n所选文件不是本系统的备份文件";
+        QTest::newRow("empty file") << "zero"
+                                    << "数据还原恢复失败！\n所选文件不是本系统的备份文件";
+        QTest::newRow("database without our tables") << "foreign"
+                                                     << "数据还原恢复失败！\n所选文件不是本系统的备份文件";
+        QTest::newRow("damaged backup") << "damaged"
+                                        << "数据还原恢复失败！\n所选备份文件已损坏";
+        QTest::newRow("the current database itself") << "self"
+                                                     << "数据还原恢复失败！\n所选文件就是当前";
+    }
+    void restoreRefusals() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QString file = QDir(backupDir_).filePath(QStringLiteral("x.bak"));
+        if (kind == u"empty") file.clear();
+        if (kind == u"junk" || kind == u"zero") {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == u"junk") f.write(QByteArray("This is not a database at all. ").repeated(200));
+        }
+        if (kind == u"foreign") {
+            Connection other;
+            QVERIFY(other.ConnectSqlite(file));
+            QVERIFY(Run(other, QStringLiteral("create table 别的表 (x int)")));
+        }
+        if (kind == u"damaged") {
+            QVERIFY(BackupDatabase(*db_, backupDir_, kBackupMoment).ok);
+            file = QDir(backupDir_).filePath(BackupFileName(kBackupMoment));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 size = f.size();
+            QVERIFY(size > 8192);
+            f.seek(size / 2);  // pages in the middle: the header stays readable
+            f.write(QByteArray(size / 3, '\x5a'));
+        }
+        if (kind == u"self") file = dbPath_;
+        QVERIFY(ChangeData(*db_));
+        const QStringList current = Snapshot(*db_);
+        int connects = 0;
+        const ConnectStep reconnect = [&](Connection& c) {
+            ++connects;
+            return ConnectDatabase(c);
+        };
+
+        const QString choice = CheckRestoreChoice(*db_, file);
+        if (kind != u"self") QVERIFY2(choice.startsWith(message), qPrintable(choice));
+        const AdminOutcome outcome = RestoreDatabase(*db_, file, kRestoreMoment, reconnect);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.messages.size(), 1);
+        QVERIFY2(outcome.messages[0].startsWith(message), qPrintable(outcome.messages[0]));
+        QVERIFY(db_->IsOpen());
+        QCOMPARE(Snapshot(*db_), current);
+        QCOMPARE(connects, 0);  // refused before the database was touched
+        QCOMPARE(FilesIn(dataDir_), QStringList({"corvandb.sqlite"}));
+    }
+
+    void failedReconnectPutsTheOldDatabaseBack() {
+        QVERIFY(BackupDatabase(*db_, backupDir_, kBackupMoment).ok);
+        const QString file = QDir(backupDir_).filePath(BackupFileName(kBackupMoment));
+        QVERIFY(ChangeData(*db_));
+        const QStringList changed = Snapshot(*db_);
+        int connects = 0;
+        const AdminOutcome outcome = RestoreDatabase(*db_, file, kRestoreMoment, [&](Connection& c) {
+            return ++connects > 1 && c.ConnectSqlite(dbPath_);  // the restored file "does not open"
+        });
+        QVERIFY(!outcome.ok);
+        QCOMPARE(connects, 2);
+        QVERIFY2(outcome.messages.value(0).startsWith(QStringLiteral("数据还原恢复失败！\n")),
+                 qPrintable(outcome.messages.join(u'|')));
+        QCOMPARE(outcome.messages.size(), 1);
+        QVERIFY(db_->IsOpen());
+        QCOMPARE(Snapshot(*db_), changed);
+    }
+
+    void databaseInUseIsNotReplaced() {
+        QVERIFY(BackupDatabase(*db_, backupDir_, kBackupMoment).ok);
+        const QString file = QDir(backupDir_).filePath(BackupFileName(kBackupMoment));
+        QVERIFY(ChangeData(*db_));
+        const QStringList changed = Snapshot(*db_);
+        {
+            // Another connection in the middle of a write: its journal lies beside the file.
+            Connection writer;
+            QVERIFY(writer.ConnectSqlite(dbPath_));
+            QVERIFY(writer.BeginTransaction());
+            QVERIFY(Run(writer, QStringLiteral("insert into 使用单位 (使用单位) values ('未提交')")));
+            QVERIFY(QFileInfo::exists(dbPath_ + QStringLiteral("-journal")));
+            const AdminOutcome outcome = RestoreDatabase(*db_, file, kRestoreMoment);
+            QVERIFY(!outcome.ok);
+            QVERIFY2(outcome.messages.value(0).contains(QStringLiteral("正在被使用")),
+                     qPrintable(outcome.messages.value(0)));
+            QVERIFY(db_->IsOpen());
+            QVERIFY(writer.Rollback());
+        }
+        QCOMPARE(Snapshot(*db_), changed);
+        QCOMPARE(FilesIn(dataDir_), QStringList({"corvandb.sqlite"}));
+    }
+
+    // ------------------------------------------------------------ SQL Server
+
+    void serverBackupStatement_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("windows folder") << "D:\\数据\\o'neil"
+                                        << "D:\\数据\\o'neil\\corvandb20240305090703.bak";
+        QTest::newRow("trailing separator") << "D:\\备份\\"
+                                            << "D:\\备份\\corvandb20240305090703.bak";
+        QTest::newRow("linux server") << "/var/opt/mssql/backup"
+                                      << "/var/opt/mssql/backup/corvandb20240305090703.bak";
+    }
+    void serverBackupStatement() {
+        QFETCH(QString, folder);
+        QFETCH(QString, path);
+        const ServerStatement statement = ServerBackupStatement(folder, kBackupMoment);
+        QCOMPARE(statement.values, QVariantList({path}));
+        QVERIFY(!statement.sql.contains(folder));  // bound, never pasted
+        QVERIFY(statement.sql.contains(QStringLiteral("BACKUP DATABASE corvandb TO DISK = @file")));
+        QVERIFY(statement.sql.contains(QStringLiteral("NAME = N'corvandb-完整 数据库 备份'")));
+        QVERIFY(statement.sql.contains(QStringLiteral("NOFORMAT, NOINIT")));
+    }
+
+    void serverRestoreSequence_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("ok");
+        const QStringList all = {"connect master", "use master", "offline", "restore", "online", "reconnect"};
+        QTest::newRow("all well") << "" << all << QStringList{"数据还原恢复成功！"} << true;
+        QTest::newRow("master unreachable")
+            << "connect master" << QStringList{"connect master", "reconnect"}
+            << QStringList{"数据库连接失败，无法继续执行还原恢复操作！"} << false;
+        QTest::newRow("use master fails")
+            << "use master" << QStringList{"connect master", "use master", "reconnect"}
+            << QStringList{"切换数据库失败！"} << false;
+        QTest::newRow("offline fails")
+            << "offline" << QStringList{"connect master", "use master", "offline", "online", "reconnect"}
+            << QStringList{"数据库离线操作失败！"} << false;
+        QTest::newRow("restore fails") << "restore" << all << QStringList{"数据还原恢复失败！"} << false;
+        QTest::newRow("online fails")
+            << "online" << all << QStringList{"数据还原恢复成功！", "数据库重新上线操作失败！"} << false;
+        QTest::newRow("reconnect fails")
+            << "reconnect" << all << QStringList{"数据还原恢复成功！", "无法重新连接数据库，请重新启动程序！"}
+            << false;
+    }
+    void serverRestoreSequence() {
+        QFETCH(QString, failing);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, ok);
+        const QString file = QStringLiteral("D:\\备份\\o'neil.bak");
+        QStringList recorded;
+        QVariantList restoreValues;
+        QString restoreSql;
+        ServerRestoreSteps steps;
+        steps.connectMaster = [&] {
+            recorded.append(QStringLiteral("connect master"));
+            return failing != u"connect master";
+        };
+        steps.reconnectMain = [&] {
+            recorded.append(QStringLiteral("reconnect"));
+            return failing != u"reconnect";
+        };
+        steps.execute = [&](const QString& sql, const QVariantList& values) {
+            QString step = QStringLiteral("other: ") + sql;
+            if (sql == u"use master") step = QStringLiteral("use master");
+            if (sql.startsWith(QStringLiteral("ALTER DATABASE corvandb SET OFFLINE WITH ROLLBACK IMMEDIATE")))
+                step = QStringLiteral("offline");
+            if (sql == u"ALTER DATABASE corvandb SET ONLINE") step = QStringLiteral("online");
+            if (sql.contains(
+                    QStringLiteral("RESTORE DATABASE corvandb FROM DISK = @file WITH FILE = 1, NOUNLOAD, "
+                                   "REPLACE, STATS = 10"))) {
+                step = QStringLiteral("restore");
+                restoreValues = values;
+                restoreSql = sql;
+            }
+            recorded.append(step);
+            StatementResult result;
+            result.ok = step != failing;
+            return result;
+        };
+        const AdminOutcome outcome = RunServerRestore(file, steps);
+        QCOMPARE(recorded, calls);
+        QCOMPARE(outcome.messages, shown);
+        QCOMPARE(outcome.ok, ok);
+        if (calls.contains(QStringLiteral("restore"))) {
+            QCOMPARE(restoreValues, QVariantList({file}));
+            QVERIFY(!restoreSql.contains(file));
+        }
+    }
+
+    // ------------------------------------------------------------ windows
+
+    void backupWindow() {
+        BackupWindow window;
+        auto* folderBox = window.findChild<QLineEdit*>(QStringLiteral("编辑框_备份目录"));
+        QVERIFY(folderBox);
+        QCOMPARE(folderBox->text(), DefaultBackupFolder());
+        QStringList captions;
+        QString answer = backupDir_;
+        responder_.chooseFile = [&](const QString& caption) {
+            captions.append(caption);
+            return answer;
+        };
+        auto* choose = window.findChild<QPushButton*>(QStringLiteral("按钮_选择"));
+        choose->click();
+        QCOMPARE(folderBox->text(), backupDir_);
+        answer.clear();  // cancelled: the folder stays
+        choose->click();
+        QCOMPARE(folderBox->text(), backupDir_);
+        QCOMPARE(captions, QStringList({"存放目录", "存放目录"}));
+
+        window.findChild<QPushButton*>(QStringLiteral("按钮_执行备份"))->click();
+        QCOMPARE(responder_.shown, QStringList({"数据备份成功！"}));
+        const QStringList files = FilesIn(backupDir_);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^corvandb\\d{14}\\.bak$")).match(files[0]).hasMatch());
+        QCOMPARE(CheckEmbeddedBackupFile(QDir(backupDir_).filePath(files[0])), QString());
+
+        folderBox->setText(dir_->filePath(QStringLiteral("nothere")));
+        window.findChild<QPushButton*>(QStringLiteral("按钮_执行备份"))->click();
+        QVERIFY(responder_.Last().startsWith(QStringLiteral("数据备份失败！")));
+    }
+
+    void restoreWindow() {
+        QVERIFY(BackupDatabase(*db_, backupDir_, kBackupMoment).ok);
+        const QString file = QDir(backupDir_).filePath(BackupFileName(kBackupMoment));
+        QVERIFY(ChangeData(*db_));
+        const QStringList changed = Snapshot(*db_);
+
+        QList<bool> labelShownWhileConnecting;
+        RestoreWindow window(nullptr, [&](Connection& c) {
+            labelShownWhileConnecting.append(
+                !window.findChild<QLabel*>(QStringLiteral("透明标签1"))->isHidden());
+            return ConnectDatabase(c);
+        });
+        auto* label = window.findChild<QLabel*>(QStringLiteral("透明标签1"));
+        QVERIFY(label && label->isHidden());
+        QCOMPARE(label->text(), QStringLiteral("数据恢复中，请稍候....."));
+        auto* fileBox = window.findChild<QLineEdit*>(QStringLiteral("编辑框_备份文件"));
+        auto* run = window.findChild<QPushButton*>(QStringLiteral("按钮_执行恢复"));
+
+        run->click();  // nothing chosen yet
+        QCOMPARE(responder_.shown, QStringList({"请选择要恢复的备份文件！"}));
+
+        responder_.chooseFile = [&](const QString&) { return file.chopped(4); };  // typed without extension
+        window.findChild<QPushButton*>(QStringLiteral("按钮_选择"))->click();
+        QCOMPARE(fileBox->text(), file);
+
+        responder_.shown.clear();
+        responder_.confirm = [](const QString&) { return false; };
+        run->click();
+        QCOMPARE(responder_.shown.size(), 1);
+        QVERIFY(responder_.shown[0].endsWith(QStringLiteral("么？")));
+        QCOMPARE(Snapshot(*db_), changed);
+
+        responder_.shown.clear();
+        responder_.confirm = [](const QString&) { return true; };
+        run->click();
+        QCOMPARE(responder_.Last(), QStringLiteral("数据还原恢复成功！"));
+        QCOMPARE(labelShownWhileConnecting, QList<bool>({true}));
+        QVERIFY(label->isHidden());
+        QVERIFY(db_->IsOpen());
+        QCOMPARE(Snapshot(*db_), original_);
+    }
+
+  private:
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString dataDir_;
+    QString backupDir_;
+    QString dbPath_;
+    std::unique_ptr<Connection> db_;
+    QStringList original_;
+    messages::TestResponder responder_;
+};
+
+QTEST_MAIN(BackupRestoreTest)
+#include "BackupRestoreTest.moc"
