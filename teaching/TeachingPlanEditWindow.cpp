@@ -1,0 +1,224 @@
+#include "TeachingPlanEditWindow.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Clock.h"
+#include "Database.h"
+#include "Messages.h"
+
+namespace {
+
+Connection* MainConnection() { return app::state().MainConnection; }
+
+QString ComboCode(const QComboBox* combo) {
+    return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
+}
+
+QComboBox* MakeCombo(const QString& name, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setMinimumWidth(200);
+    return combo;
+}
+
+QDateEdit* MakeDateBox(const QString& name, QWidget* parent) {
+    auto* box = new QDateEdit(CurrentDate(), parent);
+    box->setObjectName(name);
+    box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    box->setCalendarPopup(true);
+    return box;
+}
+
+QLineEdit* MakeEditBox(const QString& name, const QString& text, QWidget* parent) {
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request, QWidget* parent)
+    : QDialog(parent), request_(request) {
+    setObjectName(QStringLiteral("TeachingPlanEditWindow"));
+    setWindowTitle(QStringLiteral("编辑授课计划"));
+
+    editArea_ = new QGroupBox(this);
+    editArea_->setObjectName(QStringLiteral("分组框_授课计划编辑区"));
+    planNumber_ = MakeEditBox(QStringLiteral("编辑框_排课号"), {}, editArea_);
+    // The number is drawn, and a modification saves the plan it was opened for.
+    planNumber_->setReadOnly(true);
+    semester_ = MakeCombo(QStringLiteral("组合框_学期选项"), editArea_);
+    teachingClass_ = MakeCombo(QStringLiteral("组合框_授课对象"), editArea_);
+    teacher_ = MakeCombo(QStringLiteral("组合框_授课教师"), editArea_);
+    course_ = MakeCombo(QStringLiteral("组合框_教学课程"), editArea_);
+    teachingType_ = MakeCombo(QStringLiteral("组合框_授课类型"), editArea_);
+    startDate_ = MakeDateBox(QStringLiteral("日期框_开始日期"), editArea_);
+    endDate_ = MakeDateBox(QStringLiteral("日期框_结束日期"), editArea_);
+    remarks_ = MakeEditBox(QStringLiteral("编辑框_备注"), {}, editArea_);
+    totalHours_ = MakeEditBox(QStringLiteral("编辑框_总课时数"), QStringLiteral("0"), editArea_);
+    pay_ = MakeEditBox(QStringLiteral("编辑框_课时酬金"), QStringLiteral("0"), editArea_);
+    fee_ = MakeEditBox(QStringLiteral("编辑框_课时学费"), QStringLiteral("0"), editArea_);
+
+    auto* fields = new QGridLayout(editArea_);
+    const QList<QPair<QString, QWidget*>> left = {
+        {QStringLiteral("排课号"), planNumber_},      {QStringLiteral("授课学期"), semester_},
+        {QStringLiteral("授课对象"), teachingClass_}, {QStringLiteral("授课教师"), teacher_},
+        {QStringLiteral("教学课程"), course_},        {QStringLiteral("授课类型"), teachingType_}};
+    const QList<QPair<QString, QWidget*>> right = {
+        {QStringLiteral("开始日期"), startDate_},  {QStringLiteral("结束日期"), endDate_},
+        {QStringLiteral("总课时数"), totalHours_}, {QStringLiteral("课时酬金"), pay_},
+        {QStringLiteral("课时学费"), fee_},        {QStringLiteral("备注"), remarks_}};
+    for (int row = 0; row < left.size(); ++row) {
+        fields->addWidget(new QLabel(left[row].first, editArea_), row, 0);
+        fields->addWidget(left[row].second, row, 1);
+        fields->addWidget(new QLabel(right[row].first, editArea_), row, 2);
+        fields->addWidget(right[row].second, row, 3);
+    }
+    fields->setColumnMinimumWidth(2, 70);
+    fields->setHorizontalSpacing(10);
+
+    auto* buttonArea = new QGroupBox(this);
+    buttonArea->setObjectName(QStringLiteral("分组框1"));
+    addButton_ = MakeButton(QStringLiteral("按钮_添加授课计划"), QStringLiteral("添加"), buttonArea);
+    modifyButton_ = MakeButton(QStringLiteral("按钮_修改当前授课计划"), QStringLiteral("修改"), buttonArea);
+    saveButton_ = MakeButton(QStringLiteral("按钮_保存授课计划"), QStringLiteral("保存"), buttonArea);
+    auto* buttons = new QHBoxLayout(buttonArea);
+    buttons->addStretch();
+    buttons->addWidget(addButton_);
+    buttons->addWidget(modifyButton_);
+    buttons->addWidget(saveButton_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(editArea_);
+    layout->addWidget(buttonArea);
+
+    connect(addButton_, &QPushButton::clicked, this, &TeachingPlanEditWindow::StartNewPlan);
+    connect(modifyButton_, &QPushButton::clicked, this, [this] { SetEditState(true); });
+    connect(saveButton_, &QPushButton::clicked, this, &TeachingPlanEditWindow::Save);
+
+    FillPickLists();
+    if (request_.origin == PlanEditorFromClass) {
+        ShowCode(teachingClass_, PlanPickList::TeachingClass, request_.classNumber);
+        teachingClass_->setEnabled(false);
+    } else if (request_.origin == PlanEditorFromTeacher) {
+        ShowCode(teacher_, PlanPickList::Teacher, request_.teacherNumber);
+        teacher_->setEnabled(false);
+    }
+    const bool adding = request_.editMode == app::EditModeNew;
+    addButton_->setVisible(adding);
+    modifyButton_->setVisible(!adding);
+    if (adding) {
+        StartNewPlan();
+    } else {
+        LoadPlanForEditing();
+        SetEditState(true);
+    }
+}
+
+void TeachingPlanEditWindow::Open(QWidget* parent, const PlanEditorRequest& request) {
+    app::state().EditMode = request.editMode;
+    app::state().PlanEditorOrigin = request.origin;
+    TeachingPlanEditWindow window(request, parent);
+    window.exec();
+}
+
+void TeachingPlanEditWindow::FillPickLists() {
+    const QList<QPair<QComboBox*, PlanPickList>> lists = {{semester_, PlanPickList::Semester},
+                                                          {teachingClass_, PlanPickList::TeachingClass},
+                                                          {teacher_, PlanPickList::Teacher},
+                                                          {course_, PlanPickList::Course},
+                                                          {teachingType_, PlanPickList::TeachingType}};
+    Connection* connection = MainConnection();
+    for (const auto& [combo, list] : lists) {
+        combo->clear();
+        QList<CodePickEntry> entries;
+        if (connection) CodePickEntries(*connection, list, entries);
+        for (const CodePickEntry& entry : entries) combo->addItem(entry.text, entry.code);
+        combo->setCurrentIndex(entries.isEmpty() ? -1 : 0);
+    }
+}
+
+void TeachingPlanEditWindow::ShowCode(QComboBox* combo, PlanPickList list, const QString& code) {
+    if (code.isEmpty()) {
+        combo->setCurrentIndex(-1);
+        return;
+    }
+    int index = combo->findData(code);
+    if (index < 0 && MainConnection()) {
+        // Keep the stored code visible and saved as it is rather than replacing it with another entry.
+        const CodePickEntry entry = MissingCodeEntry(*MainConnection(), list, code);
+        combo->addItem(entry.text, entry.code);
+        index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index);
+}
+
+void TeachingPlanEditWindow::LoadPlanForEditing() {
+    planNumber_->setText(request_.planNumber);
+    PlanInput plan;
+    if (!MainConnection() || !ReadPlanForEditing(*MainConnection(), request_.planNumber, plan)) return;
+    ShowCode(semester_, PlanPickList::Semester, plan.semester);
+    ShowCode(teachingClass_, PlanPickList::TeachingClass, plan.teachingClass);
+    ShowCode(teacher_, PlanPickList::Teacher, plan.teacher);
+    ShowCode(course_, PlanPickList::Course, plan.course);
+    ShowCode(teachingType_, PlanPickList::TeachingType, plan.teachingType);
+    totalHours_->setText(plan.totalHours);
+    startDate_->setDate(plan.startDate);
+    endDate_->setDate(plan.endDate);
+    pay_->setText(plan.pay);
+    fee_->setText(plan.fee);
+    remarks_->setText(plan.remarks);
+}
+
+void TeachingPlanEditWindow::StartNewPlan() {
+    SetEditState(true);
+    planNumber_->setText(MainConnection() ? GeneratePlanNumber(*MainConnection()) : QString());
+}
+
+void TeachingPlanEditWindow::SetEditState(bool editing) {
+    editArea_->setEnabled(editing);
+    addButton_->setEnabled(!editing);
+    modifyButton_->setEnabled(!editing);
+    saveButton_->setEnabled(editing);
+}
+
+PlanInput TeachingPlanEditWindow::CurrentInput() const {
+    PlanInput plan;
+    plan.planNumber = planNumber_->text().trimmed();
+    plan.semester = ComboCode(semester_);
+    plan.teachingClass = ComboCode(teachingClass_);
+    plan.teacher = ComboCode(teacher_);
+    plan.course = ComboCode(course_);
+    plan.teachingType = ComboCode(teachingType_);
+    plan.startDate = startDate_->date();
+    plan.endDate = endDate_->date();
+    plan.totalHours = totalHours_->text();
+    plan.pay = pay_->text();
+    plan.fee = fee_->text();
+    plan.remarks = remarks_->text();
+    return plan;
+}
+
+void TeachingPlanEditWindow::Save() {
+    Connection* connection = MainConnection();
+    if (!connection) return;
+    const TeachingResult result =
+        SavePlan(*connection, request_.editMode, CurrentInput(), app::state().CurrentUserName);
+    messages::ShowMessage(result.message, this);
+    if (result.ok) SetEditState(false);
+}

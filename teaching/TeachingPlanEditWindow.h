@@ -1,0 +1,66 @@
+#pragma once
+
+// 编辑授课计划: one teaching plan created or modified. The opener hands over what it shows: the plan to
+// modify, and the class (origin 1) or teacher (origin 2) that stays fixed in the editor.
+
+#include <QDialog>
+#include <QString>
+
+#include "AppState.h"
+#include "TeachingPlans.h"
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+inline constexpr int PlanEditorFromClass = 1;
+inline constexpr int PlanEditorFromTeacher = 2;
+
+struct PlanEditorRequest {
+    int editMode = app::EditModeNew;
+    int origin = 0;         // PlanEditorFromClass, PlanEditorFromTeacher; any other value fixes nothing
+    QString planNumber;     // the plan to modify
+    QString classNumber;    // origin 1
+    QString teacherNumber;  // origin 2
+};
+
+class TeachingPlanEditWindow : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit TeachingPlanEditWindow(const PlanEditorRequest& request, QWidget* parent = nullptr);
+
+    // Records the request as EditMode and PlanEditorOrigin, then opens the editor modally.
+    static void Open(QWidget* parent, const PlanEditorRequest& request);
+
+    // The fields as SavePlan takes them.
+    PlanInput CurrentInput() const;
+
+  private:
+    void FillPickLists();
+    void ShowCode(QComboBox* combo, PlanPickList list, const QString& code);
+    void LoadPlanForEditing();
+    void StartNewPlan();  // 添加
+    void SetEditState(bool editing);
+    void Save();
+
+    PlanEditorRequest request_;
+    QGroupBox* editArea_ = nullptr;
+    QLineEdit* planNumber_ = nullptr;
+    QComboBox* semester_ = nullptr;
+    QComboBox* teachingClass_ = nullptr;
+    QComboBox* teacher_ = nullptr;
+    QComboBox* course_ = nullptr;
+    QComboBox* teachingType_ = nullptr;
+    QDateEdit* startDate_ = nullptr;
+    QDateEdit* endDate_ = nullptr;
+    QLineEdit* remarks_ = nullptr;
+    QLineEdit* totalHours_ = nullptr;
+    QLineEdit* pay_ = nullptr;
+    QLineEdit* fee_ = nullptr;
+    QPushButton* addButton_ = nullptr;
+    QPushButton* modifyButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+};
