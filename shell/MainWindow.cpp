@@ -103,6 +103,7 @@ MainWindow::MainWindow(QWidget* parent)
     statusBar()->setObjectName(QStringLiteral("状态条1"));
     userPane_ = new QLabel(this);
     userPane_->setObjectName(QStringLiteral("状态条1_当前用户"));
+    userPane_->setContentsMargins(6, 0, 6, 0);
     statusBar()->addWidget(userPane_, 1);
 
     RegisterShellOpeners();
@@ -211,6 +212,7 @@ void MainWindow::FinishStartUp() {
         organisationPane_ = new QLabel(this);
         organisationPane_->setObjectName(QStringLiteral("状态条1_使用单位"));
         organisationPane_->setFixedWidth(200);
+        organisationPane_->setContentsMargins(6, 0, 6, 0);
         statusBar()->addPermanentWidget(organisationPane_);
     }
     organisationPane_->setText(state.OrganisationName);

@@ -53,7 +53,7 @@ PasswordChangeWindow::PasswordChangeWindow(QWidget* parent) : QDialog(parent) {
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
-    grid->setVerticalSpacing(10);
+    grid->setVerticalSpacing(14);
     grid->addWidget(new QLabel(QStringLiteral("输入原密码"), this), 0, 0);
     grid->addWidget(oldPassword_, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("输入新密码"), this), 1, 0);
@@ -67,8 +67,8 @@ PasswordChangeWindow::PasswordChangeWindow(QWidget* parent) : QDialog(parent) {
     buttonRow->addStretch();
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 16, 24, 16);
-    layout->setSpacing(12);
+    layout->setContentsMargins(28, 20, 28, 20);
+    layout->setSpacing(16);
     layout->addWidget(hint);
     layout->addLayout(grid);
     layout->addStretch();
