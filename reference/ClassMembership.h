@@ -1,0 +1,36 @@
+#pragma once
+
+// Students' memberships of teaching classes per semester (学生与班级关系表).
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+struct SemesterEntry {
+    QString code;
+    QString text;  // "学期编号*学期名称"
+};
+// The semester pick entries, newest 学期编号 first.
+QList<SemesterEntry> SemesterPickEntries(Connection& connection);
+// The code of a pick entry: the text before the first "*"; "" for a text without "*".
+QString SemesterCodeFromEntry(const QString& entry);
+
+struct JoinResult {
+    int added = 0;
+    int alreadyThere = 0;
+    int failed = 0;  // not written: a class, student or semester gone, or the whole batch rolled back
+};
+
+// Joins every student to every class in the semester (students in order, classes in order within each),
+// adding only the triples that are missing. One transaction: a failed statement rolls the whole batch
+// back, and then nothing counts as added.
+JoinResult JoinStudentsToClasses(Connection& connection, const QString& semesterCode,
+                                 const QStringList& students, const QStringList& classes);
+
+// The counts as the end of the batch shows them.
+QString JoinSummaryText(const JoinResult& result);
+
+// Deletes one membership by its 生班ID; false when no row was deleted.
+bool RemoveClassMembership(Connection& connection, int recordId);
