@@ -60,6 +60,11 @@ void BenchGridFill(Connection& connection) {
                               true);
     });
     std::printf("grid rows filled: %d\n", grid.RowCount() - 1);
+    const auto open = Repeat(5, [&] {
+        recordset.OpenQuery(kLedgerQuery);
+        recordset.CloseRecordset();
+    });
+    Report("OpenQuery alone (whole result loaded)", open);
     Report("open + FillGridFromRecordset, 100,000 ledger rows", fill);
 
     const auto bare = Repeat(5, [&] {
@@ -83,9 +88,8 @@ void BenchNextStudentNumber() {
     connection.ExecuteScript(SqliteCreationScript());
     {
         Transaction t(connection);
-        for (int month = 1; month <= 10; ++month) {
-            for (int i = 1; i <= 10000; ++i) {
-                if (i > 9999) break;
+        for (int month = 1; month <= 11; ++month) {
+            for (int i = 1; i <= 9500; ++i) {
                 connection.ExecuteStatement(
                     QStringLiteral("insert into 学生信息表 (学生编号, 姓名) values (?, ?)"),
                     {QStringLiteral("2026%1%2").arg(month, 2, 10, QChar(u'0')).arg(i, 4, 10, QChar(u'0')),
@@ -94,17 +98,17 @@ void BenchNextStudentNumber() {
         }
         // A few of the next month and a stray form, which must not disturb the draw.
         connection.ExecuteStatement(
-            QStringLiteral("insert into 学生信息表 (学生编号) values ('2026110003')"));
+            QStringLiteral("insert into 学生信息表 (学生编号) values ('2026120003')"));
         connection.ExecuteStatement(
-            QStringLiteral("insert into 学生信息表 (学生编号) values ('202612abcd')"));
-        t.Commit();
+            QStringLiteral("insert into 学生信息表 (学生编号) values ('202611abcd')"));
+        if (!t.Commit()) std::printf("students not written: %s\n", qPrintable(connection.LastError()));
     }
-    SetClockForTests([] { return QDateTime(QDate(2026, 10, 15), QTime(10, 0)); });
+    SetClockForTests([] { return QDateTime(QDate(2026, 11, 15), QTime(10, 0)); });
     Recordset recordset(connection);
     QString number;
     const auto ms = Repeat(200, [&] { number = NextStudentNumber(recordset); });
     SetClockForTests(nullptr);
-    std::printf("next student number over ~100,000 students: %s\n", qPrintable(number));
+    std::printf("next student number over 104,500 students: %s\n", qPrintable(number));
     Report("NextStudentNumber", ms);
 }
 

@@ -571,18 +571,19 @@ bool Recordset::OpenQuery(const QString& sql, const QVariantList& values) {
         declared.append(odbc ? OdbcDeclaredType(query, i) : SqliteDeclaredType(query, i));
         odbcCodes.append(record.field(i).typeID());
     }
-    while (query.next()) {
-        QVector<QVariant> row;
-        row.reserve(fields);
-        for (int i = 0; i < fields; ++i) row.append(query.value(i));
-        rows_.append(std::move(row));
+    if (fields > 0) {
+        while (query.next()) {
+            for (int i = 0; i < fields; ++i) cells_.append(query.value(i));
+            ++rowCount_;
+        }
     }
     types_.resize(fields);
     for (int i = 0; i < fields; ++i) {
         QVariant sample;
-        for (const auto& row : rows_) {
-            if (!row[i].isNull()) {
-                sample = row[i];
+        for (int r = 0; r < rowCount_; ++r) {
+            const QVariant& cell = cells_[r * fields + i];
+            if (!cell.isNull()) {
+                sample = cell;
                 break;
             }
         }
@@ -621,7 +622,8 @@ void Recordset::CloseRecordset() {
     open_ = false;
     names_.clear();
     types_.clear();
-    rows_.clear();
+    cells_.clear();
+    rowCount_ = 0;
     cursor_ = 0;
     table_.clear();
     condition_.clear();
@@ -641,8 +643,8 @@ int Recordset::FieldIndex(const QString& name) const {
 }
 
 QVariant Recordset::ReadValue(int field) const {
-    if (cursor_ < 0 || cursor_ >= rows_.size() || field < 0 || field >= names_.size()) return {};
-    return rows_[cursor_][field];
+    if (cursor_ < 0 || cursor_ >= rowCount_ || field < 0 || field >= names_.size()) return {};
+    return cells_[cursor_ * names_.size() + field];
 }
 
 bool Recordset::IsNull(int field) const { return ReadValue(field).isNull(); }
@@ -712,8 +714,8 @@ void Recordset::AddRecord() {
     adding_ = true;
     pendingFields_.clear();
     pendingValues_.clear();
-    rows_.append(QVector<QVariant>(names_.size()));
-    cursor_ = static_cast<int>(rows_.size()) - 1;
+    cells_.resize(cells_.size() + names_.size());
+    cursor_ = rowCount_++;
 }
 
 void Recordset::SetField(const QString& field, const QVariant& value) {
@@ -725,7 +727,7 @@ void Recordset::SetField(const QString& field, const QVariant& value) {
         pendingValues_.append(value);
     }
     const int index = FieldIndex(field);
-    if (index >= 0 && cursor_ >= 0 && cursor_ < rows_.size()) rows_[cursor_][index] = value;
+    if (index >= 0 && cursor_ >= 0 && cursor_ < rowCount_) cells_[cursor_ * names_.size() + index] = value;
 }
 
 StatementResult Recordset::SaveRecord() {
@@ -759,7 +761,7 @@ StatementResult Recordset::SaveRecord() {
                   .arg(dialect.QuoteIdentifier(table_), columns.join(QStringLiteral(", ")),
                        marks.join(QStringLiteral(", ")));
     } else {
-        if (rows_.isEmpty()) {
+        if (rowCount_ == 0) {
             result.error = QStringLiteral("no record to save");
             lastError_ = result.error;
             return result;

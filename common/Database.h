@@ -154,11 +154,11 @@ class Recordset {
 
     void MoveFirst() { cursor_ = 0; }
     void MoveNext() {
-        if (cursor_ < rows_.size()) ++cursor_;
+        if (cursor_ < rowCount_) ++cursor_;
     }
-    bool AtEnd() const { return cursor_ >= rows_.size(); }
+    bool AtEnd() const { return cursor_ >= rowCount_; }
     int CurrentIndex() const { return cursor_; }
-    int RecordCount() const { return static_cast<int>(rows_.size()); }
+    int RecordCount() const { return rowCount_; }
     int FieldCount() const { return static_cast<int>(names_.size()); }
 
     // Reads of the current record; NULL, an unknown field or past the end give "", 0, no, NoDate(), empty.
@@ -200,7 +200,8 @@ class Recordset {
     bool open_ = false;
     QStringList names_;
     QVector<int> types_;
-    QVector<QVector<QVariant>> rows_;
+    QVector<QVariant> cells_;  // row after row, FieldCount() cells each
+    int rowCount_ = 0;
     int cursor_ = 0;
     QString lastError_;
 
