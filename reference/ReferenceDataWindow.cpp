@@ -38,15 +38,15 @@ ReferenceDataWindow::ReferenceDataWindow(Connection& connection, ReferenceKind k
     auto* editLayout = new QGridLayout(editArea_);
     editLayout->addWidget(new QLabel(member_.codeLabel), 0, 0);
     codeBox_ = AddBox(member_.codeBox);
-    editLayout->addWidget(codeBox_, 0, 1, 1, 4);
+    editLayout->addWidget(codeBox_, 0, 1, 1, 5);
     editLayout->addWidget(new QLabel(member_.nameLabel), 1, 0);
     nameBox_ = AddBox(member_.nameBox);
-    editLayout->addWidget(nameBox_, 1, 1, 1, 4);
+    editLayout->addWidget(nameBox_, 1, 1, 1, 5);
     for (qsizetype i = 0; i < member_.extraBoxes.size(); ++i) {
         const int line = static_cast<int>(2 + i);
         editLayout->addWidget(new QLabel(member_.extraLabels.value(i)), line, 0);
         extraBoxes_.append(AddBox(member_.extraBoxes[i]));
-        editLayout->addWidget(extraBoxes_.last(), line, 1, 1, 4);
+        editLayout->addWidget(extraBoxes_.last(), line, 1, 1, 5);
     }
     if (member_.timeBoxes) {
         const QStringList names = {QStringLiteral("编辑框_起始时"), QStringLiteral("编辑框_起始分"),
@@ -56,12 +56,15 @@ ReferenceDataWindow::ReferenceDataWindow(Connection& connection, ReferenceKind k
             editLayout->addWidget(new QLabel(captions[line]), 2 + line, 0);
             for (int part = 0; part < 2; ++part) {
                 extraBoxes_.append(AddBox(names[line * 2 + part]));
+                extraBoxes_.last()->setMaximumWidth(80);
                 editLayout->addWidget(extraBoxes_.last(), 2 + line, 1 + part * 2);
                 editLayout->addWidget(new QLabel(part == 0 ? QStringLiteral("时") : QStringLiteral("分")),
                                       2 + line, 2 + part * 2);
             }
         }
     }
+
+    editLayout->setColumnStretch(5, 1);
 
     auto* buttonGroup = new QGroupBox;
     buttonGroup->setObjectName(QStringLiteral("分组框1"));

@@ -90,7 +90,7 @@ void JoinableClassesWindow::LoadJoinableClasses() {
     } else {
         classGrid_->ClearGrid();
     }
-    const int widths[] = {40, 40, 80, 160};
+    const int widths[] = {40, 40, 100, 160};  // wide enough for an 11-character class number
     for (int column = 0; column < 4; ++column) classGrid_->SetColumnWidth(column, widths[column]);
     classGrid_->SetReadOnlyRange(0, 1, classGrid_->RowCount() - 1, classGrid_->ColumnCount() - 1, true);
 }
