@@ -34,6 +34,7 @@ BackupWindow::BackupWindow(QWidget* parent) : QDialog(parent) {
     layout->addWidget(new QLabel(QStringLiteral("备份文件保存目录"), this));
     layout->addLayout(row);
     layout->addLayout(buttons);
+    layout->addStretch();
 
     connect(chooseButton, &QPushButton::clicked, this, &BackupWindow::ChooseFolder);
     connect(backupButton, &QPushButton::clicked, this, &BackupWindow::RunBackup);

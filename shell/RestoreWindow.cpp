@@ -42,6 +42,7 @@ RestoreWindow::RestoreWindow(QWidget* parent, ConnectStep reconnect)
     layout->addWidget(new QLabel(QStringLiteral("请选择备份文件"), this));
     layout->addLayout(row);
     layout->addLayout(buttons);
+    layout->addStretch();
 
     connect(chooseButton, &QPushButton::clicked, this, &RestoreWindow::ChooseFile);
     connect(restoreButton, &QPushButton::clicked, this, &RestoreWindow::RunRestore);
