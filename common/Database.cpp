@@ -176,7 +176,10 @@ QString SqlDialect::UserTablesQuery() const {
             "select name as 数据表 from sqlite_master where type = 'table' and name not like 'sqlite\\_%' "
             "escape '\\' and name <> '管理员表' order by rowid");
     }
-    return QStringLiteral("select name as 数据表 from sysobjects where xtype = 'U' and name <> N'管理员表'");
+    // The diagram tables a management tool may add are the server's, not ours.
+    return QStringLiteral(
+        "select name as 数据表 from sysobjects where xtype = 'U' and name <> N'管理员表' "
+        "and name not in (N'sysdiagrams', N'dtproperties')");
 }
 
 QString SqlDialect::QuoteIdentifier(const QString& name) const {
