@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -68,6 +69,26 @@ bool FillGrid(ListGrid& grid, bool withCheckColumn, Query query) {
     if (!query(recordset)) return false;
     FillGridFromRecordset(grid, {}, recordset, withCheckColumn);
     return true;
+}
+
+// The designed widths, widened where a column's texts would be cut (numbers, money, larger fonts).
+void SetColumnWidths(ListGrid& grid, std::initializer_list<int> widths) {
+    constexpr int kPadding = 14;
+    constexpr int kRowsMeasured = 200;
+    constexpr int kWidest = 300;
+    const QFontMetrics metrics = grid.fontMetrics();
+    int column = 0;
+    for (const int designed : widths) {
+        int width = designed;
+        if (designed > 0) {
+            const int rows = std::min(grid.RowCount(), kRowsMeasured + 1);
+            for (int row = 0; row < rows; ++row)
+                width = std::max(
+                    width,
+                    std::min(kWidest, metrics.horizontalAdvance(grid.CellText(row, column)) + kPadding));
+        }
+        grid.SetColumnWidth(column++, width);
+    }
 }
 
 }  // namespace
@@ -270,8 +291,7 @@ void TeachingClassManagementWindow::LoadTeachingClassList() {
     const ClassSearch search{classSearchActive, searchField_->currentText(), keyword_->text()};
     loadingClasses_ = true;
     if (FillGrid(*classGrid_, true, [&](Recordset& rs) { return OpenTeachingClassList(rs, search); })) {
-        const int widths[] = {30, 40, 90, 150, 150};
-        for (int column = 0; column < 5; ++column) classGrid_->SetColumnWidth(column, widths[column]);
+        SetColumnWidths(*classGrid_, {30, 40, 90, 150, 150});
         classGrid_->SetCurrentCell(1, 2);
     }
     loadingClasses_ = false;
@@ -297,8 +317,7 @@ void TeachingClassManagementWindow::LoadClassMembers() {
     const QString number = CurrentClassNumber();
     if (!FillGrid(*memberGrid_, false, [&](Recordset& rs) { return OpenClassMembers(rs, semester, number); }))
         return;
-    memberGrid_->SetColumnWidth(1, 80);
-    memberGrid_->SetColumnWidth(2, 120);
+    SetColumnWidths(*memberGrid_, {memberGrid_->ColumnWidth(0), 80, 120});
     memberGrid_->SetCurrentCell(1, 1);
 }
 
@@ -310,8 +329,7 @@ void TeachingClassManagementWindow::LoadClassTeachingPlans() {
     if (!FillGrid(*planGrid_, false,
                   [&](Recordset& rs) { return OpenClassTeachingPlans(rs, semester, number); }))
         return;
-    const int widths[] = {30, 0, 0, 60, 80, 95, 95, 60};
-    for (int column = 0; column < 8; ++column) planGrid_->SetColumnWidth(column, widths[column]);
+    SetColumnWidths(*planGrid_, {30, 0, 0, 60, 80, 95, 95, 60});
 }
 
 void TeachingClassManagementWindow::Search() {

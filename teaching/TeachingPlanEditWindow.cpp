@@ -79,16 +79,21 @@ TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request,
         {QStringLiteral("排课号"), planNumber_},      {QStringLiteral("授课学期"), semester_},
         {QStringLiteral("授课对象"), teachingClass_}, {QStringLiteral("授课教师"), teacher_},
         {QStringLiteral("教学课程"), course_},        {QStringLiteral("授课类型"), teachingType_}};
-    const QList<QPair<QString, QWidget*>> right = {
-        {QStringLiteral("开始日期"), startDate_},  {QStringLiteral("结束日期"), endDate_},
-        {QStringLiteral("总课时数"), totalHours_}, {QStringLiteral("课时酬金"), pay_},
-        {QStringLiteral("课时学费"), fee_},        {QStringLiteral("备注"), remarks_}};
+    const QList<QPair<QString, QWidget*>> right = {{QStringLiteral("开始日期"), startDate_},
+                                                   {QStringLiteral("结束日期"), endDate_},
+                                                   {QStringLiteral("总课时数"), totalHours_},
+                                                   {QStringLiteral("课时酬金"), pay_},
+                                                   {QStringLiteral("课时学费"), fee_}};
     for (int row = 0; row < left.size(); ++row) {
         fields->addWidget(new QLabel(left[row].first, editArea_), row, 0);
         fields->addWidget(left[row].second, row, 1);
+        if (row >= right.size()) continue;
         fields->addWidget(new QLabel(right[row].first, editArea_), row, 2);
         fields->addWidget(right[row].second, row, 3);
     }
+    const int remarksRow = static_cast<int>(left.size());
+    fields->addWidget(new QLabel(QStringLiteral("备注"), editArea_), remarksRow, 0);
+    fields->addWidget(remarks_, remarksRow, 1, 1, 3);
     fields->setColumnMinimumWidth(2, 70);
     fields->setHorizontalSpacing(10);
 
