@@ -5,9 +5,16 @@
 #include <QWidget>
 
 #include "AboutWindow.h"
+#include "BackupWindow.h"
+#include "InstitutionManagementWindow.h"
 #include "Messages.h"
 #include "OrganisationSettingsWindow.h"
 #include "PasswordChangeWindow.h"
+#include "ReferenceDataWindow.h"
+#include "RestoreWindow.h"
+#include "SystemInitialisationWindow.h"
+#include "TeachingClassManagementWindow.h"
+#include "UserManagementWindow.h"
 
 namespace {
 
@@ -61,4 +68,20 @@ void RegisterShellOpeners() {
             QCoreApplication::quit();
         }
     });
+
+    RegisterOpener(QStringLiteral("数据备份"), &BackupWindow::Open);
+    RegisterOpener(QStringLiteral("数据恢复"), &RestoreWindow::Open);
+    RegisterOpener(QStringLiteral("系统初始化"), &SystemInitialisationWindow::Open);
+    RegisterOpener(QStringLiteral("系统用户管理"), &UserManagementWindow::Open);
+
+    RegisterOpener(QStringLiteral("管理机构设置"), &OpenInstitutionManagementWindow);
+    RegisterOpener(QStringLiteral("学生类别设置"), &OpenStudentCategoryManagementWindow);
+    RegisterOpener(QStringLiteral("教师类别设置"), &OpenTeacherCategoryManagementWindow);
+    RegisterOpener(QStringLiteral("学期管理"), &OpenSemesterManagementWindow);
+    RegisterOpener(QStringLiteral("教学时段管理"), &OpenTimeSlotManagementWindow);
+    RegisterOpener(QStringLiteral("课程信息管理"), &OpenCourseManagementWindow);
+    RegisterOpener(QStringLiteral("授课教室管理"), &OpenClassroomManagementWindow);
+    RegisterOpener(QStringLiteral("授课类型管理"), &OpenTeachingTypeManagementWindow);
+
+    RegisterOpener(QStringLiteral("图形按钮5"), &TeachingClassManagementWindow::Open);
 }

@@ -18,5 +18,6 @@ bool RunOpener(const QString& controlName, QWidget* mainWindow);
 // Removes every opener (tests).
 void ClearOpeners();
 
-// The shell's own windows: 用户密码修改, 使用单位设置, 关于软件 and 退出系统.
+// Every window the menus and buttons open so far: the shell's own, administration, reference data
+// and the teaching classes workspace.
 void RegisterShellOpeners();
