@@ -137,7 +137,7 @@ void LoginWindow::ApplyPicture() {
     const QImage outline = RenderLoginPicture(size());
     if (outline.isNull()) return;  // without its picture the window stays a plain rectangle
     // Pure white is see-through; everything else belongs to the window.
-    setMask(QBitmap::fromImage(outline.createMaskFromColor(qRgb(255, 255, 255), Qt::MaskOutColor)));
+    setMask(QPixmap::fromImage(outline).createMaskFromColor(Qt::white, Qt::MaskInColor));
     picture_ = QPixmap::fromImage(RenderLoginPicture(size(), devicePixelRatioF()));
 }
 
