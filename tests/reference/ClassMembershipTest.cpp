@@ -12,6 +12,7 @@
 #include "Messages.h"
 #include "StudentClassMembershipWindow.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 
 namespace {
 
@@ -72,12 +73,8 @@ class ClassMembershipTest : public QObject {
     messages::TestResponder responder_;
 
   private slots:
-    void init() {
-        app::ResetState();
-        responder_ = messages::TestResponder();
-        messages::InstallTestResponder(&responder_);
-    }
-    void cleanup() { messages::InstallTestResponder(nullptr); }
+    void init() { BeginTestSession(responder_); }
+    void cleanup() { EndTestSession(); }
 
     void semesterCode_data() {
         QTest::addColumn<QString>("entry");

@@ -11,6 +11,7 @@
 #include "Institutions.h"
 #include "Messages.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 
 namespace {
 
@@ -77,12 +78,8 @@ class InstitutionTest : public QObject {
     messages::TestResponder responder_;
 
   private slots:
-    void init() {
-        app::ResetState();
-        responder_ = messages::TestResponder();
-        messages::InstallTestResponder(&responder_);
-    }
-    void cleanup() { messages::InstallTestResponder(nullptr); }
+    void init() { BeginTestSession(responder_); }
+    void cleanup() { EndTestSession(); }
 
     void nextInstitutionId() {
         auto db = CreateTestDatabase();

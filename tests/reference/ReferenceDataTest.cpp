@@ -9,6 +9,7 @@
 #include "ReferenceData.h"
 #include "ReferenceDataWindow.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 
 Q_DECLARE_METATYPE(ReferenceKind)
 
@@ -65,12 +66,8 @@ class ReferenceDataTest : public QObject {
     messages::TestResponder responder_;
 
   private slots:
-    void init() {
-        app::ResetState();
-        responder_ = messages::TestResponder();
-        messages::InstallTestResponder(&responder_);
-    }
-    void cleanup() { messages::InstallTestResponder(nullptr); }
+    void init() { BeginTestSession(responder_); }
+    void cleanup() { EndTestSession(); }
 
     void nextCode_data() {
         QTest::addColumn<ReferenceKind>("kind");

@@ -15,6 +15,7 @@
 #include "TeachingClassManagementWindow.h"
 #include "TeachingClasses.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ class TeachingClassTest : public QObject {
         messages::InstallTestResponder(&responder_);
     }
     void cleanup() {
-        messages::InstallTestResponder(nullptr);
+        EndTestSession();
         SetClockForTests(nullptr);
         app::ResetState();
     }

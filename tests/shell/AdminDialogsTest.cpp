@@ -11,6 +11,7 @@
 #include "PasswordChange.h"
 #include "PasswordChangeWindow.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ class AdminDialogsTest : public QObject {
 
   private slots:
     void init() {
-        app::ResetState();
-        responder_ = messages::TestResponder();
-        messages::InstallTestResponder(&responder_);
+        BeginTestSession(responder_);
         db_ = CreateTestDatabase();
         QVERIFY(db_);
         app::state().MainConnection = db_.get();
@@ -68,8 +67,7 @@ class AdminDialogsTest : public QObject {
                     .ok);
     }
     void cleanup() {
-        messages::InstallTestResponder(nullptr);
-        app::ResetState();
+        EndTestSession();
         db_.reset();
     }
 

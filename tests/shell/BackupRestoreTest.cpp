@@ -16,6 +16,7 @@
 #include "RestoreWindow.h"
 #include "StartUp.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 
 namespace {
 
@@ -84,8 +85,7 @@ class BackupRestoreTest : public QObject {
         messages::InstallTestResponder(&responder_);
     }
     void cleanup() {
-        messages::InstallTestResponder(nullptr);
-        app::state().MainConnection = nullptr;
+        EndTestSession();
         db_.reset();
         SetProgramDirectory(QString());
         QFile::setPermissions(backupDir_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

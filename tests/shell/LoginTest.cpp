@@ -15,6 +15,7 @@
 #include "Paths.h"
 #include "Settings.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 
 namespace {
 
@@ -53,9 +54,7 @@ class LoginTest : public QObject {
 
   private slots:
     void init() {
-        app::ResetState();
-        responder_ = messages::TestResponder();
-        messages::InstallTestResponder(&responder_);
+        BeginTestSession(responder_);
         db_ = CreateTestDatabase();
         QVERIFY(db_);
         SetAdminPassword(*db_, HashPassword("adminpw"));
@@ -65,7 +64,7 @@ class LoginTest : public QObject {
         AddUser(*db_, "YH004", "李老师", "密码");
     }
     void cleanup() {
-        messages::InstallTestResponder(nullptr);
+        EndTestSession();
         db_.reset();
         app::ResetState();
     }

@@ -16,6 +16,7 @@
 #include "Openers.h"
 #include "OrganisationSettingsWindow.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 
 namespace {
 
@@ -49,15 +50,8 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() {
-        app::ResetState();
-        responder_ = messages::TestResponder();
-        messages::InstallTestResponder(&responder_);
-    }
-    void cleanup() {
-        messages::InstallTestResponder(nullptr);
-        app::ResetState();
-    }
+    void init() { BeginTestSession(responder_); }
+    void cleanup() { EndTestSession(); }
 
     void gateTable_data() {
         QTest::addColumn<QString>("control");

@@ -30,6 +30,7 @@
 #include "Settings.h"
 #include "StartUp.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 
 namespace {
 
@@ -153,16 +154,8 @@ class StartUpTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() {
-        app::ResetState();
-        responder_ = messages::TestResponder();
-        messages::InstallTestResponder(&responder_);
-    }
-    void cleanup() {
-        messages::InstallTestResponder(nullptr);
-        app::ResetState();
-        app::state().MainConnection = nullptr;  // ResetState keeps it; the tests' connections are gone
-    }
+    void init() { BeginTestSession(responder_); }
+    void cleanup() { EndTestSession(); }
 
     // ------------------------------------------------------------ pure rules
 

@@ -9,6 +9,7 @@
 #include "SystemInitialisation.h"
 #include "SystemInitialisationWindow.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 
 namespace {
 
@@ -66,8 +67,7 @@ class SystemInitialisationTest : public QObject {
         messages::InstallTestResponder(&responder_);
     }
     void cleanup() {
-        messages::InstallTestResponder(nullptr);
-        app::state().MainConnection = nullptr;
+        EndTestSession();
         db_.reset();
     }
 

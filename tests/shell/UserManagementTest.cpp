@@ -11,6 +11,7 @@
 #include "Database.h"
 #include "Messages.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 #include "UserAdministration.h"
 #include "UserEditWindow.h"
 #include "UserManagementWindow.h"
@@ -78,8 +79,7 @@ class UserManagementTest : public QObject {
         messages::InstallTestResponder(&responder_);
     }
     void cleanup() {
-        messages::InstallTestResponder(nullptr);
-        app::state().MainConnection = nullptr;
+        EndTestSession();
         db_.reset();
     }
 

@@ -11,6 +11,7 @@
 #include "TeachingPlanEditWindow.h"
 #include "TeachingPlans.h"
 #include "TestDatabase.h"
+#include "TestSession.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ class TeachingPlanTest : public QObject {
         responder_ = {};
     }
     void cleanup() {
-        messages::InstallTestResponder(nullptr);
+        EndTestSession();
         SetClockForTests(nullptr);
         app::ResetState();
     }
