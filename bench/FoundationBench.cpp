@@ -26,6 +26,18 @@ const QString kLedgerQuery = QStringLiteral(
     "select 消费记录号, 消费人, 消费课程, 消费课时, 课时单价, 上课日期, 上课时段, 消费时间, "
     "消费金额, 消费事由, 经手人 from 消费记录表 order by 消费ID limit 100000");
 
+// The same query read with a bare QSqlQuery, every value turned into text.
+qint64 WalkLedger(Connection& connection) {
+    QSqlQuery query(connection.Database());
+    query.setForwardOnly(true);
+    query.exec(kLedgerQuery);
+    qint64 characters = 0;
+    while (query.next()) {
+        for (int i = 0; i < 11; ++i) characters += query.value(i).toString().size();
+    }
+    return characters;
+}
+
 double PeakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -68,14 +80,7 @@ void BenchGridFill(Connection& connection) {
     Report("open + FillGridFromRecordset, 100,000 ledger rows", fill);
 
     const auto bare = Repeat(5, [&] {
-        QSqlQuery query(connection.Database());
-        query.setForwardOnly(true);
-        query.exec(kLedgerQuery);
-        qint64 characters = 0;
-        while (query.next()) {
-            for (int i = 0; i < 11; ++i) characters += query.value(i).toString().size();
-        }
-        if (characters == 0) std::printf("empty walk\n");
+        if (WalkLedger(connection) == 0) std::printf("empty walk\n");
     });
     Report("bare QSqlQuery walk of the same query", bare);
     std::printf("ratio of medians: %.2f\n", fill[fill.size() / 2] / bare[bare.size() / 2]);
@@ -135,11 +140,15 @@ void BenchBalance(Connection& connection) {
 
 }  // namespace
 
+// A second argument runs one part alone, so whole-process time and memory can be compared:
+// fill (one open and fill of the grid), walk (one bare walk of the same query), or all (the default).
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2 || !QFile::exists(QString::fromLocal8Bit(argv[1]))) {
-        std::fprintf(stderr, "usage: bench_foundation SCHOOL.sqlite (made by bench_generate)\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_foundation SCHOOL.sqlite [all|fill|walk] (school made by bench_generate)\n");
         return 2;
     }
     Connection connection;
@@ -147,6 +156,17 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "cannot open %s\n", argv[1]);
         return 1;
     }
+    const QString mode = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("all");
+    if (mode == u"fill") {
+        ListGrid grid;
+        grid.resize(1000, 600);
+        Recordset recordset(connection);
+        recordset.OpenQuery(kLedgerQuery);
+        FillGridFromRecordset(grid, {QStringLiteral("消费金额"), QStringLiteral("消费课时")}, recordset,
+                              true);
+        return grid.RowCount() > 1 ? 0 : 1;
+    }
+    if (mode == u"walk") return WalkLedger(connection) > 0 ? 0 : 1;
     BenchGridFill(connection);
     BenchNextStudentNumber();
     BenchBalance(connection);
