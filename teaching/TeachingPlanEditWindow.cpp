@@ -52,6 +52,14 @@ QPushButton* MakeButton(const QString& name, const QString& text, QWidget* paren
 
 }  // namespace
 
+void FillCodePickList(QComboBox* combo, PlanPickList list) {
+    combo->clear();
+    QList<CodePickEntry> entries;
+    if (Connection* connection = MainConnection()) CodePickEntries(*connection, list, entries);
+    for (const CodePickEntry& entry : entries) combo->addItem(entry.text, entry.code);
+    combo->setCurrentIndex(entries.isEmpty() ? -1 : 0);
+}
+
 TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("TeachingPlanEditWindow"));
@@ -148,14 +156,7 @@ void TeachingPlanEditWindow::FillPickLists() {
                                                           {teacher_, PlanPickList::Teacher},
                                                           {course_, PlanPickList::Course},
                                                           {teachingType_, PlanPickList::TeachingType}};
-    Connection* connection = MainConnection();
-    for (const auto& [combo, list] : lists) {
-        combo->clear();
-        QList<CodePickEntry> entries;
-        if (connection) CodePickEntries(*connection, list, entries);
-        for (const CodePickEntry& entry : entries) combo->addItem(entry.text, entry.code);
-        combo->setCurrentIndex(entries.isEmpty() ? -1 : 0);
-    }
+    for (const auto& [combo, list] : lists) FillCodePickList(combo, list);
 }
 
 void TeachingPlanEditWindow::ShowCode(QComboBox* combo, PlanPickList list, const QString& code) {

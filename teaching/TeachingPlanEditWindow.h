@@ -15,6 +15,10 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
+// Empties the combo and adds one "code*name" entry per row of the list, the code kept as item data;
+// the first entry is shown when there is one. Reads through MainConnection.
+void FillCodePickList(QComboBox* combo, PlanPickList list);
+
 inline constexpr int PlanEditorFromClass = 1;
 inline constexpr int PlanEditorFromTeacher = 2;
 

@@ -180,6 +180,38 @@ class TeachingPlanTest : public QObject {
                  QStringLiteral("B2026040009*（已删除）"));
     }
 
+    // A combo filled again holds only the list's entries, the code as item data, the first one shown.
+    void fillCodePickList_data() {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("semesters, newest first")
+            << int(PlanPickList::Semester) << QStringList{"XQ002*2026春", "XQ001*2025秋"};
+        QTest::newRow("classes by name") << int(PlanPickList::TeachingClass)
+                                         << QStringList{"B2026050001*一对一王芳", "B2026050002*初二数学班"};
+        QTest::newRow("types, greatest code first")
+            << int(PlanPickList::TeachingType) << QStringList{"LX02*一对一", "LX01*小班"};
+        QTest::newRow("empty table") << int(PlanPickList::Course) << QStringList{};
+    }
+
+    void fillCodePickList() {
+        QFETCH(int, list);
+        QFETCH(QStringList, texts);
+        auto db = CreateTestDatabase();
+        QVERIFY(db && SeedReference(*db));
+        if (list == int(PlanPickList::Course)) QVERIFY(Run(*db, QStringLiteral("delete from 课程信息表")));
+        app::state().MainConnection = db.get();
+        QComboBox combo;
+        combo.addItem(QStringLiteral("旧*条目"), QStringLiteral("旧"));
+        FillCodePickList(&combo, static_cast<PlanPickList>(list));
+        QStringList shown;
+        for (int i = 0; i < combo.count(); ++i) {
+            shown.append(combo.itemText(i));
+            QCOMPARE(combo.itemData(i).toString(), PickEntryCode(combo.itemText(i)));
+        }
+        QCOMPARE(shown, texts);
+        QCOMPARE(combo.currentIndex(), texts.isEmpty() ? -1 : 0);
+    }
+
     void saveChecksInOrder_data() {
         QTest::addColumn<int>("filled");  // how many of the checked fields are given, in check order
         QTest::addColumn<QString>("message");
