@@ -143,7 +143,8 @@ AdminOutcome RestoreEmbedded(Connection& connection, const QString& backupFile, 
 
 QString DefaultBackupFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty()) folder = QDir::homePath();
+    // A fresh account may have no documents folder yet; a proposed folder must exist to be used.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
     folder = QDir::toNativeSeparators(QDir::cleanPath(folder));
     while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\'))) folder.chop(1);
     return folder;

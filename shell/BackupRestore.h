@@ -23,7 +23,8 @@ struct AdminOutcome {
     QStringList messages;
 };
 
-// The folder proposed for backups: the user's documents folder, without a trailing separator.
+// The folder proposed for backups: the user's documents folder (his home folder when he has none),
+// without a trailing separator.
 QString DefaultBackupFolder();
 // The moment as it goes into file names: yyyyMMddHHmmss.
 QString FileMomentText(const QDateTime& moment);

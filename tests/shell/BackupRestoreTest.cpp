@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,10 +96,30 @@ class BackupRestoreTest : public QObject {
         const QString folder = DefaultBackupFolder();
         QVERIFY(!folder.isEmpty());
         QVERIFY(!folder.endsWith(u'/') && !folder.endsWith(u'\\'));
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        if (!documents.isEmpty())
-            QCOMPARE(QDir::cleanPath(QDir::fromNativeSeparators(folder)), QDir::cleanPath(documents));
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
     }
+
+#ifdef Q_OS_LINUX
+    void proposedFolderExists() {
+        // A home without a documents folder gets the home itself; once there is one, that one.
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", home);
+            if (config.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", config);
+        });
+        const QString fakeHome = dir_->filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkpath(fakeHome + QStringLiteral("/.config")));
+        qputenv("HOME", QFile::encodeName(fakeHome));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(fakeHome + QStringLiteral("/.config")));
+        QCOMPARE(DefaultBackupFolder(), fakeHome);
+        QVERIFY(QDir().mkpath(fakeHome + QStringLiteral("/Documents")));
+        QCOMPARE(DefaultBackupFolder(), fakeHome + QStringLiteral("/Documents"));
+    }
+#endif
 
     void backupChangeRestoreRoundTrip() {
         const AdminOutcome backup = BackupDatabase(*db_, backupDir_, kBackupMoment);
