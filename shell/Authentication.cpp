@@ -54,6 +54,19 @@ LoginResult AuthenticateUser(Connection& connection, const QString& name, const 
     return result;
 }
 
+std::optional<QString> LoginUserNumber(Connection& connection, const QString& name) {
+    Recordset rs(connection);
+    if (!rs.OpenQuery(
+            QStringLiteral(
+                "select 用户编号, 用户名称 from 用户权限信息表 where 用户名称 = ? order by 用户编号"),
+            {name}))
+        return std::nullopt;
+    while (!rs.AtEnd() && rs.ReadText(1) != name) rs.MoveNext();
+    const QString number = rs.AtEnd() ? QString() : rs.ReadText(0);
+    rs.CloseRecordset();
+    return number;
+}
+
 QStringList LoginNames(Connection& connection) {
     QStringList names{QString::fromLatin1(kAdministratorName)};
     Recordset rs(connection);

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "AppState.h"
 
@@ -22,6 +23,10 @@ struct LoginResult {
 
 // The checks of the login command in their order; nothing is changed in the database or settings.
 LoginResult AuthenticateUser(Connection& connection, const QString& name, const QString& password);
+
+// The 用户编号 of the 用户权限信息表 row the login checks for name: the first, in 用户编号 order, whose
+// name is exactly name. "" when there is none; nullopt when the table cannot be read.
+std::optional<QString> LoginUserNumber(Connection& connection, const QString& name);
 
 // The names the login combo offers: "admin" first, then every user in the order the query returns them.
 QStringList LoginNames(Connection& connection);

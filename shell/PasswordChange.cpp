@@ -1,6 +1,7 @@
 #include "PasswordChange.h"
 
 #include "AppState.h"
+#include "Authentication.h"
 #include "Cipher.h"
 #include "Database.h"
 
@@ -19,14 +20,20 @@ PasswordChangeResult ChangeCurrentUserPassword(Connection& connection, bool unlo
     if (hash.isEmpty()) return failed;
 
     const QString userName = app::state().CurrentUserName;
-    const QString sql = userName == QStringLiteral("admin")
-                            ? QStringLiteral("update 管理员表 set 用户密码 = ? where 用户名称 = ?")
-                            : QStringLiteral("update 用户权限信息表 set 用户密码 = ? where 用户名称 = ?");
-    // Exactly the logged-in account's row: none (the account vanished) or several (a name held twice)
-    // changes nothing.
+    const bool isAdmin = userName == QStringLiteral("admin");
     Transaction transaction(connection);
     if (!transaction.IsActive()) return failed;
-    const StatementResult result = connection.ExecuteStatement(sql, {hash, userName});
+    // The account's key: admin's name, or the 用户编号 of the row the login checked (the first row
+    // with exactly this name). A collation that ignores case or trailing blanks would widen a name match.
+    QString key = userName;
+    if (!isAdmin) {
+        const std::optional<QString> number = LoginUserNumber(connection, userName);
+        if (!number || number->isEmpty()) return failed;
+        key = *number;
+    }
+    const QString sql = isAdmin ? QStringLiteral("update 管理员表 set 用户密码 = ? where 用户名称 = ?")
+                                : QStringLiteral("update 用户权限信息表 set 用户密码 = ? where 用户编号 = ?");
+    const StatementResult result = connection.ExecuteStatement(sql, {hash, key});
     if (!result.ok || result.rowsAffected != 1 || !transaction.Commit()) return failed;
 
     app::state().CurrentUserPasswordCipher = hash;

@@ -122,18 +122,27 @@ class AdminDialogsTest : public QObject {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("setup");
         QTest::newRow("admin") << "admin"
                                << "管理员表"
                                << "admin"
-                               << "kvrop";
+                               << "kvrop" << QString();
         QTest::newRow("ordinary user") << "clerk"
                                        << "用户权限信息表"
                                        << "YH001"
-                                       << "old1";
+                                       << "old1" << QString();
         QTest::newRow("Admin is an ordinary user") << "Admin"
                                                    << "用户权限信息表"
                                                    << "YH003"
-                                                   << "old3";
+                                                   << "old3" << QString();
+        // A later row that the name also matches (as a collation blind to case or trailing blanks
+        // makes it) keeps its password: the change goes by the key of the row the login checked.
+        QTest::newRow("name matched twice")
+            << "clerk"
+            << "用户权限信息表"
+            << "YH001"
+            << "old1"
+            << "insert into 用户权限信息表 (用户编号, 用户名称, 用户密码) values ('YH009', 'clerk', 'x')";
     }
 
     void passwordChangeHitsOnlyTheAccountsRow() {
@@ -141,6 +150,8 @@ class AdminDialogsTest : public QObject {
         QFETCH(QString, table);
         QFETCH(QString, key);
         QFETCH(QString, oldPassword);
+        QFETCH(QString, setup);
+        if (!setup.isEmpty()) QVERIFY(db_->ExecuteStatement(setup).ok);
         LogIn(user, key);
         const QStringList othersBefore = AllStoredPasswordsExcept(key);
 
@@ -166,8 +177,8 @@ class AdminDialogsTest : public QObject {
     void passwordChangeFailsWithoutExactlyOneRow_data() {
         QTest::addColumn<QString>("setup");
         QTest::newRow("row vanished") << "delete from 用户权限信息表 where 用户编号 = 'YH001'";
-        QTest::newRow("name held twice")
-            << "insert into 用户权限信息表 (用户编号, 用户名称, 用户密码) values ('YH009', 'clerk', 'x')";
+        QTest::newRow("name now in other case")
+            << "update 用户权限信息表 set 用户名称 = 'Clerk' where 用户编号 = 'YH001'";
         QTest::newRow("table gone") << "drop table 用户权限信息表";
     }
 
