@@ -83,12 +83,14 @@ UserEditWindow::UserEditWindow(int editMode, const QString& userNumber, QWidget*
     modifyButton_ = MakeButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), buttonGroup);
     saveButton_ = MakeButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), buttonGroup);
     auto* buttons = new QHBoxLayout(buttonGroup);
-    buttons->addStretch();
-    buttons->addWidget(newButton_);
-    buttons->addWidget(modifyButton_);
-    buttons->addStretch();
+    buttons->setSpacing(0);  // the stretches keep the buttons apart
+    buttons->addStretch(1);
+    buttons->addWidget(editMode_ == app::EditModeNew ? newButton_ : modifyButton_);
+    buttons->addStretch(1);
     buttons->addWidget(saveButton_);
-    buttons->addStretch();
+    buttons->addStretch(editMode_ == app::EditModeNew ? 1 : 2);
+    // On modify 保存 stands in the middle of its group: the space before it matches the space after.
+    if (editMode_ != app::EditModeNew) buttons->addSpacing(modifyButton_->sizeHint().width());
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

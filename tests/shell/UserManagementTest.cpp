@@ -420,6 +420,11 @@ class UserManagementTest : public QObject {
         QCOMPARE(Find<QLineEdit>(&editor, "编辑框_用户职位")->text(), QStringLiteral("财务"));
         QVERIFY(Find<QLineEdit>(&editor, "编辑框_用户密码")->text().isEmpty());
         QVERIFY(Find<QCheckBox>(&editor, "选择框_课时复核管理")->isChecked());
+        // 保存 stands in the middle of its group.
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        auto* save = Find<QPushButton>(&editor, "按钮_保存");
+        QVERIFY(qAbs(save->geometry().center().x() - save->parentWidget()->width() / 2) <= 1);
 
         Find<QLineEdit>(&editor, "编辑框_用户名称")->setText(QStringLiteral("李四"));
         Find<QPushButton>(&editor, "按钮_保存")->click();
