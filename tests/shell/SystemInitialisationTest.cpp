@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "AppState.h"
+#include "Authentication.h"
 #include "Cipher.h"
 #include "Database.h"
 #include "ListGrid.h"
@@ -102,6 +103,7 @@ class SystemInitialisationTest : public QObject {
         Recordset rs(*db_);
         QVERIFY(rs.OpenQuery(QStringLiteral("select 用户密码 from 管理员表 where 用户名称 = 'admin'")));
         QVERIFY(VerifyPassword(rs.ReadText(0), QStringLiteral("kvrop")));
+        QVERIFY(AuthenticateUser(*db_, QStringLiteral("admin"), QStringLiteral("kvrop")).ok);
     }
 
     void failureRollsEverythingBack() {
