@@ -81,6 +81,10 @@ UserResult SaveUser(Connection& connection, int editMode, const QString& selecte
     const bool adding = editMode == app::EditModeNew;
     if (input.name.trimmed().isEmpty()) return Refused(usertexts::NameRequired);
     if (input.name == u"admin") return Refused(usertexts::NameReserved);
+    // A login name is typed at every start: blanks and apostrophes only make look-alike names.
+    for (const QChar c : input.name) {
+        if (c.isSpace() || c == u'\'' || c == u'\uFF07') return Refused(usertexts::NameForm);
+    }
     if (!adding && selectedNumber.isEmpty()) return Refused(usertexts::NothingSelected);
 
     bool queried = false;

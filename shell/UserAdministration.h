@@ -64,6 +64,7 @@ namespace usertexts {
 inline const QString NothingSelected = QStringLiteral("当前没有数据被选择，不能执行此操作！");
 inline const QString NameRequired = QStringLiteral("用户名称必须填写！");
 inline const QString NameReserved = QStringLiteral("admin是系统保留名称，不可再使用！");
+inline const QString NameForm = QStringLiteral("用户名称不能包含空格或单引号，请重新输入！");
 inline const QString NameTaken = QStringLiteral("当前用户名称在系统中已经存在，请更换用户名称！");
 inline const QString NumberForm = QStringLiteral("用户编号必须由YH和3位数字组成，例如YH001！");
 inline const QString NumberTaken = QStringLiteral("当前用户编号在系统中已经存在，请更换用户编号！");

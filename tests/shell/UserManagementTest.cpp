@@ -120,7 +120,22 @@ class UserManagementTest : public QObject {
                                                              << "YH003"
                                                              << "O'Brien 王 ' --"
                                                              << "p w"
-                                                             << "";
+                                                             << "用户名称不能包含空格或单引号，请重新输入！";
+        QTest::newRow("add name with apostrophe") << add << ""
+                                                  << "YH003"
+                                                  << "O'Brien"
+                                                  << "pw"
+                                                  << "用户名称不能包含空格或单引号，请重新输入！";
+        QTest::newRow("add name with full-width blank") << add << ""
+                                                        << "YH003"
+                                                        << "王\u3000五"
+                                                        << "pw"
+                                                        << "用户名称不能包含空格或单引号，请重新输入！";
+        QTest::newRow("add name with symbols") << add << ""
+                                               << "YH003"
+                                               << "王五-%_[x]"
+                                               << "p w'"
+                                               << "";
         QTest::newRow("add empty name") << add << ""
                                         << "YH003"
                                         << ""
@@ -150,7 +165,7 @@ class UserManagementTest : public QObject {
                                                       << "YH003"
                                                       << "张三 "
                                                       << "pw"
-                                                      << "";
+                                                      << "用户名称不能包含空格或单引号，请重新输入！";
         QTest::newRow("add short number") << add << ""
                                           << "YH03"
                                           << "王五"
@@ -377,7 +392,7 @@ class UserManagementTest : public QObject {
             QVERIFY(Find<QLineEdit>(editor, "编辑框_用户密码")->text().isEmpty());
             QVERIFY(!Find<QPushButton>(editor, "按钮_修改")->isVisible());
             QVERIFY(!Find<QPushButton>(editor, "按钮_新增")->isEnabled());
-            Find<QLineEdit>(editor, "编辑框_用户名称")->setText(QStringLiteral("王 五'"));
+            Find<QLineEdit>(editor, "编辑框_用户名称")->setText(QStringLiteral("王五-%_"));
             auto* save = Find<QPushButton>(editor, "按钮_保存");
             save->click();  // no password yet
             QCOMPARE(responder_.Last(), QStringLiteral("请设置用户密码！"));
@@ -394,12 +409,12 @@ class UserManagementTest : public QObject {
         });
         Find<QPushButton>(&window, "按钮_添加")->click();
         QVERIFY(editorSeen);
-        QCOMPARE(listBehind, QStringList({"YH007-李四(财务)", "YH008-王 五'(财务)"}));
+        QCOMPARE(listBehind, QStringList({"YH007-李四(财务)", "YH008-王五-%_(财务)"}));
         QCOMPARE(window.SelectedKey(), QStringLiteral("YH008"));
         QVERIFY(Find<QCheckBox>(&window, "选择框_教师管理")->isChecked());
         QVERIFY(VerifyPassword(StoredText(*db_, QStringLiteral("用户密码"), QStringLiteral("YH008")), "pw"));
         QCOMPARE(StoredText(*db_, QStringLiteral("用户名称"), QStringLiteral("YH008")),
-                 QStringLiteral("王 五'"));
+                 QStringLiteral("王五-%_"));
     }
 
     void modifyInEditor() {
