@@ -387,6 +387,9 @@ StatementResult Connection::ExecuteStatement(const QString& sql, const QVariantL
         for (const QVariant& v : values) query.addBindValue(BindableValue(v, dialect_.Kind()));
         ran = query.exec();
     }
+    // Read before the further results are walked: that leaves the query inactive, and an inactive
+    // query reports -1.
+    const int rowsAffected = ran ? query.numRowsAffected() : 0;
     if (ran && !dialect_.IsSqlite()) {
         // BACKUP, RESTORE and batches report later errors in further results.
         while (query.nextResult()) {
@@ -401,7 +404,7 @@ StatementResult Connection::ExecuteStatement(const QString& sql, const QVariantL
         return result;
     }
     result.ok = true;
-    result.rowsAffected = query.numRowsAffected();
+    result.rowsAffected = rowsAffected;
     if (db.driver()->hasFeature(QSqlDriver::LastInsertId)) result.lastInsertId = query.lastInsertId();
     lastError_.clear();
     return result;

@@ -9,15 +9,17 @@ const char* kLedgerTable =
     "create table 账目 (编号 nvarchar(20) primary key, 名称 nvarchar(50), 金额 money, 时刻 datetime, "
     "日期 date, 标志 bit not null default 0, 次数 int, 比例 float, 长文 ntext, 照片 varbinary)";
 
-// The same checks run over QSQLITE and over QODBC with the SQLite ODBC driver.
-enum class Route { Sqlite, Odbc };
+// The same checks run over QSQLITE and over QODBC with the SQLite ODBC driver; OdbcAsServer takes
+// the statement path of SQL Server (further results walked) over that driver.
+enum class Route { Sqlite, Odbc, OdbcAsServer };
 
 std::unique_ptr<Connection> OpenRoute(Route route, const QString& file) {
     auto c = std::make_unique<Connection>();
-    const bool ok = route == Route::Sqlite
-                        ? c->ConnectSqlite(file)
-                        : c->ConnectString(QStringLiteral("DRIVER={SQLite3};Database=%1;").arg(file),
-                                           DatabaseKind::Sqlite);
+    const QString odbc = QStringLiteral("DRIVER={SQLite3};Database=%1;").arg(file);
+    const bool ok =
+        route == Route::Sqlite
+            ? c->ConnectSqlite(file)
+            : c->ConnectString(odbc, route == Route::Odbc ? DatabaseKind::Sqlite : DatabaseKind::SqlServer);
     if (!ok) return nullptr;
     return c;
 }
@@ -95,19 +97,37 @@ class DatabaseTest : public QObject {
         QVERIFY(!unattached.OpenQuery(QStringLiteral("select 1")));
     }
 
+    void rowsAffectedCounts_data() {
+        QTest::addColumn<int>("route");
+        QTest::newRow("sqlite") << int(Route::Sqlite);
+        QTest::newRow("odbc") << int(Route::Odbc);
+        QTest::newRow("odbc, server statements") << int(Route::OdbcAsServer);
+    }
     void rowsAffectedCounts() {
-        auto c = OpenRoute(Route::Odbc, file_);
+        QFETCH(int, route);
+        auto c = OpenRoute(static_cast<Route>(route), file_);
         QVERIFY(c);
         for (const char* key : {"a", "b", "c"})
-            QVERIFY(c->ExecuteStatement(QStringLiteral("insert into 账目 (编号, 次数) values (?, 1)"),
-                                        {QString::fromLatin1(key)})
-                        .ok);
+            QCOMPARE(c->ExecuteStatement(QStringLiteral("insert into 账目 (编号, 次数) values (?, 1)"),
+                                         {QString::fromLatin1(key)})
+                         .rowsAffected,
+                     1);
         QCOMPARE(c->ExecuteStatement(QStringLiteral("update 账目 set 次数 = 2 where 次数 = 1")).rowsAffected,
                  3);
         QCOMPARE(
             c->ExecuteStatement(QStringLiteral("delete from 账目 where 编号 = ?"), {QStringLiteral("zz")})
                 .rowsAffected,
             0);
+        // A saved change reports its row; one whose row has gone is a failure.
+        Recordset rs(*c);
+        QVERIFY(rs.OpenTable(QStringLiteral("账目"), QStringLiteral("编号 = ?"), {QStringLiteral("a")}));
+        rs.SetField(QStringLiteral("名称"), QStringLiteral("x"));
+        QCOMPARE(rs.SaveRecord().rowsAffected, 1);
+        QCOMPARE(c->ExecuteStatement(QStringLiteral("delete from 账目 where 编号 = ?"), {QStringLiteral("a")})
+                     .rowsAffected,
+                 1);
+        rs.SetField(QStringLiteral("名称"), QStringLiteral("y"));
+        QVERIFY(!rs.SaveRecord().ok);
     }
 
     void fieldTypesFromDeclaredTypes_data() {
