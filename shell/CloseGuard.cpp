@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -30,6 +31,11 @@ bool CloseGuard::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Close:
             if (finishing_) return false;
             event->ignore();
+            // A window manager that keeps Alt+F4 for itself sends a close request in place of the key.
+            // With Alt still held, that request is the key and ends the program.
+            if (event->spontaneous() && (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier))
+                QMetaObject::invokeMethod(
+                    this, [this] { Finish(ChainResult::EndProgram); }, Qt::QueuedConnection);
             return true;
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);

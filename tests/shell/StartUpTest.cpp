@@ -1,3 +1,5 @@
+#include <QtTest/qtestspontaneevent.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -776,12 +778,16 @@ class StartUpTest : public QObject {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("cancel");
         QTest::addColumn<QString>("box");
-        QTest::newRow("login window") << "LoginWindow"
-                                      << "图形按钮_取消登录"
-                                      << "编辑框_登录密码";
-        QTest::newRow("connection settings window") << "ConnectionSettingsWindow"
-                                                    << "按钮_取消"
-                                                    << "编辑框_数据库用户名";
+        QTest::addColumn<bool>("altKey");  // Alt+F4 reaches the window, or the window manager takes it
+        for (bool altKey : {true, false}) {
+            const char* how = altKey ? "Alt+F4 key" : "Alt+F4 by the window manager";
+            QTest::addRow("login window, %s", how) << "LoginWindow"
+                                                   << "图形按钮_取消登录"
+                                                   << "编辑框_登录密码" << altKey;
+            QTest::addRow("connection settings window, %s", how) << "ConnectionSettingsWindow"
+                                                                 << "按钮_取消"
+                                                                 << "编辑框_数据库用户名" << altKey;
+        }
     }
     void closeGuard() {
         QFETCH(QString, window);
@@ -801,6 +807,17 @@ class StartUpTest : public QObject {
         QVERIFY(!(dialog->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!dialog->close());
         QVERIFY(dialog->isVisible());
+        // A close request from the window system is refused, unless Alt is held: then it is the
+        // window manager's Alt+F4, which ends the program (checked below, after the other ways out).
+        auto requestClose = [&dialog] {
+            QCloseEvent request;
+            QSpontaneKeyEvent::setSpontaneous(&request);
+            QCoreApplication::instance()->notify(dialog.get(), &request);  // keeps it spontaneous
+            QCoreApplication::processEvents();
+        };
+        QTest::keyRelease(dialog->windowHandle(), Qt::Key_Alt, Qt::NoModifier);  // no key held
+        requestClose();
+        QVERIFY(dialog->isVisible());
         auto* edit = dialog->findChild<QLineEdit*>(box);
         QTest::keyClick(edit, Qt::Key_Escape);
         QTest::keyClick(dialog.get(), Qt::Key_Escape);
@@ -812,7 +829,14 @@ class StartUpTest : public QObject {
         QCOMPARE(responder_.shown, QStringList{"确定要取消登录么？"});
         QVERIFY(dialog->isVisible());
 
-        QTest::keyClick(edit, Qt::Key_F4, Qt::AltModifier);
+        QFETCH(bool, altKey);
+        if (altKey) {
+            QTest::keyClick(edit, Qt::Key_F4, Qt::AltModifier);
+        } else {
+            QTest::keyPress(dialog->windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+            requestClose();
+            QTest::keyRelease(dialog->windowHandle(), Qt::Key_Alt, Qt::NoModifier);
+        }
         QVERIFY(!dialog->isVisible());
         QCOMPARE(ChainResultOf(dialog->result()), ChainResult::EndProgram);
         QVERIFY(app::state().CurrentUserName.isEmpty());
