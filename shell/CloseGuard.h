@@ -3,7 +3,8 @@
 // The close guard of the start-up windows (LoginWindow, ConnectionSettingsWindow). A close request from
 // the title bar, the window manager or the keyboard is ignored, and Esc does not reject the dialog, so
 // the windows end only through their own commands. Alt+F4 pressed in the window ends the program: the
-// window finishes with ChainResult::EndProgram and the start-up chain returns false. Nothing is
+// window finishes with ChainResult::EndProgram and the start-up chain returns false; so does a close
+// request that arrives while Alt is held (a window manager that takes Alt+F4 for itself). Nothing is
 // registered outside the window, so Alt+F4 in other programs is left alone.
 
 #include <QObject>
