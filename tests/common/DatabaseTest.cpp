@@ -1,5 +1,8 @@
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 #include "Database.h"
 
@@ -286,16 +289,32 @@ class DatabaseTest : public QObject {
 
     void secondWriterWaitsForTheFirst() {
         auto first = OpenRoute(Route::Sqlite, file_);
-        auto second = OpenRoute(Route::Sqlite, file_);
-        QVERIFY(first && second);
+        QVERIFY(first);
         Transaction t(*first);
         QVERIFY(first->ExecuteStatement(QStringLiteral("insert into 账目 (编号) values ('w1')")).ok);
-        // The second one sees the old state rather than failing.
-        Recordset rs(*second);
+        // Another workstation reads the old state meanwhile, and its write waits for the commit.
+        std::atomic<int> seen{-1};
+        std::atomic<bool> read{false};
+        std::atomic<bool> written{false};
+        std::thread other([&] {
+            Connection second;
+            if (second.ConnectSqlite(file_)) {
+                Recordset rs(second);
+                if (rs.OpenQuery(QStringLiteral("select count(*) from 账目"))) seen = rs.ReadInteger(0);
+            }
+            read = true;
+            written = second.ExecuteStatement(QStringLiteral("insert into 账目 (编号) values ('w2')")).ok;
+        });
+        while (!read) QThread::msleep(5);
+        QThread::msleep(300);
+        const bool committed = t.Commit();
+        other.join();
+        QVERIFY(committed);
+        QCOMPARE(seen.load(), 0);
+        QVERIFY(written.load());
+        Recordset rs(*first);
         QVERIFY(rs.OpenQuery(QStringLiteral("select count(*) from 账目")));
-        QCOMPARE(rs.ReadInteger(0), 0);
-        QVERIFY(t.Commit());
-        QVERIFY(second->ExecuteStatement(QStringLiteral("insert into 账目 (编号) values ('w2')")).ok);
+        QCOMPARE(rs.ReadInteger(0), 2);
     }
 
     void fileThatIsNotADatabaseIsRefused() {
