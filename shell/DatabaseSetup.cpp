@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "Cipher.h"
+#include "Schema.h"
 #include "Settings.h"
 
 namespace {
@@ -236,6 +237,8 @@ QString ConnectionConnector::CurrentDatabase() {
     return name;
 }
 
+QStringList ConnectionConnector::MissingTables() { return ::MissingTables(connection_); }
+
 bool ConnectServerDatabase(ServerConnector& connector, const ServerSettings& settings) {
     return connector.Connect(settings.server, DatabaseName(), settings.user, settings.password);
 }
@@ -346,8 +349,16 @@ CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettin
 ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& settings,
                                   const QString& scriptPath, const SetupObserver& observer) {
     ConnectResult result;
+    // A database that lacks tables of ours is not taken for a good one.
+    auto complete = [&] {
+        const QStringList missing = connector.MissingTables();
+        if (missing.isEmpty()) return true;
+        result.messages.append(IncompleteDatabaseMessage(missing));
+        connector.Disconnect();
+        return false;
+    };
     if (TryConnectDatabase(connector, settings, observer)) {
-        result.ok = true;
+        result.ok = complete();
         return result;
     }
     connector.Disconnect();
@@ -361,7 +372,7 @@ ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& se
         result.messages.append(QStringLiteral("数据库连接失败，请检查相关设置是否正确。"));
         return result;
     }
-    result.ok = true;
+    result.ok = complete();
     return result;
 }
 

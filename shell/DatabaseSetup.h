@@ -64,6 +64,8 @@ class ServerConnector {
     virtual std::optional<bool> DatabaseExists(const QString& name) = 0;
     // The database the statements run on now ("" when unknown).
     virtual QString CurrentDatabase() = 0;
+    // The tables of ours the connected database lacks (a creation that failed half-way leaves some out).
+    virtual QStringList MissingTables() { return {}; }
 };
 
 // ServerConnector over a Connection (SQL Server through ODBC).
@@ -76,6 +78,7 @@ class ConnectionConnector : public ServerConnector {
     StatementResult Execute(const QString& sql, const QVariantList& values = {}) override;
     std::optional<bool> DatabaseExists(const QString& name) override;
     QString CurrentDatabase() override;
+    QStringList MissingTables() override;
 
   private:
     Connection& connection_;

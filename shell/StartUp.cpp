@@ -11,6 +11,7 @@
 #include "Messages.h"
 #include "NoticeWindows.h"
 #include "Paths.h"
+#include "Schema.h"
 
 bool ConnectDatabase(Connection& connection) {
     const app::State& state = app::state();
@@ -52,6 +53,12 @@ StartupDecision PrepareStartup(Connection& connection, ServerConnector& connecto
     const bool connected = ConnectServerDatabase(connector, stored);
     if (observer.connectingFinished) observer.connectingFinished();
     if (connected) {
+        const QStringList missing = connector.MissingTables();
+        if (!missing.isEmpty()) {
+            decision.messages.append(IncompleteDatabaseMessage(missing));
+            connector.Disconnect();
+            return decision;
+        }
         InitialiseAdminPassword(connection);
         decision.next = StartupWindow::Login;
     }

@@ -29,6 +29,7 @@
 #include "LoginWindow.h"
 #include "Messages.h"
 #include "Paths.h"
+#include "Schema.h"
 #include "Settings.h"
 #include "StartUp.h"
 #include "TestDatabase.h"
@@ -48,6 +49,7 @@ class FakeServer : public ServerConnector {
     QStringList attempts;  // "server/database"
     QStringList executed;
     QList<QVariantList> executedValues;
+    QStringList missingTables;  // tables corvandb lacks (a creation that failed half-way)
 
     bool Connect(const QString& server, const QString& database, const QString& user,
                  const QString& password) override {
@@ -74,6 +76,7 @@ class FakeServer : public ServerConnector {
         return name == u"corvandb" && databaseExists;
     }
     QString CurrentDatabase() override { return current_; }
+    QStringList MissingTables() override { return current_ == u"corvandb" ? missingTables : QStringList(); }
 
   private:
     QString current_;
@@ -381,6 +384,41 @@ class StartUpTest : public QObject {
         QCOMPARE(fake.attempts, attempts);
         QCOMPARE(open, 0);
         QCOMPARE(shown, notices);
+    }
+
+    void incompleteServerDatabaseIsRefused() {
+        TestProgramDirectory dir;
+        FakeServer fake;
+        fake.missingTables = QStringList{"消费记录表", "教师教学记录表"};
+        const QString message = QStringLiteral(
+            "数据库corvandb不完整，缺少数据表：消费记录表、教师教学记录表。请检查数据库创建日志，或恢复一份完"
+            "整的备份！");
+
+        ServerSettings settings{"PC", "sa", "pw"};
+        const ConnectResult connected = ConnectWithSettings(fake, settings, ServerScriptPath());
+        QVERIFY(!connected.ok);
+        QCOMPARE(connected.messages, QStringList{message});
+        QCOMPARE(fake.CurrentDatabase(), QString());  // not left on the half-made database
+
+        QVERIFY(WriteEncipheredSetting("数据库信息", "服务器地址", "PC"));
+        QVERIFY(WriteEncipheredSetting("数据库信息", "数据库用户名", "sa"));
+        QVERIFY(WriteEncipheredSetting("数据库信息", "数据库密码", "pw"));
+        QVERIFY(WriteSetting("数据库信息", "数据库类型", "sqlserver"));
+        Connection connection;
+        const StartupDecision decision = PrepareStartup(connection, fake);
+        QCOMPARE(int(decision.next), int(StartupWindow::ConnectionSettings));
+        QCOMPARE(decision.messages, QStringList{message});
+
+        fake.missingTables.clear();
+        QCOMPARE(int(PrepareStartup(connection, fake).next), int(StartupWindow::Login));
+    }
+
+    void missingTablesOfARealDatabase() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(MissingTables(*db).isEmpty());
+        QVERIFY(db->ExecuteStatement(QStringLiteral("drop table 每周课程安排表")).ok);
+        QCOMPARE(MissingTables(*db), QStringList{"每周课程安排表"});
     }
 
     // ------------------------------------------------------------ embedded database
