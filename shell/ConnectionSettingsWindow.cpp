@@ -210,7 +210,9 @@ void ConnectionSettingsWindow::ConnectServer() {
     state.DatabaseServer = settings.server;  // the form last tried, as the toggle left it
     state.DatabaseUser = settings.user;
     state.DatabasePassword = settings.password;
-    for (const QString& message : result.messages) messages::ShowMessage(message, this);
+    // Over the creation log when it is still up, so the message is not hidden behind it.
+    QWidget* over = creation_ ? static_cast<QWidget*>(creation_.get()) : this;
+    for (const QString& message : result.messages) messages::ShowMessage(message, over);
     CloseNotices();
     if (!result.ok) return;
 
