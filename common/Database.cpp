@@ -635,6 +635,7 @@ void Recordset::CloseRecordset() {
     condition_.clear();
     conditionValues_.clear();
     adding_ = false;
+    savedAddition_ = false;
     pendingFields_.clear();
     pendingValues_.clear();
 }
@@ -767,6 +768,11 @@ StatementResult Recordset::SaveRecord() {
                   .arg(dialect.QuoteIdentifier(table_), columns.join(QStringLiteral(", ")),
                        marks.join(QStringLiteral(", ")));
     } else {
+        if (savedAddition_) {
+            result.error = QStringLiteral("the added record was saved; open it again to change it");
+            lastError_ = result.error;
+            return result;
+        }
         if (rowCount_ == 0) {
             result.error = QStringLiteral("no record to save");
             lastError_ = result.error;
@@ -788,6 +794,7 @@ StatementResult Recordset::SaveRecord() {
     }
     lastError_ = result.error;
     if (result.ok) {
+        savedAddition_ = savedAddition_ || adding_;
         adding_ = false;
         pendingFields_.clear();
         pendingValues_.clear();

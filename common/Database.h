@@ -193,6 +193,8 @@ class Recordset {
     void SetField(const QString& field, const QVariant& value);
     void WriteBytes(const QString& field, const QByteArray& bytes) { SetField(field, QVariant(bytes)); }
     // INSERT for an added record, UPDATE of the opened rows otherwise; changing no row is a failure.
+    // After an added record was inserted, a further change is refused until the table is opened again:
+    // it would otherwise go to every opened row.
     StatementResult SaveRecord();
 
   private:
@@ -209,6 +211,7 @@ class Recordset {
     QString condition_;
     QVariantList conditionValues_;
     bool adding_ = false;
+    bool savedAddition_ = false;  // the added record was inserted; the opened rows are not it
     QStringList pendingFields_;
     QVariantList pendingValues_;
 };

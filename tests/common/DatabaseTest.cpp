@@ -226,7 +226,14 @@ class DatabaseTest : public QObject {
         QByteArray photo("\x00\x01\xff\xfe png", 9);
         rs.WriteBytes(QStringLiteral("照片"), photo);
         QVERIFY(rs.SaveRecord().ok);
+        // A second record is added the same way; a change after that would reach every opened row.
+        rs.AddRecord();
+        rs.SetField(QStringLiteral("编号"), QStringLiteral("r2"));
+        QVERIFY(rs.SaveRecord().ok);
+        rs.WriteBytes(QStringLiteral("照片"), QByteArray("other"));
+        QVERIFY(!rs.SaveRecord().ok);
         rs.CloseRecordset();
+        QVERIFY(c->ExecuteStatement(QStringLiteral("delete from 账目 where 编号 = 'r2'")).rowsAffected == 1);
 
         QVERIFY(rs.OpenTable(QStringLiteral("账目"), QStringLiteral("编号 = ?"), {QStringLiteral("r1")}));
         QCOMPARE(rs.RecordCount(), 1);
