@@ -107,6 +107,18 @@ int FieldTypeFromOdbcCode(int sqlType) {
     }
 }
 
+bool IsWholeNumber(const QVariant& value) {
+    switch (value.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
+    }
+}
+
 int Digits(const QString& text, int from, int count) {
     int n = 0;
     for (int i = from; i < from + count; ++i) {
@@ -591,6 +603,18 @@ bool Recordset::OpenQuery(const QString& sql, const QVariantList& values) {
             if (!cell.isNull()) {
                 sample = cell;
                 break;
+            }
+        }
+        // An expression column on SQLite holds integers where a sum or difference came out whole and
+        // reals elsewhere: one real makes it a column of reals, or the integer reads would cut them.
+        if (declared[i].isEmpty() && IsWholeNumber(sample)) {
+            for (int r = 0; r < rowCount_; ++r) {
+                const QVariant& cell = cells_[r * fields + i];
+                const int id = cell.metaType().id();
+                if (id == QMetaType::Double || id == QMetaType::Float) {
+                    sample = cell;
+                    break;
+                }
             }
         }
         int type = FieldTypeFromDeclaration(declared[i], sample);

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <atomic>
 #include <thread>
+#include <tuple>
 
 #include "Database.h"
 
@@ -152,6 +153,24 @@ class DatabaseTest : public QObject {
             FieldTypes::LongVarBinary, FieldTypes::Integer};
         QCOMPARE(rs.FieldCount(), expected.size());
         for (int i = 0; i < expected.size(); ++i) QCOMPARE(rs.FieldType(i), expected[i]);
+    }
+
+    // Sums over a money column come out whole for some groups and with cents for others.
+    void expressionColumnOfMixedNumbersIsReal() {
+        auto c = OpenRoute(Route::Sqlite, file_);
+        QVERIFY(c);
+        for (const auto& [key, group, amount] :
+             {std::tuple{"a", "甲", 12.0}, std::tuple{"b", "甲", 13.0}, std::tuple{"c", "乙", 12.5}})
+            QVERIFY(
+                c->ExecuteStatement(QStringLiteral("insert into 账目 (编号, 名称, 金额) values (?, ?, ?)"),
+                                    {QString::fromUtf8(key), QString::fromUtf8(group), amount})
+                    .ok);
+        Recordset rs(*c);
+        QVERIFY(rs.OpenQuery(QStringLiteral(
+            "select 名称, sum(金额) as 合计, count(*) as 笔数 from 账目 group by 名称 order by 名称 desc")));
+        QCOMPARE(rs.RecordCount(), 2);
+        QCOMPARE(rs.FieldType(1), FieldTypes::Double);
+        QCOMPARE(rs.FieldType(2), FieldTypes::Integer);
     }
 
     void nullsAndPastTheEndGiveDefaults() {
