@@ -52,14 +52,11 @@ void Classify(Line& line) {
     line.value = UnquotedValue(text.mid(equals + 1).trimmed());
 }
 
-Document Parse(QByteArray data) {
-    Document doc;
-    if (data.startsWith(kBom)) {
-        doc.hasBom = true;
-        data.remove(0, kBom.size());
-    }
-    bool newlineKnown = false;
-    qsizetype start = 0;
+// Calls visit(line) for every line of the file's bytes, classified, in order; stops when it returns false.
+template <typename Visit>
+void ForEachLine(const QByteArray& data, Visit visit) {
+    static const QByteArray lf("\n"), crlf("\r\n");  // shared, not allocated per line
+    qsizetype start = data.startsWith(kBom) ? kBom.size() : 0;
     while (start < data.size()) {
         const qsizetype end = data.indexOf('\n', start);
         Line line;
@@ -68,20 +65,30 @@ Document Parse(QByteArray data) {
             start = data.size();
         } else {
             line.text = data.mid(start, end - start);
-            line.ending = "\n";
+            line.ending = lf;
             if (line.text.endsWith('\r')) {
                 line.text.chop(1);
-                line.ending = "\r\n";
-            }
-            if (!newlineKnown) {
-                doc.newline = line.ending;
-                newlineKnown = true;
+                line.ending = crlf;
             }
             start = end + 1;
         }
         Classify(line);
-        doc.lines.append(std::move(line));
+        if (!visit(std::move(line))) return;
     }
+}
+
+Document Parse(const QByteArray& data) {
+    Document doc;
+    doc.hasBom = data.startsWith(kBom);
+    bool newlineKnown = false;
+    ForEachLine(data, [&](Line&& line) {
+        if (!newlineKnown && !line.ending.isEmpty()) {
+            doc.newline = line.ending;
+            newlineKnown = true;
+        }
+        doc.lines.append(std::move(line));
+        return true;
+    });
     return doc;
 }
 
@@ -152,9 +159,21 @@ QString ReadIniValue(const QString& path, const QString& section, const QString&
     if (path.isEmpty() || section.isEmpty() || key.isEmpty()) return {};
     QByteArray data;
     if (!LoadFile(path, data) || data.isEmpty()) return {};
-    const Document doc = Parse(std::move(data));
-    const qsizetype index = FindKey(doc, section.trimmed(), key.trimmed());
-    return index >= 0 ? doc.lines[index].value : QString();
+    // A scan rather than a whole document: reads come often, and a file of countless lines stays cheap.
+    const QString wantedSection = section.trimmed();
+    const QString wantedKey = key.trimmed();
+    bool inSection = false;
+    QString value;
+    ForEachLine(data, [&](Line&& line) {
+        if (line.kind == LineKind::Section) {
+            inSection = SameName(line.name, wantedSection);
+        } else if (inSection && line.kind == LineKind::Key && SameName(line.name, wantedKey)) {
+            value = line.value;
+            return false;
+        }
+        return true;
+    });
+    return value;
 }
 
 bool WriteIniValue(const QString& path, const QString& section, const QString& key, const QString& value) {
@@ -162,7 +181,8 @@ bool WriteIniValue(const QString& path, const QString& section, const QString& k
         return false;
     QByteArray data;
     if (!LoadFile(path, data)) return false;
-    Document doc = Parse(std::move(data));
+    Document doc = Parse(data);
+    data.clear();
 
     const QByteArray valueText = ValueText(value);
     const qsizetype keyIndex = FindKey(doc, section, key);
@@ -190,6 +210,7 @@ bool WriteIniValue(const QString& path, const QString& section, const QString& k
     QByteArray out;
     if (doc.hasBom) out += kBom;
     for (const Line& line : doc.lines) out += line.text + line.ending;
+    if (out.size() > MaxIniFileSize) return false;
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) return false;
     QSaveFile file(path);

@@ -12,11 +12,13 @@
 //   (junk, keys before the first section) are ignored by reads and kept by writes;
 // - names and values are trimmed; a value wrapped in double quotes loses one pair of them, which is
 //   how a value with surrounding blanks is written;
-// - a file larger than MaxIniFileSize is not read (empty text) and not rewritten (write fails).
+// - a file larger than MaxIniFileSize is not read (empty text) and not rewritten (write fails), and no
+//   write makes the file larger than that. The program's own file holds a few kilobytes; the bound keeps
+//   a damaged or hostile file (a flood of line ends, say) from costing memory and time at every read.
 
 #include <QString>
 
-inline constexpr qint64 MaxIniFileSize = 8 * 1024 * 1024;
+inline constexpr qint64 MaxIniFileSize = 1024 * 1024;
 
 QString ReadIniValue(const QString& path, const QString& section, const QString& key);
 

@@ -193,13 +193,16 @@ class SettingsTest : public QObject {
     void iniHostileFiles_data() {
         QTest::addColumn<QByteArray>("content");
         QRandomGenerator random(20240305);
-        for (const int size : {1, 100, 4096, 1 << 20}) {
+        for (const int size : {1, 100, 4096, 1 << 19}) {
             QByteArray junk(size, '\0');
             for (char& c : junk) c = static_cast<char>(random.bounded(256));
             QTest::newRow(qPrintable(QStringLiteral("random %1 bytes").arg(size))) << junk;
         }
-        QTest::newRow("one huge line") << QByteArray(3 << 20, 'x');
-        QTest::newRow("huge bracket line") << QByteArray(1 << 20, '[');
+        const int nearlyAll = int(MaxIniFileSize) - 4096;
+        QTest::newRow("one huge line") << QByteArray(nearlyAll, 'x');
+        QTest::newRow("huge bracket line") << QByteArray(nearlyAll, '[');
+        QTest::newRow("flood of line ends") << QByteArray(nearlyAll, '\n');
+        QTest::newRow("flood of sections") << QByteArray("[学生管理界面表单项目]\n").repeated(nearlyAll / 40);
         QTest::newRow("truncated UTF-8") << QByteArray("[\xE6\x95]\n\xE6=\xE6\n");
     }
     // clang-format on
@@ -222,6 +225,12 @@ class SettingsTest : public QObject {
         QCOMPARE(ReadIniValue(Path(), QStringLiteral("A"), QStringLiteral("k")), QString());
         QVERIFY(!WriteIniValue(Path(), QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("w")));
         QCOMPARE(ReadBytes(Path()).size(), big.size());
+        // Nor does a write push a file past the bound, where it could no longer be read.
+        const QByteArray full = "[A]\nk=v\n" + QByteArray(MaxIniFileSize - 20, ';');
+        WriteBytes(Path(), full);
+        QCOMPARE(ReadIniValue(Path(), QStringLiteral("A"), QStringLiteral("k")), QStringLiteral("v"));
+        QVERIFY(!WriteIniValue(Path(), QStringLiteral("A"), QStringLiteral("k2"), QString(40, u'w')));
+        QCOMPARE(ReadBytes(Path()), full);
     }
 
     // clang-format off
