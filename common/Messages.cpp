@@ -7,7 +7,10 @@ namespace messages {
 
 namespace {
 TestResponder* responder = nullptr;
-}
+
+// An empty title would show the program's name in the title bar.
+void Untitled(QMessageBox& box) { box.setWindowTitle(QStringLiteral(" ")); }
+}  // namespace
 
 void InstallTestResponder(TestResponder* r) { responder = r; }
 
@@ -17,6 +20,7 @@ void ShowMessage(const QString& text, QWidget* parent) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
+    Untitled(box);
     box.exec();
 }
 
@@ -26,6 +30,7 @@ bool Confirm(const QString& text, QWidget* parent) {
         return responder->confirm(text);
     }
     QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    Untitled(box);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
 }
