@@ -26,7 +26,7 @@ QVector<int> ParentIndexes(const QVector<InstitutionNode>& nodes) {
     for (int i = 0; i < count; ++i) {
         if (!firstWithId.contains(nodes[i].id)) firstWithId.insert(nodes[i].id, i);
     }
-    QVector<int> parent(count, -1);
+    QVector<int> parent(nodes.size(), -1);
     for (int i = 0; i < count; ++i) {
         if (nodes[i].parentId != 0) parent[i] = firstWithId.value(nodes[i].parentId, -1);
     }
