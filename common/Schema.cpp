@@ -12,10 +12,19 @@ const QStringList& OurTableNames() {
     return names;
 }
 
-QStringList MissingTables(Connection& connection) {
+const QStringList& AccountTableNames() {
+    static const QStringList names = {"管理员表", "用户权限信息表"};
+    return names;
+}
+
+bool HoldsTables(Connection& connection, const QStringList& tables) {
+    return MissingTables(connection, tables).isEmpty();
+}
+
+QStringList MissingTables(Connection& connection, const QStringList& tables) {
     QStringList missing;
     Recordset rs(connection);
-    for (const QString& table : OurTableNames()) {
+    for (const QString& table : tables) {
         const QString probe = QStringLiteral("select count(*) from %1 where 1 = 0")
                                   .arg(connection.Dialect().QuoteIdentifier(table));
         if (!rs.OpenQuery(probe)) missing.append(table);

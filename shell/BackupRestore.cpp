@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "AppState.h"
+#include "Schema.h"
 #include "StartUp.h"
 
 namespace {
@@ -16,8 +17,7 @@ using namespace backuptexts;
 
 // Tables every database of ours holds.
 const QStringList& RequiredTables() {
-    static const QStringList tables = {QStringLiteral("管理员表"), QStringLiteral("用户权限信息表"),
-                                       QStringLiteral("学生信息表")};
+    static const QStringList tables = AccountTableNames() + QStringList{QStringLiteral("学生信息表")};
     return tables;
 }
 
@@ -25,15 +25,7 @@ AdminOutcome Failed(const QString& headline, const QString& reason = {}) {
     return {false, {reason.isEmpty() ? headline : headline + u'\n' + reason}};
 }
 
-bool HoldsOurTables(Connection& connection) {
-    Recordset rs(connection);
-    const QStringList& tables = RequiredTables();
-    if (!rs.OpenQuery(
-            QStringLiteral("select count(*) from sqlite_master where type = 'table' and name in (?, ?, ?)"),
-            {tables[0], tables[1], tables[2]}))
-        return false;
-    return rs.ReadInteger(0) == tables.size();
-}
+bool HoldsOurTables(Connection& connection) { return HoldsTables(connection, RequiredTables()); }
 
 // A path beside base that does not exist yet: base + suffix, or with "-2", "-3", … added.
 QString FreePath(const QString& base) {

@@ -58,17 +58,6 @@ void Notify(const std::function<void()>& f) {
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-bool HasOurTables(Connection& connection) {
-    Recordset rs(connection);
-    if (!rs.OpenQuery(
-            QStringLiteral("select count(*) from sqlite_master where type = 'table' and name in (?, ?)"),
-            {QStringLiteral("管理员表"), QStringLiteral("用户权限信息表")}))
-        return false;
-    const bool ours = rs.ReadInteger(0) == 2;
-    rs.CloseRecordset();
-    return ours;
-}
-
 // Creates the database file from the script; the file appears at databasePath only when complete.
 EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QString& scriptPath,
                                           const SetupObserver& observer) {
@@ -106,7 +95,7 @@ EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QSt
             Transaction transaction(scratch);
             StatementResult run = scratch.ExecuteScript(script);
             log(script.trimmed() + ResultLine(run));
-            if (run.ok && !HasOurTables(scratch)) {
+            if (run.ok && !HoldsTables(scratch, AccountTableNames())) {
                 run.ok = false;
                 run.error = QStringLiteral("脚本没有建立管理员表和用户权限信息表");
             }
@@ -422,7 +411,7 @@ EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& d
                              .arg(Native(databasePath));
         return result;
     }
-    if (!HasOurTables(connection)) {
+    if (!HoldsTables(connection, AccountTableNames())) {
         connection.Disconnect();
         result.ok = false;
         result.message = QStringLiteral(

@@ -1,6 +1,7 @@
 #include "SystemInitialisation.h"
 
 #include "Database.h"
+#include "Schema.h"
 
 namespace {
 // The engine's own tables; the catalogue query leaves them out already.
@@ -19,11 +20,7 @@ QStringList InitialisableTables(Connection& connection, bool* ok) {
     return tables;
 }
 
-bool IsOurDatabase(Connection& connection) {
-    Recordset rs(connection);
-    return rs.OpenQuery(QStringLiteral("select count(*) from 管理员表")) &&
-           rs.OpenQuery(QStringLiteral("select count(*) from 用户权限信息表"));
-}
+bool IsOurDatabase(Connection& connection) { return HoldsTables(connection, AccountTableNames()); }
 
 InitialisationResult InitialiseTables(Connection& connection, const QStringList& tickedTables) {
     if (tickedTables.isEmpty()) return {false, inittexts::NoneTicked, {}};
