@@ -10,6 +10,11 @@ class QWidget;
 
 namespace messages {
 
+// The failure texts every window shares.
+inline const QString SaveFailedText = QStringLiteral("数据保存失败！");
+inline const QString DeleteFailedText = QStringLiteral("删除失败！");
+inline const QString NothingSelectedText = QStringLiteral("当前没有数据被选择，不能执行此操作！");
+
 // Information box with OK, no title.
 void ShowMessage(const QString& text, QWidget* parent = nullptr);
 // Confirmation with OK and Cancel, no title; true when OK was chosen.

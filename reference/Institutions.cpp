@@ -5,6 +5,7 @@
 
 #include "AppState.h"
 #include "Database.h"
+#include "Messages.h"
 
 namespace {
 
@@ -208,13 +209,13 @@ InstitutionSaveResult SaveInstitution(Connection& connection, const InstitutionI
 
 InstitutionDeleteResult DeleteInstitution(Connection& connection, int id) {
     Transaction transaction(connection);
-    if (!transaction.IsActive()) return {false, QStringLiteral("删除失败！")};
+    if (!transaction.IsActive()) return {false, messages::DeleteFailedText};
     if (HasChildInstitutions(connection, id)) {
         return {false, QStringLiteral("当前选中项目存在子项目，删除它之前请选删除其子项目！")};
     }
     const StatementResult result =
         connection.ExecuteStatement(QStringLiteral("delete from 管理机构信息表 where 本ID = ?"), {id});
     if (!result.ok || result.rowsAffected < 1 || !transaction.Commit())
-        return {false, QStringLiteral("删除失败！")};
+        return {false, messages::DeleteFailedText};
     return {true, QString()};
 }

@@ -4,25 +4,17 @@
 
 #include "AppState.h"
 #include "Database.h"
+#include "Messages.h"
 #include "Numbering.h"
 #include "TextRoutines.h"
 
 namespace {
 
-constexpr int kMaxCodeDigits = 18;  // what fits a qint64
-
 // The running number of a code made of the prefix and at least `width` digits, else -1.
 qint64 CodeNumber(const QString& code, const QString& prefix, int width) {
-    if (!code.startsWith(prefix)) return -1;
     const qsizetype digits = code.size() - prefix.size();
-    if (digits < width || digits > kMaxCodeDigits) return -1;
-    qint64 number = 0;
-    for (qsizetype i = prefix.size(); i < code.size(); ++i) {
-        const char16_t c = code[i].unicode();
-        if (c < u'0' || c > u'9') return -1;
-        number = number * 10 + (c - u'0');
-    }
-    return number;
+    if (digits < width) return -1;
+    return SequenceNumberOf(code, prefix, static_cast<int>(digits));
 }
 
 QStringList PaddedExtras(const ReferenceMember& member, const QStringList& extras) {
@@ -145,16 +137,16 @@ ReferenceWriteResult SaveReferenceRow(Connection& connection, ReferenceKind kind
         values.append(code);
     }
     const StatementResult result = connection.ExecuteStatement(sql, values);
-    if (!result.ok || result.rowsAffected < 1) return Failure(QStringLiteral("数据保存失败！"));
+    if (!result.ok || result.rowsAffected < 1) return Failure(messages::SaveFailedText);
     return {true, QString()};
 }
 
 ReferenceWriteResult DeleteReferenceRow(Connection& connection, ReferenceKind kind, const QString& code) {
     const ReferenceMember& member = Member(kind);
-    if (code.isEmpty()) return Failure(QStringLiteral("当前没有数据被选择，不能执行此操作！"));
+    if (code.isEmpty()) return Failure(messages::NothingSelectedText);
     const StatementResult result = connection.ExecuteStatement(
         QStringLiteral("delete from %1 where %2 = ?").arg(member.table, member.codeColumn), {code});
-    if (!result.ok || result.rowsAffected < 1) return Failure(QStringLiteral("删除失败！"));
+    if (!result.ok || result.rowsAffected < 1) return Failure(messages::DeleteFailedText);
     return {true, QString()};
 }
 

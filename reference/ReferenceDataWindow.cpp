@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kNothingSelected = QStringLiteral("当前没有数据被选择，不能执行此操作！");
+const QString kNothingSelected = messages::NothingSelectedText;
 
 QPushButton* AddButton(QHBoxLayout* row, const QString& objectName, const QString& caption) {
     auto* button = new QPushButton(caption);

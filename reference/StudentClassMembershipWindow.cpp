@@ -212,7 +212,7 @@ void StudentClassMembershipWindow::JoinChosenClasses() {
     QStringList classes;
     if (!ReadJoinChoice(semester, classes)) return;
     const JoinResult result = JoinStudentsToClasses(connection_, semester, {numberBox_->text()}, classes);
-    if (result.failed > 0) messages::ShowMessage(QStringLiteral("数据保存失败！"), this);
+    if (result.failed > 0) messages::ShowMessage(messages::SaveFailedText, this);
     LoadStudentClassMemberships();
 }
 
@@ -224,7 +224,7 @@ void StudentClassMembershipWindow::RemoveChosenMembership() {
     }
     if (!messages::Confirm(QStringLiteral("确定要删除当前选择的数据么？"), this)) return;
     if (!RemoveClassMembership(connection_, membershipGrid_->CellText(row, 1).toInt())) {
-        messages::ShowMessage(QStringLiteral("删除失败！"), this);
+        messages::ShowMessage(messages::DeleteFailedText, this);
         return;
     }
     LoadStudentClassMemberships();

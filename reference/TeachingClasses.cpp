@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Database.h"
+#include "Messages.h"
 #include "Numbering.h"
 #include "TextRoutines.h"
 
@@ -45,12 +46,12 @@ TeachingResult SaveTeachingClass(Connection& connection, int editMode, const Tea
             : connection.ExecuteStatement(
                   QStringLiteral("update 教学班信息表 set 班名=?, 备注=? where 班号=?"),
                   {row.name, row.remarks, row.number});
-    if (!Written(result)) return {false, QStringLiteral("数据保存失败！")};
+    if (!Written(result)) return {false, messages::SaveFailedText};
     return {true, QStringLiteral("数据保存成功！")};
 }
 
 TeachingResult DeleteTeachingClass(Connection& connection, const QString& number) {
-    const TeachingResult failed{false, QStringLiteral("删除失败！")};
+    const TeachingResult failed{false, messages::DeleteFailedText};
     if (number.isEmpty()) return failed;
     Transaction transaction(connection);
     if (!transaction.IsActive()) return failed;

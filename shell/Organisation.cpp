@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "Database.h"
+#include "Messages.h"
 
 namespace {
 const QString kTable = QStringLiteral("使用单位");
@@ -28,7 +29,7 @@ OrganisationSaveResult SaveOrganisationName(Connection& connection, const QStrin
     if (text.isEmpty()) return {false, QStringLiteral("请填写单位名称！")};
     if (text == loadedName) return {false, QStringLiteral("当前内容未曾修改过，不必保存！")};
 
-    const OrganisationSaveResult failed{false, QStringLiteral("数据保存失败！")};
+    const OrganisationSaveResult failed{false, messages::SaveFailedText};
     Transaction transaction(connection);
     if (!transaction.IsActive()) return failed;
     Recordset records(connection);

@@ -44,7 +44,7 @@ OrganisationSettingsWindow::OrganisationSettingsWindow(QWidget* parent) : QDialo
 void OrganisationSettingsWindow::Save() {
     Connection* connection = app::state().MainConnection;
     if (!connection) {
-        messages::ShowMessage(QStringLiteral("数据保存失败！"), this);
+        messages::ShowMessage(messages::SaveFailedText, this);
         return;
     }
     const OrganisationSaveResult result = SaveOrganisationName(*connection, loadedName_, nameBox_->text());

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "AppState.h"
+#include "Messages.h"
 
 class Connection;
 
@@ -61,7 +62,7 @@ UserResult SaveUser(Connection& connection, int editMode, const QString& selecte
 UserResult DeleteUser(Connection& connection, const QString& userNumber);
 
 namespace usertexts {
-inline const QString NothingSelected = QStringLiteral("当前没有数据被选择，不能执行此操作！");
+inline const QString NothingSelected = messages::NothingSelectedText;
 inline const QString NameRequired = QStringLiteral("用户名称必须填写！");
 inline const QString NameReserved = QStringLiteral("admin是系统保留名称，不可再使用！");
 inline const QString NameForm = QStringLiteral("用户名称不能包含空格或单引号，请重新输入！");
@@ -69,7 +70,7 @@ inline const QString NameTaken = QStringLiteral("当前用户名称在系统中�
 inline const QString NumberForm = QStringLiteral("用户编号必须由YH和3位数字组成，例如YH001！");
 inline const QString NumberTaken = QStringLiteral("当前用户编号在系统中已经存在，请更换用户编号！");
 inline const QString PasswordRequired = QStringLiteral("请设置用户密码！");
-inline const QString SaveFailed = QStringLiteral("数据保存失败！");
-inline const QString DeleteFailed = QStringLiteral("删除失败！");
+inline const QString SaveFailed = messages::SaveFailedText;
+inline const QString DeleteFailed = messages::DeleteFailedText;
 inline const QString ConfirmDelete = QStringLiteral("确定要删除当前选中的用户么？");
 }  // namespace usertexts

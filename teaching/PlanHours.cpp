@@ -5,6 +5,7 @@
 #include "AppState.h"
 #include "BusyNoticeWindow.h"
 #include "Database.h"
+#include "Messages.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool UpdatePlanStatusFromHours(const QString& planNumber) {
 }
 
 TeachingResult DeleteTeachingPlan(Connection& connection, const QString& planNumber) {
-    const TeachingResult failed{false, QStringLiteral("删除失败！")};
+    const TeachingResult failed{false, messages::DeleteFailedText};
     if (planNumber.isEmpty()) return failed;
     Transaction transaction(connection);
     if (!transaction.IsActive()) return failed;

@@ -5,6 +5,7 @@
 #include "AppState.h"
 #include "Database.h"
 #include "ListGrid.h"
+#include "Messages.h"
 #include "Numbering.h"
 
 namespace {
@@ -35,7 +36,7 @@ const PickSource& SourceOf(PlanPickList list) {
     return sources[static_cast<int>(list)];
 }
 
-TeachingResult SaveFailed() { return {false, QStringLiteral("数据保存失败！")}; }
+TeachingResult SaveFailed() { return {false, messages::SaveFailedText}; }
 TeachingResult SaveSucceeded() { return {true, QStringLiteral("数据保存成功！")}; }
 
 bool Written(const StatementResult& result) { return result.ok && result.rowsAffected > 0; }
