@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <algorithm>
 
 namespace {
 
@@ -119,31 +120,11 @@ bool IsWholeNumber(const QVariant& value) {
     }
 }
 
-int Digits(const QString& text, int from, int count) {
-    int n = 0;
-    for (int i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9') return -1;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
-}
-
-// The stored forms "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss[.zzz]" by hand: the format parser is slow.
+// The stored forms by hand: the format parser is slow.
 QDateTime ParseCanonicalMoment(const QString& text) {
-    if (text.size() != 10 && text.size() != 19 && text.size() != 23) return {};
-    if (text[4] != u'-' || text[7] != u'-') return {};
-    const QDate date(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2));
-    if (!date.isValid()) return {};
-    if (text.size() == 10) return QDateTime(date, QTime(0, 0));
-    if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':' || text[16] != u':') return {};
-    int ms = 0;
-    if (text.size() == 23) {
-        if (text[19] != u'.') return {};
-        ms = Digits(text, 20, 3);
-    }
-    const QTime time(Digits(text, 11, 2), Digits(text, 14, 2), Digits(text, 17, 2), ms);
-    if (!time.isValid()) return {};
+    QDate date;
+    QTime time;
+    if (!ParseStoredMoment(text, &date, &time)) return {};
     return QDateTime(date, time);
 }
 
@@ -174,6 +155,41 @@ QDateTime ParseMoment(const QVariant& value) {
 }
 
 }  // namespace
+
+namespace {
+// The number written by count ASCII digits from from, or -1.
+int Digits(const QString& text, qsizetype from, qsizetype count) {
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+}  // namespace
+
+bool ParseStoredMoment(const QString& text, QDate* date, QTime* time) {
+    const qsizetype size = text.size();
+    if (size != 10 && (size < 19 || size == 20 || size > 29)) return false;
+    if (text[4] != u'-' || text[7] != u'-') return false;
+    const int year = Digits(text, 0, 4), month = Digits(text, 5, 2), day = Digits(text, 8, 2);
+    if (year < 0 || !QDate::isValid(year, month, day)) return false;
+    int hour = 0, minute = 0, second = 0, ms = 0;
+    if (size > 10) {
+        if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':' || text[16] != u':') return false;
+        hour = Digits(text, 11, 2), minute = Digits(text, 14, 2), second = Digits(text, 17, 2);
+        if (size > 19) {
+            if (text[19] != u'.' || Digits(text, 20, size - 20) < 0) return false;
+            ms = Digits(text, 20, std::min<qsizetype>(3, size - 20));
+            for (qsizetype i = size - 20; i < 3; ++i) ms *= 10;
+        }
+        if (!QTime::isValid(hour, minute, second, ms)) return false;
+    }
+    *date = QDate(year, month, day);
+    *time = QTime(hour, minute, second, ms);
+    return true;
+}
 
 // ---------------------------------------------------------------- dialect
 

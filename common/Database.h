@@ -69,6 +69,10 @@ int FieldTypeFromDeclaration(const QString& declaredType, const QVariant& sample
 // The moment a NULL or missing date reads as: before 1900, so lists show it empty.
 QDateTime NoDate();
 
+// The forms dates are stored in on SQLite, "yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss[.fraction]" ("T" also
+// allowed), read by hand; false for any other text. Cheaper than building a QDateTime.
+bool ParseStoredMoment(const QString& text, QDate* date, QTime* time);
+
 class Connection {
   public:
     Connection();

@@ -88,47 +88,21 @@ struct ColumnTotal {
     }
 };
 
-bool AllDigits(const QString& text, qsizetype from, qsizetype count) {
-    for (qsizetype i = from; i < from + count; ++i) {
-        if (!text[i].isDigit() || text[i].unicode() > 0x7F) return false;
-    }
-    return true;
-}
-
-int Digits(const QString& text, qsizetype from, qsizetype count) {
-    int value = 0;
-    for (qsizetype i = from; i < from + count; ++i) value = value * 10 + (text[i].unicode() - '0');
-    return value;
-}
-
-// The embedded database stores moments as "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss[.zzz]" text. The cell
-// text is made straight from that text: a date parse per cell would dominate the filling of long lists.
-// False for anything else, which then goes through ReadDate.
+// The embedded database stores moments as text. The cell text is made straight from that text: a
+// QDateTime per cell would dominate the filling of long lists. False for anything else, which then goes
+// through ReadDate.
 bool StoredMomentText(const QVariant& value, QString* cell) {
     if (value.metaType().id() != QMetaType::QString) return false;
     const QString text = value.toString();
-    const qsizetype size = text.size();
-    if (size != 10 && size < 19) return false;
-    if (!AllDigits(text, 0, 4) || text[4] != u'-' || !AllDigits(text, 5, 2) || text[7] != u'-' ||
-        !AllDigits(text, 8, 2))
-        return false;
-    const int year = Digits(text, 0, 4);
-    if (!QDate::isValid(year, Digits(text, 5, 2), Digits(text, 8, 2))) return false;
-    bool midnight = true;
-    if (size > 10) {
-        if ((text[10] != u' ' && text[10] != u'T') || !AllDigits(text, 11, 2) || text[13] != u':' ||
-            !AllDigits(text, 14, 2) || text[16] != u':' || !AllDigits(text, 17, 2))
-            return false;
-        if (size > 19 && (text[19] != u'.' || !AllDigits(text, 20, size - 20))) return false;
-        const int hour = Digits(text, 11, 2), minute = Digits(text, 14, 2), second = Digits(text, 17, 2);
-        if (!QTime::isValid(hour, minute, second)) return false;
-        midnight = hour == 0 && minute == 0 && second == 0;
-    }
-    if (year < 1900)
+    QDate date;
+    QTime time;
+    if (!ParseStoredMoment(text, &date, &time)) return false;
+    const bool midnight = time.hour() == 0 && time.minute() == 0 && time.second() == 0;
+    if (date.year() < 1900)
         cell->clear();
     else if (midnight)
-        *cell = size == 10 ? text : text.left(10);
-    else if (size == 19 && text[10] == u' ')
+        *cell = text.size() == 10 ? text : text.left(10);
+    else if (text.size() == 19 && text[10] == u' ')
         *cell = text;  // already the cell text; shares the stored string
     else
         *cell = text.left(10) + QLatin1Char(' ') + text.mid(11, 8);

@@ -399,6 +399,30 @@ class DatabaseTest : public QObject {
         QVERIFY(text.endsWith(QStringLiteral("PWD=") + Connection::BraceQuote(password) + u';'));
     }
 
+    void storedMomentTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("expected");  // invalid: not a stored form
+        const QDate day(2024, 3, 5);
+        QTest::newRow("date") << "2024-03-05" << QDateTime(day, QTime(0, 0));
+        QTest::newRow("moment") << "2024-03-05 09:07:03" << QDateTime(day, QTime(9, 7, 3));
+        QTest::newRow("iso T") << "2024-03-05T09:07:03" << QDateTime(day, QTime(9, 7, 3));
+        QTest::newRow("milliseconds") << "2024-03-05 09:07:03.250" << QDateTime(day, QTime(9, 7, 3, 250));
+        QTest::newRow("one fraction digit") << "2024-03-05 09:07:03.5" << QDateTime(day, QTime(9, 7, 3, 500));
+        QTest::newRow("letter in the year") << "20a4-03-05" << QDateTime();
+        QTest::newRow("no such day") << "2024-02-30" << QDateTime();
+        QTest::newRow("hour 24") << "2024-03-05 24:00:00" << QDateTime();
+        QTest::newRow("short time") << "2024-03-05 9:7:3" << QDateTime();
+        QTest::newRow("dot without digits") << "2024-03-05 09:07:03." << QDateTime();
+    }
+    void storedMomentTexts() {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, expected);
+        QDate date;
+        QTime time;
+        QCOMPARE(ParseStoredMoment(text, &date, &time), expected.isValid());
+        if (expected.isValid()) QCOMPARE(QDateTime(date, time), expected);
+    }
+
     void dialectTexts() {
         SqlDialect sqlite(DatabaseKind::Sqlite);
         SqlDialect server(DatabaseKind::SqlServer);
