@@ -27,24 +27,6 @@ int TripleExists(Recordset& rs, const QString& semester, const QString& classNum
 
 }  // namespace
 
-QList<SemesterEntry> SemesterPickEntries(Connection& connection) {
-    QList<SemesterEntry> entries;
-    Recordset rs(connection);
-    if (!rs.OpenQuery(QStringLiteral("select 学期编号, 学期名称 from 学期信息表 order by 学期编号 desc")))
-        return entries;
-    for (; !rs.AtEnd(); rs.MoveNext()) {
-        const QString code = rs.ReadText(0);
-        entries.append({code, code + QStringLiteral("*") + rs.ReadText(1)});
-    }
-    rs.CloseRecordset();
-    return entries;
-}
-
-QString SemesterCodeFromEntry(const QString& entry) {
-    const qsizetype star = entry.indexOf(u'*');
-    return star < 0 ? QString() : entry.left(star);
-}
-
 JoinResult JoinStudentsToClasses(Connection& connection, const QString& semesterCode,
                                  const QStringList& students, const QStringList& classes) {
     JoinResult result;

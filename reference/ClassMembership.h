@@ -8,15 +8,6 @@
 
 class Connection;
 
-struct SemesterEntry {
-    QString code;
-    QString text;  // "学期编号*学期名称"
-};
-// The semester pick entries, newest 学期编号 first.
-QList<SemesterEntry> SemesterPickEntries(Connection& connection);
-// The code of a pick entry: the text before the first "*"; "" for a text without "*".
-QString SemesterCodeFromEntry(const QString& entry);
-
 struct JoinResult {
     int added = 0;
     int alreadyThere = 0;

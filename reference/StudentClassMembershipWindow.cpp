@@ -14,6 +14,7 @@
 #include "GridFiller.h"
 #include "ListGrid.h"
 #include "Messages.h"
+#include "PickList.h"
 #include "TextRoutines.h"
 
 namespace {
@@ -38,9 +39,7 @@ JoinableClassesWindow::JoinableClassesWindow(Connection& connection, QWidget* pa
     semesterCombo_ = new QComboBox;
     semesterCombo_->setObjectName(QStringLiteral("组合框_学期选项"));
     semesterCombo_->setMinimumContentsLength(16);
-    for (const SemesterEntry& entry : SemesterPickEntries(connection_))
-        semesterCombo_->addItem(entry.text, entry.code);
-    if (semesterCombo_->count() > 0) semesterCombo_->setCurrentIndex(0);
+    FillCodePickList(semesterCombo_, &connection_, picklists::Semesters());
 
     keywordBox_ = new QLineEdit;
     keywordBox_->setObjectName(QStringLiteral("编辑框_班名检索关键词"));
@@ -96,7 +95,7 @@ void JoinableClassesWindow::LoadJoinableClasses() {
 }
 
 QString JoinableClassesWindow::ChosenSemesterCode() const {
-    return SemesterCodeFromEntry(semesterCombo_->currentText());
+    return PickEntryCode(semesterCombo_->currentText());
 }
 
 QStringList JoinableClassesWindow::TickedClassNumbers() const {

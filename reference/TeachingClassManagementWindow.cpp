@@ -18,6 +18,7 @@
 #include "GridFiller.h"
 #include "ListGrid.h"
 #include "Messages.h"
+#include "PickList.h"
 #include "PlanHours.h"
 #include "TeachingClassEditWindow.h"
 #include "TeachingClasses.h"
@@ -102,9 +103,10 @@ TeachingClassManagementWindow::TeachingClassManagementWindow(QWidget* mainWindow
     BuildLeftPanel();
     BuildTabs();
 
-    QList<SemesterChoice> semesters;
-    if (MainConnection()) SemesterChoices(*MainConnection(), semesters);
-    for (const SemesterChoice& choice : semesters) semester_->addItem(choice.name, choice.code);
+    // This window shows the semester names alone.
+    QList<CodePickEntry> semesters;
+    if (MainConnection()) CodePickEntries(*MainConnection(), picklists::Semesters(), semesters);
+    for (const CodePickEntry& choice : semesters) semester_->addItem(choice.name, choice.code);
     semester_->setCurrentIndex(semesters.isEmpty() ? -1 : 0);
 
     connect(classGrid_, &ListGrid::SelectionChanged, this, [this] {

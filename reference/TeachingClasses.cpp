@@ -97,13 +97,3 @@ bool OpenClassTeachingPlans(Recordset& recordset, const QString& semester, const
             "where 排课计划表.所属学期=? and 排课计划表.授课对象=? order by 排课计划表.排课号"),
         {semester, classNumber});
 }
-
-bool SemesterChoices(Connection& connection, QList<SemesterChoice>& choices) {
-    choices.clear();
-    Recordset rows(connection);
-    if (!rows.OpenQuery(QStringLiteral("select 学期编号, 学期名称 from 学期信息表 order by 学期编号 desc")))
-        return false;
-    for (; !rows.AtEnd(); rows.MoveNext()) choices.append({rows.ReadText(0), rows.ReadText(1)});
-    rows.CloseRecordset();
-    return true;
-}

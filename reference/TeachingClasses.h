@@ -50,10 +50,3 @@ bool OpenTeachingClassList(Recordset& recordset, const ClassSearch& search);
 bool OpenClassMembers(Recordset& recordset, const QString& semester, const QString& classNumber);
 // 排课ID, 排课号, 授课人, 课程名称, 开始日期, 结束日期, 课时学费 of the class's plans in the semester.
 bool OpenClassTeachingPlans(Recordset& recordset, const QString& semester, const QString& classNumber);
-
-struct SemesterChoice {
-    QString code;  // 学期编号
-    QString name;  // 学期名称
-};
-// The semesters, newest 学期编号 first; false when the query failed.
-bool SemesterChoices(Connection& connection, QList<SemesterChoice>& choices);

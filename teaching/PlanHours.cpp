@@ -21,41 +21,50 @@ QString PlanStateForHours(double total, double remaining) {
     return state;
 }
 
-bool RecomputeRemainingHours(Connection& connection, const QString& planNumber) {
+HoursOutcome RecomputeRemainingHours(Connection& connection, const QString& planNumber) {
     const BusyNotice notice;
     const StatementResult result = connection.ExecuteStatement(
         QStringLiteral("update 排课计划表 set 剩余时数=round(总课时数-coalesce((select sum(教学时数) from "
                        "教师教学记录表 where 教学课程=排课计划表.排课号),0),2) where 排课号=?"),
         {planNumber});
-    return result.ok && result.rowsAffected > 0;
+    if (!result.ok) return HoursOutcome::Failed;
+    return result.rowsAffected > 0 ? HoursOutcome::Done : HoursOutcome::PlanGone;
 }
 
-bool RecomputeRemainingHours(const QString& planNumber) {
+HoursOutcome RecomputeRemainingHours(const QString& planNumber) {
     Connection* connection = MainConnection();
-    return connection && RecomputeRemainingHours(*connection, planNumber);
+    return connection ? RecomputeRemainingHours(*connection, planNumber) : HoursOutcome::Failed;
 }
 
-bool UpdatePlanStatusFromHours(Connection& connection, const QString& planNumber) {
+HoursOutcome UpdatePlanStatusFromHours(Connection& connection, const QString& planNumber) {
     Recordset hours(connection);
     if (!hours.OpenQuery(QStringLiteral("select 总课时数, 剩余时数 from 排课计划表 where 排课号=?"),
                          {planNumber}))
-        return false;
+        return HoursOutcome::Failed;
     const bool found = hours.RecordCount() > 0;
     const double total = hours.ReadReal(0);
     const double remaining = hours.ReadReal(1);
     hours.CloseRecordset();
-    if (!found) return false;
+    if (!found) return HoursOutcome::PlanGone;
 
     const QString state = PlanStateForHours(total, remaining);
-    if (state.isEmpty()) return false;
+    if (state.isEmpty()) return HoursOutcome::NoStateFits;
     const StatementResult result = connection.ExecuteStatement(
         QStringLiteral("update 排课计划表 set 状态=? where 排课号=?"), {state, planNumber});
-    return result.ok && result.rowsAffected > 0;
+    if (!result.ok) return HoursOutcome::Failed;
+    return result.rowsAffected > 0 ? HoursOutcome::Done : HoursOutcome::PlanGone;
 }
 
-bool UpdatePlanStatusFromHours(const QString& planNumber) {
+HoursOutcome UpdatePlanStatusFromHours(const QString& planNumber) {
     Connection* connection = MainConnection();
-    return connection && UpdatePlanStatusFromHours(*connection, planNumber);
+    return connection ? UpdatePlanStatusFromHours(*connection, planNumber) : HoursOutcome::Failed;
+}
+
+bool RefreshPlanHoursAndState(Connection& connection, const QString& planNumber) {
+    const HoursOutcome hours = RecomputeRemainingHours(connection, planNumber);
+    if (hours == HoursOutcome::Failed) return false;
+    if (hours == HoursOutcome::PlanGone) return true;
+    return UpdatePlanStatusFromHours(connection, planNumber) != HoursOutcome::Failed;
 }
 
 TeachingResult DeleteTeachingPlan(Connection& connection, const QString& planNumber) {

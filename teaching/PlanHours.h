@@ -23,15 +23,26 @@ inline const QString kPlanStateCompleted = QStringLiteral("已完成");
 // "已完成" when none remain (R <= 0); "" when R exceeds T and is above 0 (no state fits).
 QString PlanStateForHours(double total, double remaining);
 
-// 剩余时数 := 总课时数 less the summed 教学时数 of the plan's teaching records, under BusyNoticeWindow.
-// False when the statement failed or the plan is not there (nothing was changed).
-bool RecomputeRemainingHours(Connection& connection, const QString& planNumber);
-bool RecomputeRemainingHours(const QString& planNumber);  // on MainConnection
+// What a recompute or a state update did. Only Failed is a failure: a plan that is gone (plans leave
+// their teaching records behind) or a state that no rule gives changes nothing and is no error.
+enum class HoursOutcome {
+    Done,         // the row was written
+    PlanGone,     // no plan of that number
+    NoStateFits,  // remaining hours above the total and above 0: 状态 left as it is
+    Failed,       // a statement failed; nothing was changed
+};
 
-// 状态 := PlanStateForHours of the plan's stored hours. False when the plan is not there, no state fits
-// (状态 is left as it is) or the update failed.
-bool UpdatePlanStatusFromHours(Connection& connection, const QString& planNumber);
-bool UpdatePlanStatusFromHours(const QString& planNumber);  // on MainConnection
+// 剩余时数 := 总课时数 less the summed 教学时数 of the plan's teaching records, under BusyNoticeWindow.
+HoursOutcome RecomputeRemainingHours(Connection& connection, const QString& planNumber);
+HoursOutcome RecomputeRemainingHours(const QString& planNumber);  // on MainConnection
+
+// 状态 := PlanStateForHours of the plan's stored hours.
+HoursOutcome UpdatePlanStatusFromHours(Connection& connection, const QString& planNumber);
+HoursOutcome UpdatePlanStatusFromHours(const QString& planNumber);  // on MainConnection
+
+// The registration's and the record deletes' step: the remaining hours, then, when they were written,
+// the state. False only when a statement failed.
+bool RefreshPlanHoursAndState(Connection& connection, const QString& planNumber);
 
 // Deletes the plan and its weekly lessons in one transaction; its teaching records and the students'
 // lesson charges stay. Fails with "删除失败！" when the plan is gone already or a statement failed, and

@@ -13,14 +13,11 @@
 #include "Clock.h"
 #include "Database.h"
 #include "Messages.h"
+#include "PickList.h"
 
 namespace {
 
 Connection* MainConnection() { return app::state().MainConnection; }
-
-QString ComboCode(const QComboBox* combo) {
-    return combo->currentIndex() < 0 ? QString() : combo->currentData().toString();
-}
 
 QComboBox* MakeCombo(const QString& name, QWidget* parent) {
     auto* combo = new QComboBox(parent);
@@ -51,14 +48,6 @@ QPushButton* MakeButton(const QString& name, const QString& text, QWidget* paren
 }
 
 }  // namespace
-
-void FillCodePickList(QComboBox* combo, PlanPickList list) {
-    combo->clear();
-    QList<CodePickEntry> entries;
-    if (Connection* connection = MainConnection()) CodePickEntries(*connection, list, entries);
-    for (const CodePickEntry& entry : entries) combo->addItem(entry.text, entry.code);
-    combo->setCurrentIndex(entries.isEmpty() ? -1 : 0);
-}
 
 TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
@@ -126,10 +115,10 @@ TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request,
 
     FillPickLists();
     if (request_.origin == PlanEditorFromClass) {
-        ShowCode(teachingClass_, PlanPickList::TeachingClass, request_.classNumber);
+        ShowCode(teachingClass_, picklists::TeachingClasses(), request_.classNumber);
         teachingClass_->setEnabled(false);
     } else if (request_.origin == PlanEditorFromTeacher) {
-        ShowCode(teacher_, PlanPickList::Teacher, request_.teacherNumber);
+        ShowCode(teacher_, picklists::Teachers(), request_.teacherNumber);
         teacher_->setEnabled(false);
     }
     const bool adding = request_.editMode == app::EditModeNew;
@@ -151,38 +140,28 @@ void TeachingPlanEditWindow::Open(QWidget* parent, const PlanEditorRequest& requ
 }
 
 void TeachingPlanEditWindow::FillPickLists() {
-    const QList<QPair<QComboBox*, PlanPickList>> lists = {{semester_, PlanPickList::Semester},
-                                                          {teachingClass_, PlanPickList::TeachingClass},
-                                                          {teacher_, PlanPickList::Teacher},
-                                                          {course_, PlanPickList::Course},
-                                                          {teachingType_, PlanPickList::TeachingType}};
-    for (const auto& [combo, list] : lists) FillCodePickList(combo, list);
+    const QList<QPair<QComboBox*, const PickSource*>> lists = {
+        {semester_, &picklists::Semesters()},
+        {teachingClass_, &picklists::TeachingClasses()},
+        {teacher_, &picklists::Teachers()},
+        {course_, &picklists::Courses()},
+        {teachingType_, &picklists::TeachingTypes()}};
+    for (const auto& [combo, source] : lists) FillCodePickList(combo, MainConnection(), *source);
 }
 
-void TeachingPlanEditWindow::ShowCode(QComboBox* combo, PlanPickList list, const QString& code) {
-    if (code.isEmpty()) {
-        combo->setCurrentIndex(-1);
-        return;
-    }
-    int index = combo->findData(code);
-    if (index < 0 && MainConnection()) {
-        // Keep the stored code visible and saved as it is rather than replacing it with another entry.
-        const CodePickEntry entry = MissingCodeEntry(*MainConnection(), list, code);
-        combo->addItem(entry.text, entry.code);
-        index = combo->count() - 1;
-    }
-    combo->setCurrentIndex(index);
+void TeachingPlanEditWindow::ShowCode(QComboBox* combo, const PickSource& source, const QString& code) {
+    ShowPickCode(combo, MainConnection(), source, code);
 }
 
 void TeachingPlanEditWindow::LoadPlanForEditing() {
     planNumber_->setText(request_.planNumber);
     PlanInput plan;
     if (!MainConnection() || !ReadPlanForEditing(*MainConnection(), request_.planNumber, plan)) return;
-    ShowCode(semester_, PlanPickList::Semester, plan.semester);
-    ShowCode(teachingClass_, PlanPickList::TeachingClass, plan.teachingClass);
-    ShowCode(teacher_, PlanPickList::Teacher, plan.teacher);
-    ShowCode(course_, PlanPickList::Course, plan.course);
-    ShowCode(teachingType_, PlanPickList::TeachingType, plan.teachingType);
+    ShowCode(semester_, picklists::Semesters(), plan.semester);
+    ShowCode(teachingClass_, picklists::TeachingClasses(), plan.teachingClass);
+    ShowCode(teacher_, picklists::Teachers(), plan.teacher);
+    ShowCode(course_, picklists::Courses(), plan.course);
+    ShowCode(teachingType_, picklists::TeachingTypes(), plan.teachingType);
     totalHours_->setText(plan.totalHours);
     startDate_->setDate(plan.startDate);
     endDate_->setDate(plan.endDate);
@@ -206,11 +185,11 @@ void TeachingPlanEditWindow::SetEditState(bool editing) {
 PlanInput TeachingPlanEditWindow::CurrentInput() const {
     PlanInput plan;
     plan.planNumber = planNumber_->text().trimmed();
-    plan.semester = ComboCode(semester_);
-    plan.teachingClass = ComboCode(teachingClass_);
-    plan.teacher = ComboCode(teacher_);
-    plan.course = ComboCode(course_);
-    plan.teachingType = ComboCode(teachingType_);
+    plan.semester = CurrentPickCode(semester_);
+    plan.teachingClass = CurrentPickCode(teachingClass_);
+    plan.teacher = CurrentPickCode(teacher_);
+    plan.course = CurrentPickCode(course_);
+    plan.teachingType = CurrentPickCode(teachingType_);
     plan.startDate = startDate_->date();
     plan.endDate = endDate_->date();
     plan.totalHours = totalHours_->text();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "AppState.h"
+#include "PickList.h"
 #include "TeachingPlans.h"
 
 class QComboBox;
@@ -14,10 +15,6 @@ class QDateEdit;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-
-// Empties the combo and adds one "code*name" entry per row of the list, the code kept as item data;
-// the first entry is shown when there is one. Reads through MainConnection.
-void FillCodePickList(QComboBox* combo, PlanPickList list);
 
 inline constexpr int PlanEditorFromClass = 1;
 inline constexpr int PlanEditorFromTeacher = 2;
@@ -44,7 +41,7 @@ class TeachingPlanEditWindow : public QDialog {
 
   private:
     void FillPickLists();
-    void ShowCode(QComboBox* combo, PlanPickList list, const QString& code);
+    void ShowCode(QComboBox* combo, const PickSource& source, const QString& code);
     void LoadPlanForEditing();
     void StartNewPlan();  // 添加
     void SetEditState(bool editing);

@@ -7,34 +7,9 @@
 #include "ListGrid.h"
 #include "Messages.h"
 #include "Numbering.h"
+#include "PickList.h"
 
 namespace {
-
-const QString kDeletedMark = QStringLiteral("（已删除）");
-const QString kDeletedState = QStringLiteral("已删除");
-
-struct PickSource {
-    QString table;
-    QString codeColumn;
-    QString nameColumn;
-    QString order;  // "order by …"
-};
-
-const PickSource& SourceOf(PlanPickList list) {
-    static const PickSource sources[] = {
-        {QStringLiteral("学期信息表"), QStringLiteral("学期编号"), QStringLiteral("学期名称"),
-         QStringLiteral("order by 学期编号 desc")},
-        {QStringLiteral("教学班信息表"), QStringLiteral("班号"), QStringLiteral("班名"),
-         QStringLiteral("order by 班名")},
-        {QStringLiteral("教师信息表"), QStringLiteral("教师编号"), QStringLiteral("姓名"),
-         QStringLiteral("order by 姓名")},
-        {QStringLiteral("课程信息表"), QStringLiteral("课程编号"), QStringLiteral("课程名称"),
-         QStringLiteral("order by 课程名称")},
-        {QStringLiteral("授课类型选项表"), QStringLiteral("类型号"), QStringLiteral("类型名"),
-         QStringLiteral("order by 类型号 desc")},
-    };
-    return sources[static_cast<int>(list)];
-}
 
 TeachingResult SaveFailed() { return {false, messages::SaveFailedText}; }
 TeachingResult SaveSucceeded() { return {true, QStringLiteral("数据保存成功！")}; }
@@ -95,10 +70,10 @@ TeachingResult UpdatePlan(Connection& connection, const PlanInput& plan) {
          plan.startDate, plan.endDate, plan.remarks, PlanNumberValue(plan.pay), PlanNumberValue(plan.fee),
          plan.planNumber});
     if (!Written(update)) return SaveFailed();
-    // A new total moves the remaining hours and the state with it.
+    // A new total moves the remaining hours with it; the state stays (a plan marked 已完成 by hand
+    // keeps its mark), as the plan window's clearing of the remaining hours leaves it.
     if (std::fabs(total - oldTotal) > kPlanHoursTolerance &&
-        !(RecomputeRemainingHours(connection, plan.planNumber) &&
-          UpdatePlanStatusFromHours(connection, plan.planNumber)))
+        RecomputeRemainingHours(connection, plan.planNumber) != HoursOutcome::Done)
         return SaveFailed();
     if (!transaction.Commit()) return SaveFailed();
     return SaveSucceeded();
@@ -118,49 +93,6 @@ const QList<KeyColumn>& PlanNumberColumns() {
 
 QString GeneratePlanNumber(Connection& connection) {
     return NextSequenceCode(connection, PlanNumberColumns(), MonthPrefix(QStringLiteral("P")), 3);
-}
-
-QString PickEntryText(const QString& code, const QString& name) { return code + QLatin1Char('*') + name; }
-
-QString PickEntryCode(const QString& text) {
-    const qsizetype star = text.indexOf(QLatin1Char('*'));
-    return star < 0 ? QString() : text.left(star);
-}
-
-bool CodePickEntries(Connection& connection, PlanPickList list, QList<CodePickEntry>& entries) {
-    entries.clear();
-    const PickSource& source = SourceOf(list);
-    QString sql =
-        QStringLiteral("select %1, %2 from %3 ").arg(source.codeColumn, source.nameColumn, source.table);
-    QVariantList values;
-    if (list == PlanPickList::Teacher) {
-        sql += QStringLiteral("where (删除状态<>? or 删除状态 is null) ");
-        values.append(kDeletedState);
-    }
-    Recordset rows(connection);
-    if (!rows.OpenQuery(sql + source.order, values)) return false;
-    for (; !rows.AtEnd(); rows.MoveNext())
-        entries.append({rows.ReadText(0), PickEntryText(rows.ReadText(0), rows.ReadText(1))});
-    rows.CloseRecordset();
-    return true;
-}
-
-CodePickEntry MissingCodeEntry(Connection& connection, PlanPickList list, const QString& code) {
-    const PickSource& source = SourceOf(list);
-    Recordset row(connection);
-    QString name;
-    const QString extra = list == PlanPickList::Teacher ? QStringLiteral(", 删除状态") : QString();
-    if (row.OpenQuery(QStringLiteral("select %1%2 from %3 where %4=?")
-                          .arg(source.nameColumn, extra, source.table, source.codeColumn),
-                      {code}) &&
-        row.RecordCount() > 0) {
-        name = row.ReadText(0);
-        if (list == PlanPickList::Teacher && row.ReadText(1) == kDeletedState) name += kDeletedMark;
-    } else {
-        name = kDeletedMark;
-    }
-    row.CloseRecordset();
-    return {code, PickEntryText(code, name)};
 }
 
 bool ReadPlanForEditing(Connection& connection, const QString& planNumber, PlanInput& plan) {

@@ -19,25 +19,6 @@ const QList<KeyColumn>& PlanNumberColumns();
 // PlanNumberColumns(); "" when the numbers could not be read.
 QString GeneratePlanNumber(Connection& connection);
 
-// The editor's five pick lists.
-enum class PlanPickList { Semester, TeachingClass, Teacher, Course, TeachingType };
-
-// One entry of a pick list: the stored code and the shown text "code*name".
-struct CodePickEntry {
-    QString code;
-    QString text;
-};
-
-QString PickEntryText(const QString& code, const QString& name);
-// The text before the first "*"; "" when the text holds none.
-QString PickEntryCode(const QString& text);
-
-// The entries of a pick list in its order (live teachers only); false when the query failed.
-bool CodePickEntries(Connection& connection, PlanPickList list, QList<CodePickEntry>& entries);
-// The entry shown for a code the list does not offer: a soft-deleted teacher with his name and
-// "（已删除）", a code whose row is gone with "（已删除）" alone. The code is kept as it is.
-CodePickEntry MissingCodeEntry(Connection& connection, PlanPickList list, const QString& code);
-
 // The editor's fields; the numbers as typed.
 struct PlanInput {
     QString planNumber;
@@ -65,6 +46,6 @@ QString PlanNumberText(double value);
 // Checks in order: semester "请选择所属学期！", class "请选择授课对象！", teacher "请选择授课教师！",
 // course "请选择教学课程！", then the plan number "排课号不能为空！". New: inserts the plan with
 // 剩余时数 = 总课时数, 状态 "待执行" and 排课人 userName, for a class that still exists. Modify: updates the
-// plan of that number; when 总课时数 changed, its remaining hours and state are recomputed in the same
+// plan of that number; when 总课时数 changed, its remaining hours (not its state) are recomputed in the same
 // transaction. "数据保存成功！" when written, else "数据保存失败！" and nothing is written.
 TeachingResult SavePlan(Connection& connection, int editMode, const PlanInput& plan, const QString& userName);

@@ -10,6 +10,7 @@
 #include "Database.h"
 #include "ListGrid.h"
 #include "Messages.h"
+#include "PickList.h"
 #include "StudentClassMembershipWindow.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
@@ -91,14 +92,15 @@ class ClassMembershipTest : public QObject {
     void semesterCode() {
         QFETCH(QString, entry);
         QFETCH(QString, code);
-        QCOMPARE(SemesterCodeFromEntry(entry), code);
+        QCOMPARE(PickEntryCode(entry), code);
     }
 
     void semesterEntriesNewestFirst() {
         auto db = CreateTestDatabase();
         QVERIFY(db);
         QVERIFY(Seed(*db));
-        const QList<SemesterEntry> entries = SemesterPickEntries(*db);
+        QList<CodePickEntry> entries;
+        QVERIFY(CodePickEntries(*db, picklists::Semesters(), entries));
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0].text, QStringLiteral("X002*2024秋"));
         QCOMPARE(entries[0].code, QStringLiteral("X002"));

@@ -86,7 +86,8 @@ class PlanHoursTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db);
         QVERIFY(AddPlan(*db, QStringLiteral("P202605001"), total, remaining, QStringLiteral("原状态")));
-        QCOMPARE(UpdatePlanStatusFromHours(*db, QStringLiteral("P202605001")), !state.isEmpty());
+        QCOMPARE(UpdatePlanStatusFromHours(*db, QStringLiteral("P202605001")),
+                 state.isEmpty() ? HoursOutcome::NoStateFits : HoursOutcome::Done);
         QCOMPARE(StateOf(*db, QStringLiteral("P202605001")),
                  state.isEmpty() ? QStringLiteral("原状态") : state);
     }
@@ -119,9 +120,9 @@ class PlanHoursTest : public QObject {
         QVERIFY(AddRecords(*db, QStringLiteral("P202605001"), records));
         QVERIFY(AddRecords(*db, QStringLiteral("P202605002"), {7}));
 
-        QVERIFY(RecomputeRemainingHours(*db, QStringLiteral("P202605001")));
+        QCOMPARE(RecomputeRemainingHours(*db, QStringLiteral("P202605001")), HoursOutcome::Done);
         QCOMPARE(BusyNoticeWindow::OpenCount(), 0);
-        QVERIFY(UpdatePlanStatusFromHours(*db, QStringLiteral("P202605001")));
+        QCOMPARE(UpdatePlanStatusFromHours(*db, QStringLiteral("P202605001")), HoursOutcome::Done);
         QVERIFY(qAbs(RemainingOf(*db, QStringLiteral("P202605001")) - remaining) < 1e-9);
         QCOMPARE(StateOf(*db, QStringLiteral("P202605001")), state);
         // The other plan is not touched.
@@ -132,9 +133,32 @@ class PlanHoursTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db);
         QVERIFY(AddPlan(*db, QStringLiteral("P202605001"), 10, 10, QStringLiteral("待执行")));
-        QVERIFY(!RecomputeRemainingHours(*db, QStringLiteral("P202605099")));
-        QVERIFY(!UpdatePlanStatusFromHours(*db, QStringLiteral("P202605099")));
+        QCOMPARE(RecomputeRemainingHours(*db, QStringLiteral("P202605099")), HoursOutcome::PlanGone);
+        QCOMPARE(UpdatePlanStatusFromHours(*db, QStringLiteral("P202605099")), HoursOutcome::PlanGone);
         QCOMPARE(Count(*db, QStringLiteral("select count(*) from 排课计划表")), 1);
+    }
+
+    // A teaching record outlives its plan: deleting it and refreshing the gone plan's hours in one
+    // transaction commits, while a failing statement is told apart and fails the step.
+    void recordDeleteAfterPlanDelete() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(AddPlan(*db, QStringLiteral("P202605001"), 10, 10, QStringLiteral("待执行")));
+        QVERIFY(AddRecords(*db, QStringLiteral("P202605001"), {2, 3}));
+        QVERIFY(DeleteTeachingPlan(*db, QStringLiteral("P202605001")).ok);
+        {
+            Transaction transaction(*db);
+            QVERIFY(db->ExecuteStatement(QStringLiteral("delete from 教师教学记录表 where 教学时数=2")).ok);
+            QVERIFY(RefreshPlanHoursAndState(*db, QStringLiteral("P202605001")));
+            QVERIFY(transaction.Commit());
+        }
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教师教学记录表")), 1);
+
+        QVERIFY(AddPlan(*db, QStringLiteral("P202605002"), 10, 10, QStringLiteral("待执行")));
+        QVERIFY(db->ExecuteStatement(QStringLiteral("drop table 教师教学记录表")).ok);
+        QCOMPARE(RecomputeRemainingHours(*db, QStringLiteral("P202605002")), HoursOutcome::Failed);
+        QVERIFY(!RefreshPlanHoursAndState(*db, QStringLiteral("P202605002")));
+        QCOMPARE(StateOf(*db, QStringLiteral("P202605002")), QStringLiteral("待执行"));
     }
 
     void deleteKeepsRecordsAndCharges() {

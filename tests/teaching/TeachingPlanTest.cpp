@@ -160,7 +160,7 @@ class TeachingPlanTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db && SeedReference(*db));
         QList<CodePickEntry> entries;
-        QVERIFY(CodePickEntries(*db, PlanPickList::Teacher, entries));
+        QVERIFY(CodePickEntries(*db, picklists::Teachers(), entries));
         QStringList texts;
         for (const CodePickEntry& entry : entries) texts.append(entry.text);
         // Live teachers only: never deleted, restored ("") and imported ("否"), ordered by name.
@@ -168,15 +168,15 @@ class TeachingPlanTest : public QObject {
         QVERIFY(!texts.join(u'|').contains(QStringLiteral("钱老师")));
         QVERIFY(texts.contains(QStringLiteral("J202605003*孙老师")));
 
-        QVERIFY(CodePickEntries(*db, PlanPickList::Semester, entries));
+        QVERIFY(CodePickEntries(*db, picklists::Semesters(), entries));
         QCOMPARE(entries.first().text, QStringLiteral("XQ002*2026春"));
         QCOMPARE(entries.first().code, QStringLiteral("XQ002"));
 
         const CodePickEntry deleted =
-            MissingCodeEntry(*db, PlanPickList::Teacher, QStringLiteral("J202605002"));
+            MissingCodeEntry(*db, picklists::Teachers(), QStringLiteral("J202605002"));
         QCOMPARE(deleted.code, QStringLiteral("J202605002"));
         QCOMPARE(deleted.text, QStringLiteral("J202605002*钱老师（已删除）"));
-        QCOMPARE(MissingCodeEntry(*db, PlanPickList::TeachingClass, QStringLiteral("B2026040009")).text,
+        QCOMPARE(MissingCodeEntry(*db, picklists::TeachingClasses(), QStringLiteral("B2026040009")).text,
                  QStringLiteral("B2026040009*（已删除）"));
     }
 
@@ -184,13 +184,11 @@ class TeachingPlanTest : public QObject {
     void fillCodePickList_data() {
         QTest::addColumn<int>("list");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("semesters, newest first")
-            << int(PlanPickList::Semester) << QStringList{"XQ002*2026春", "XQ001*2025秋"};
-        QTest::newRow("classes by name") << int(PlanPickList::TeachingClass)
-                                         << QStringList{"B2026050001*一对一王芳", "B2026050002*初二数学班"};
-        QTest::newRow("types, greatest code first")
-            << int(PlanPickList::TeachingType) << QStringList{"LX02*一对一", "LX01*小班"};
-        QTest::newRow("empty table") << int(PlanPickList::Course) << QStringList{};
+        QTest::newRow("semesters, newest first") << 0 << QStringList{"XQ002*2026春", "XQ001*2025秋"};
+        QTest::newRow("classes by name")
+            << 1 << QStringList{"B2026050001*一对一王芳", "B2026050002*初二数学班"};
+        QTest::newRow("types, greatest code first") << 2 << QStringList{"LX02*一对一", "LX01*小班"};
+        QTest::newRow("empty table") << 3 << QStringList{};
     }
 
     void fillCodePickList() {
@@ -198,11 +196,13 @@ class TeachingPlanTest : public QObject {
         QFETCH(QStringList, texts);
         auto db = CreateTestDatabase();
         QVERIFY(db && SeedReference(*db));
-        if (list == int(PlanPickList::Course)) QVERIFY(Run(*db, QStringLiteral("delete from 课程信息表")));
+        if (list == 3) QVERIFY(Run(*db, QStringLiteral("delete from 课程信息表")));
         app::state().MainConnection = db.get();
         QComboBox combo;
         combo.addItem(QStringLiteral("旧*条目"), QStringLiteral("旧"));
-        FillCodePickList(&combo, static_cast<PlanPickList>(list));
+        const PickSource* sources[] = {&picklists::Semesters(), &picklists::TeachingClasses(),
+                                       &picklists::TeachingTypes(), &picklists::Courses()};
+        QVERIFY(FillCodePickList(&combo, db.get(), *sources[list]));
         QStringList shown;
         for (int i = 0; i < combo.count(); ++i) {
             shown.append(combo.itemText(i));
@@ -313,11 +313,12 @@ class TeachingPlanTest : public QObject {
         QTest::addColumn<double>("remaining");
         QTest::addColumn<QString>("state");
 
-        // 4 hours were taught; the stored remainder 7 and the hand-set state are stale on purpose.
+        // 4 hours were taught; the stored remainder 7 is stale on purpose, and the state marked by hand
+        // stays whatever the total becomes.
         QTest::newRow("total unchanged")  << "10"  << 7.0 << "已完成";
-        QTest::newRow("total raised")     << "12"  << 8.0 << "执行中";
+        QTest::newRow("total raised")     << "12"  << 8.0 << "已完成";
         QTest::newRow("total reached")    << "4"   << 0.0 << "已完成";
-        QTest::newRow("half hour left")   << "4.5" << 0.5 << "执行中";
+        QTest::newRow("half hour left")   << "4.5" << 0.5 << "已完成";
     }
     // clang-format on
 
