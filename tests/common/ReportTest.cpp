@@ -13,6 +13,7 @@
 #include "Database.h"
 #include "Paths.h"
 #include "Report.h"
+#include "ReportPrinting.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
 
@@ -259,17 +260,15 @@ class ReportTest : public QObject {
         AddStudent(numbers[1], QStringLiteral("李 <b>&"), QStringLiteral("女"), QStringLiteral("东区"));
         AddStudent(numbers[2], QStringLiteral("王芳"), QStringLiteral("女"), QStringLiteral("西区"));
         AddStudent(numbers[3], QStringLiteral("赵四"), QStringLiteral("男"), QStringLiteral("西区"));
-        const QStringList ticked = {numbers[2], numbers[0], QStringLiteral("S9999999"), numbers[3]};
+        // Neither the table's order nor the key index's.
+        const QStringList ticked = {numbers[3], numbers[0], QStringLiteral("S9999999"), numbers[2]};
 
         Report report;
-        QVERIFY(report.Load(QStringLiteral("xstm")));
-        QVERIFY(
-            report.OpenRowsForKeys(QStringLiteral("select 学生编号, 姓名, 性别, 所属机构 from 学生信息表"),
-                                   QStringLiteral("学生编号"), ticked));
+        QVERIFY(PrepareStudentCards(report, ticked));
         QStringList printed;
         for (int r = 0; r < report.Rows().Count(); ++r)
             printed.append(report.Rows().Value(r, QStringLiteral("学生编号")).toString());
-        QCOMPARE(printed, (QStringList{numbers[2], numbers[0], numbers[3]}));
+        QCOMPARE(printed, (QStringList{numbers[3], numbers[0], numbers[2]}));
 
         const QString pdf = OutFile(QStringLiteral("cards.pdf"));
         QVERIFY2(report.WritePdf(pdf), qPrintable(report.ErrorText()));
@@ -280,6 +279,11 @@ class ReportTest : public QObject {
                                            QStringLiteral("性别：女")}),
                  QStringList());
         QVERIFY(!PdfHas(text, QStringLiteral("李")));  // not ticked
+        // Cards are laid out left to right, top to bottom, in that order.
+        const QString flat = Squeezed(text);
+        QVERIFY(flat.indexOf(numbers[3]) >= 0);
+        QVERIFY(flat.indexOf(numbers[3]) < flat.indexOf(numbers[0]));
+        QVERIFY(flat.indexOf(numbers[0]) < flat.indexOf(numbers[2]));
         QCOMPARE(BarcodesOnPage(pdf, 1, out_.path()),
                  (QStringList{numbers[2], numbers[0], numbers[3]}));  // sorted
     }
@@ -296,9 +300,7 @@ class ReportTest : public QObject {
                     .ok);
         }
         Report report;
-        QVERIFY(report.Load(QStringLiteral("jstm")));
-        QVERIFY(report.OpenRowsForKeys(QStringLiteral("select 教师编号, 姓名, 所属机构 from 教师信息表"),
-                                       QStringLiteral("教师编号"), numbers));
+        QVERIFY(PrepareTeacherLabels(report, numbers));
         QCOMPARE(report.PageCount(), 2);
         const QString pdf = OutFile(QStringLiteral("labels.pdf"));
         QVERIFY(report.WritePdf(pdf));
@@ -337,16 +339,16 @@ class ReportTest : public QObject {
                     QStringLiteral("执行中")})
                 .ok);
         Report report;
-        QVERIFY(report.Load(QStringLiteral("ksd")));
-        QVERIFY(report.SetStaticText(QStringLiteral("落款单位"), QStringLiteral("星辰培训学校")));
-        QVERIFY(!report.SetStaticText(QStringLiteral("单位名称"), QStringLiteral("x")));
-        QVERIFY(report.OpenRows(
+        QVERIFY(PrepareLessonHourSheet(
+            report,
             QStringLiteral(
                 "select 排课号, '' as 教学班, '' as 授课人, '' as 身份证号, '' as 课程名称, '' as 授课类型, "
                 "开始日期, 结束日期, 总课时数, 剩余时数, 总课时数 - 剩余时数 as 完成时数, 课时酬金, "
                 "课时学费, "
                 "状态 from 排课计划表 where 排课号 = ?"),
-            {QStringLiteral("P202409001")}));
+            {QStringLiteral("P202409001")}, QStringLiteral("星辰培训学校")));
+        QCOMPARE(report.StaticText(QStringLiteral("落款单位")), QStringLiteral("星辰培训学校"));
+        QVERIFY(!report.SetStaticText(QStringLiteral("单位名称"), QStringLiteral("x")));
         const QString pdf = OutFile(QStringLiteral("sheet.pdf"));
         QVERIFY2(report.WritePdf(pdf), qPrintable(report.ErrorText()));
         const QString text = PdfText(pdf);
@@ -367,8 +369,8 @@ class ReportTest : public QObject {
             AddTopUp(QStringLiteral("C2024030500%1").arg(i + 1), QStringLiteral("S1"), moment, amounts[i]);
 
         Report report;
-        QVERIFY(report.Load(QStringLiteral("czmx")));
-        QVERIFY(report.OpenRows(TopUpQuery()));
+        QVERIFY(PrepareFinancialList(report, 0, QStringLiteral("学生充值明细"), TopUpQuery(), {},
+                                     {QStringLiteral("充值金额")}));
         const QString pdf = OutFile(QStringLiteral("topups.pdf"));
         QVERIFY2(report.WritePdf(pdf), qPrintable(report.ErrorText()));
         const QString text = PdfText(pdf);
@@ -410,15 +412,14 @@ class ReportTest : public QObject {
                         .ok);
         }
         Report report;
-        QVERIFY(report.Load(QStringLiteral("xfmx")));
-        QVERIFY(report.SetStaticText(QStringLiteral("报表标题"), QStringLiteral("学生非课消费明细")));
-        QVERIFY(report.OpenRows(QStringLiteral(
-            "select 消费记录号, 消费时间, 学生信息表.姓名 as 消费学生, 消费商品, 消费数量, 商品单价, "
-            "商品总价, 优惠金额, "
-            "消费金额, 消费事由 from 学生非课程消费记录表 left join 学生信息表 on 学生信息表.学生编号 = "
-            "学生非课程消费记录表.消费人 where 学生非课程消费记录表.ID > 0")));
-        report.SetColumns(
-            ReportColumnsFromRows(report.Rows(), {QStringLiteral("消费金额"), QStringLiteral("消费数量")}));
+        QVERIFY(PrepareFinancialList(
+            report, 3, QStringLiteral("学生非课消费明细"),
+            QStringLiteral(
+                "select 消费记录号, 消费时间, 学生信息表.姓名 as 消费学生, 消费商品, 消费数量, 商品单价, "
+                "商品总价, 优惠金额, "
+                "消费金额, 消费事由 from 学生非课程消费记录表 left join 学生信息表 on 学生信息表.学生编号 = "
+                "学生非课程消费记录表.消费人 where 学生非课程消费记录表.ID > 0 and 消费商品 like ?"),
+            {QStringLiteral("%练习%")}, {QStringLiteral("消费金额"), QStringLiteral("消费数量")}));
         const QString pdf = OutFile(QStringLiteral("purchases.pdf"));
         QVERIFY2(report.WritePdf(pdf), qPrintable(report.ErrorText()));
         const QString text = PdfText(pdf);
@@ -481,10 +482,7 @@ class ReportTest : public QObject {
         AddStudent(QStringLiteral("S1"), QStringLiteral("张<b>晓明</b> & 子"), QStringLiteral("男"),
                    QStringLiteral("总校"));
         Report report;
-        QVERIFY(report.Load(QStringLiteral("xstm")));
-        QVERIFY(
-            report.OpenRowsForKeys(QStringLiteral("select 学生编号, 姓名, 性别, 所属机构 from 学生信息表"),
-                                   QStringLiteral("学生编号"), {QStringLiteral("S1")}));
+        QVERIFY(PrepareStudentCards(report, {QStringLiteral("S1")}));
         const QString pdf = OutFile(QStringLiteral("saved.pdf"));
         responder_.chooseFile = [&](const QString&) { return pdf; };
         bool sawPreview = false;
