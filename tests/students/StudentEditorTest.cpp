@@ -16,6 +16,7 @@
 #include "PersonPieces.h"
 #include "StudentEditWindow.h"
 #include "StudentRecords.h"
+#include "StudentTestSupport.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
 
@@ -59,22 +60,7 @@ StudentSaveInput NewInput(const QString& name) {
     return input;
 }
 
-QByteArray PngBytes() {
-    QImage image(8, 10, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-template <typename T>
-T* Find(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(QString::fromUtf8(name));
-    if (!found) qWarning("control %s not found", name);
-    return found;
-}
+QByteArray PngBytes() { return ImageBytes("PNG"); }
 
 }  // namespace
 
