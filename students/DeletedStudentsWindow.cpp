@@ -25,7 +25,7 @@ namespace {
 constexpr int kDesignedWidth = 920;
 constexpr int kDesignedHeight = 580;
 constexpr int kTabsHeight = 92;        // 高级选择夹1 as designed
-constexpr int kSearchAreaHeight = 78;  // 分组框2 as designed
+constexpr int kSearchAreaHeight = 92;  // 分组框2 as designed
 
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -117,7 +117,8 @@ DeletedStudentsWindow::DeletedStudentsWindow(QWidget* mainWindow) : QWidget(main
     }
     resize(size);
     if (area.isValid()) move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-
+    // Laid out before the first fill, so that the list opens on its first column.
+    LayOut();
     LoadDeletedStudents();
 }
 

@@ -93,6 +93,7 @@ void StudentEditWindow::BuildBasicArea() {
 
     numberBox_ = Place(grid, 0, 0, QStringLiteral("学生编号"), MakeBox(QStringLiteral("编辑框_学生编号")));
     numberBox_->setReadOnly(true);  // drawn when a new student is saved
+    numberBox_->setFocusPolicy(Qt::ClickFocus);
     numberBox_->setPlaceholderText(QStringLiteral("保存时自动生成"));
     customNumberBox_ =
         Place(grid, 0, 2, QStringLiteral("自定编号"), MakeBox(QStringLiteral("编辑框_自定编号")));
