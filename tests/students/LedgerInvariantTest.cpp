@@ -5,6 +5,7 @@
 #include "AppState.h"
 #include "Clock.h"
 #include "Database.h"
+#include "LedgerFixture.h"
 #include "StudentLedger.h"
 #include "TestDatabase.h"
 
@@ -125,7 +126,7 @@ class LedgerInvariantTest : public QObject {
             static const int kKinds[] = {0, 0, 1, 2, 3, 3, 4, 5, 5, 6, 7, 8};
             const int kind = kKinds[pick(int(std::size(kKinds)))];
             const bool refused = kind != 8 && chance(0.04);  // a command the checks turn down
-            const QString before = faulty || refused ? Snapshot() : QString();
+            const QString before = faulty || refused ? LedgerSnapshot(*db_) : QString();
 
             LedgerResult result;
             std::function<void()> apply;  // what the command does to the model when it succeeds
@@ -210,7 +211,7 @@ class LedgerInvariantTest : public QObject {
                 apply();
             } else {
                 ++(refused ? refusals : failures);
-                QVERIFY2(Snapshot() == before, where.constData());
+                QVERIFY2(LedgerSnapshot(*db_) == before, where.constData());
             }
             QVERIFY2(HoldsTheModel(), where.constData());
         }
@@ -251,25 +252,6 @@ class LedgerInvariantTest : public QObject {
             model_.purchases[number.isEmpty() ? result.number : number] = {student, total - discount, {}};
         };
         return result;
-    }
-
-    QString Snapshot() {
-        QString text;
-        for (const QString& sql : {
-                 QStringLiteral("select * from 充值记录表 order by 充值ID"),
-                 QStringLiteral("select * from 财务明细表 order by rowid"),
-                 QStringLiteral("select * from 消费记录表 order by 消费ID"),
-                 QStringLiteral("select * from 学生非课程消费记录表 order by ID"),
-                 QStringLiteral("select 学生编号, 充值余额 from 学生信息表 order by 学生编号"),
-             }) {
-            Recordset rs(*db_);
-            if (!rs.OpenQuery(sql)) return QStringLiteral("unreadable");
-            for (; !rs.AtEnd(); rs.MoveNext()) {
-                for (int f = 0; f < rs.FieldCount(); ++f) text += rs.ReadValue(f).toString() + u'|';
-                text += u'\n';
-            }
-        }
-        return text;
     }
 
     // The ledgers hold exactly the model's rows, each balance is its sum to the cent, and each top-up has

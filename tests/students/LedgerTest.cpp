@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "Clock.h"
 #include "Database.h"
+#include "LedgerFixture.h"
 #include "LedgerInput.h"
 #include "LedgerNumbers.h"
 #include "StudentLedger.h"
@@ -20,38 +21,12 @@ bool Run(Connection& c, const QString& sql, const QVariantList& values = {}) {
     return r.ok;
 }
 
-QVariant Value(Connection& c, const QString& sql, const QVariantList& values = {}) {
-    Recordset rs(c);
-    if (!rs.OpenQuery(sql, values) || rs.RecordCount() == 0) return {};
-    return rs.ReadValue(0);
-}
-
 int Count(Connection& c, const QString& sql, const QVariantList& values = {}) {
     return Value(c, sql, values).toInt();
 }
 
 double Balance(Connection& c, const QString& student) {
     return Value(c, QStringLiteral("select 充值余额 from 学生信息表 where 学生编号=?"), {student}).toDouble();
-}
-
-// Every ledger row and balance as text: a failed command must leave it exactly as it was.
-QString Snapshot(Connection& c) {
-    QString text;
-    for (const QString& sql : {
-             QStringLiteral("select * from 充值记录表 order by 充值ID"),
-             QStringLiteral("select * from 财务明细表 order by rowid"),
-             QStringLiteral("select * from 消费记录表 order by 消费ID"),
-             QStringLiteral("select * from 学生非课程消费记录表 order by ID"),
-             QStringLiteral("select 学生编号, 充值余额 from 学生信息表 order by 学生编号"),
-         }) {
-        Recordset rs(c);
-        if (!rs.OpenQuery(sql)) return QStringLiteral("unreadable");
-        for (; !rs.AtEnd(); rs.MoveNext()) {
-            for (int f = 0; f < rs.FieldCount(); ++f) text += rs.ReadValue(f).toString() + u'|';
-            text += u'\n';
-        }
-    }
-    return text;
 }
 
 TopUpInput TopUp(const QString& amount, const QString& reason = QStringLiteral("学费"),
@@ -171,11 +146,11 @@ class LedgerTest : public QObject {
     void aFullDayRefusesTheWriteWithItsMessage() {
         QVERIFY(Run(*db_, QStringLiteral("insert into 充值记录表 (充值流水号, 充值人, 充值金额) values "
                                          "('C202403059999', '2024030002', 5)")));
-        const QString before = Snapshot(*db_);
+        const QString before = LedgerSnapshot(*db_);
         const LedgerResult result = SaveNewTopUp(*db_, TopUp("100"), QStringLiteral("admin"));
         QVERIFY(!result.ok);
         QCOMPARE(result.message, QStringLiteral("今天的充值记录已满9999条，不能再新增，请明天再录入！"));
-        QCOMPARE(Snapshot(*db_), before);
+        QCOMPARE(LedgerSnapshot(*db_), before);
         // The next day starts again.
         SetClockForTests([] { return kNow.addDays(1); });
         QCOMPARE(SaveNewTopUp(*db_, TopUp("100"), QStringLiteral("admin")).number,
@@ -368,12 +343,12 @@ class LedgerTest : public QObject {
         QCOMPARE(NextTopUpNumber(*db_), QStringLiteral("C202403050002"));
 
         // A modify or delete of a top-up that is gone fails with a message and changes nothing.
-        const QString before = Snapshot(*db_);
+        const QString before = LedgerSnapshot(*db_);
         QCOMPARE(ModifyTopUp(*db_, saved.number, TopUp("5")).message,
                  QStringLiteral("该充值记录已不存在（可能已被删除），修改没有保存！"));
         QCOMPARE(DeleteTopUp(*db_, saved.number, QStringLiteral("2024030001")).message,
                  QStringLiteral("删除失败！"));
-        QCOMPARE(Snapshot(*db_), before);
+        QCOMPARE(LedgerSnapshot(*db_), before);
     }
 
     void topUpRefusesBadInput_data() {
@@ -426,13 +401,13 @@ class LedgerTest : public QObject {
         QFETCH(QString, reason);
         QFETCH(QString, moment);
         QFETCH(QString, message);
-        const QString before = Snapshot(*db_);
+        const QString before = LedgerSnapshot(*db_);
         TopUpInput input = TopUp(amount, reason, moment);
         input.studentNumber = student;
         const LedgerResult result = SaveNewTopUp(*db_, input, QStringLiteral("admin"));
         QVERIFY(!result.ok);
         QCOMPARE(result.message, message);
-        QCOMPARE(Snapshot(*db_), before);
+        QCOMPARE(LedgerSnapshot(*db_), before);
     }
 
     void readsAmountsAndMoments_data() {
@@ -486,12 +461,12 @@ class LedgerTest : public QObject {
         QCOMPARE(Balance(*db_, QStringLiteral("2024030001")), -120.02);
 
         // Ruling out another student's row and a number that is not there.
-        const QString before = Snapshot(*db_);
+        const QString before = LedgerSnapshot(*db_);
         QCOMPARE(DeleteLessonCharge(*db_, first.number, QStringLiteral("2024030002")).message,
                  QStringLiteral("删除记录失败！"));
         QCOMPARE(DeleteLessonCharge(*db_, {}, QStringLiteral("2024030001")).message,
                  QStringLiteral("没有记录被选择"));
-        QCOMPARE(Snapshot(*db_), before);
+        QCOMPARE(LedgerSnapshot(*db_), before);
         QVERIFY(DeleteLessonCharge(*db_, first.number, QStringLiteral("2024030001")).ok);
         QCOMPARE(Balance(*db_, QStringLiteral("2024030001")), -20.0);
         QVERIFY(!SaveLessonCharge(*db_, Charge(10, 0)).ok);
@@ -623,12 +598,12 @@ class LedgerTest : public QObject {
         QFETCH(QString, discount);
         QFETCH(QString, amount);
         QFETCH(QString, message);
-        const QString before = Snapshot(*db_);
+        const QString before = LedgerSnapshot(*db_);
         const LedgerResult result =
             SaveNewPurchase(*db_, Purchase(quantity, price, total, discount, amount, goods));
         QCOMPARE(result.message, message);
         QCOMPARE(result.ok, message.isEmpty());
-        if (!result.ok) QCOMPARE(Snapshot(*db_), before);
+        if (!result.ok) QCOMPARE(LedgerSnapshot(*db_), before);
     }
 
     void purchaseWritesItsRowAndBalance() {
@@ -663,14 +638,14 @@ class LedgerTest : public QObject {
                  1);
         QCOMPARE(Balance(*db_, QStringLiteral("2024030001")), -20.0);
 
-        const QString before = Snapshot(*db_);
+        const QString before = LedgerSnapshot(*db_);
         QCOMPARE(ModifyPurchase(*db_, QStringLiteral("F202403059998"), changed).message,
                  QStringLiteral("该消费记录已不存在（可能已被删除），修改没有保存！"));
         QCOMPARE(DeletePurchase(*db_, {}, QStringLiteral("2024030001")).message,
                  QStringLiteral("没有数据被选择"));
         QCOMPARE(DeletePurchase(*db_, saved.number, QStringLiteral("2024030002")).message,
                  QStringLiteral("删除失败"));
-        QCOMPARE(Snapshot(*db_), before);
+        QCOMPARE(LedgerSnapshot(*db_), before);
         QVERIFY(DeletePurchase(*db_, saved.number, QStringLiteral("2024030001")).ok);
         QCOMPARE(Balance(*db_, QStringLiteral("2024030001")), 0.0);
     }
@@ -685,11 +660,11 @@ class LedgerTest : public QObject {
         QFETCH(QString, trigger);
         QVERIFY(Run(*db_, QStringLiteral("create trigger 故障 %1 begin select raise(abort, 'injected'); end")
                               .arg(trigger)));
-        const QString before = Snapshot(*db_);
+        const QString before = LedgerSnapshot(*db_);
         const LedgerResult result = SaveNewTopUp(*db_, TopUp("50"), QStringLiteral("admin"));
         QVERIFY(!result.ok);
         QCOMPARE(result.message, QStringLiteral("数据保存失败！"));
-        QCOMPARE(Snapshot(*db_), before);
+        QCOMPARE(LedgerSnapshot(*db_), before);
         QVERIFY(!db_->InTransaction());
         QVERIFY(Run(*db_, QStringLiteral("drop trigger 故障")));
         QCOMPARE(SaveNewTopUp(*db_, TopUp("50"), QStringLiteral("admin")).number,

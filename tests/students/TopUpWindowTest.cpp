@@ -10,6 +10,7 @@
 #include "BusyNoticeWindow.h"
 #include "Clock.h"
 #include "Database.h"
+#include "LedgerFixture.h"
 #include "LessonChargeHistoryWindow.h"
 #include "ListGrid.h"
 #include "Messages.h"
@@ -24,43 +25,11 @@ namespace {
 const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 30, 0));
 const QString kStudent = QStringLiteral("2024030001");
 
-QVariant Value(Connection& c, const QString& sql, const QVariantList& values = {}) {
-    Recordset rs(c);
-    if (!rs.OpenQuery(sql, values) || rs.RecordCount() == 0) return {};
-    return rs.ReadValue(0);
-}
-
 int Count(Connection& c, const QString& sql) { return Value(c, sql).toInt(); }
 
 double Balance(Connection& c) {
     return Value(c, QStringLiteral("select 充值余额 from 学生信息表 where 学生编号=?"), {kStudent})
         .toDouble();
-}
-
-template <typename T>
-T* Find(QWidget& window, const char* name) {
-    T* widget = window.findChild<T*>(QString::fromUtf8(name));
-    if (!widget) qWarning("no control %s", name);
-    return widget;
-}
-
-void Click(QWidget& window, const char* name) { Find<QPushButton>(window, name)->click(); }
-void Type(QWidget& window, const char* name, const QString& text) {
-    Find<QLineEdit>(window, name)->setText(text);
-}
-QString Text(QWidget& window, const char* name) { return Find<QLineEdit>(window, name)->text(); }
-
-// Acts on the next modal dialog once it is up.
-void WhenModalOpens(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(10, [act] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) {
-            WhenModalOpens(act);
-            return;
-        }
-        act(dialog);
-        if (dialog->isVisible()) dialog->close();
-    });
 }
 
 }  // namespace
