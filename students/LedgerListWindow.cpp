@@ -57,7 +57,7 @@ QPushButton* MakeLedgerButton(const QString& name, const QString& text, QWidget*
     return button;
 }
 
-void FillLedgerGrid(ListGrid& grid, const QStringList& sumColumns,
+void FillLedgerGrid(ListGrid& grid, const QStringList& sumColumns, const QList<int>& widths,
                     const std::function<bool(Recordset&)>& query) {
     Connection* connection = LedgerConnection();
     Recordset recordset;
@@ -67,6 +67,7 @@ void FillLedgerGrid(ListGrid& grid, const QStringList& sumColumns,
         return;
     }
     FillGridFromRecordset(grid, sumColumns, recordset, false);
+    for (int column = 0; column < widths.size(); ++column) grid.SetColumnWidth(column, widths[column]);
     grid.SetColumnWidth(1, 0);
     grid.SetCurrentCell(0, 0);
 }
@@ -106,9 +107,10 @@ QPushButton* LedgerListWindow::AddCommand(const QString& name, const QString& te
     return button;
 }
 
-void LedgerListWindow::FillList(const QStringList& sumColumns, const std::function<bool(Recordset&)>& query) {
+void LedgerListWindow::FillList(const QStringList& sumColumns, const QList<int>& widths,
+                                const std::function<bool(Recordset&)>& query) {
     selectedNumber_.clear();
-    FillLedgerGrid(*grid_, sumColumns, query);
+    FillLedgerGrid(*grid_, sumColumns, widths, query);
 }
 
 bool LedgerListWindow::HasSelection(const QString& notSelected) {

@@ -72,7 +72,8 @@ class LedgerListWindow : public QDialog {
     }
 
     // Reloads the grid (totals of sumColumns); no row is selected afterwards.
-    void FillList(const QStringList& sumColumns, const std::function<bool(Recordset&)>& query);
+    void FillList(const QStringList& sumColumns, const QList<int>& widths,
+                  const std::function<bool(Recordset&)>& query);
     // False after showing notSelected when no data row is selected.
     bool HasSelection(const QString& notSelected);
     // Deletes the selected row of the window's student after asking, shows the failure, reloads on success.

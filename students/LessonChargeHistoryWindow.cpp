@@ -21,6 +21,6 @@ LessonChargeHistoryWindow::LessonChargeHistoryWindow(const QString& studentNumbe
 
 void LessonChargeHistoryWindow::RefreshLessonChargeHistory() {
     const QString student = StudentNumber();
-    FillList({QStringLiteral("消费金额")},
+    FillList({QStringLiteral("消费金额")}, {50, 0, 140, 90, 60, 80, 90, 60, 90, 80},
              [&student](Recordset& rs) { return OpenLessonChargeHistory(rs, student); });
 }

@@ -52,6 +52,7 @@ void PurchaseListWindow::RefreshPurchaseList() {
     const QString student = StudentNumber();
     const QString semester = semester_->currentData().toString();
     FillList({QStringLiteral("消费数量"), QStringLiteral("优惠金额"), QStringLiteral("消费金额")},
+             {50, 0, 90, 130, 60, 80, 80, 80, 130, 70},
              [&](Recordset& rs) { return OpenPurchaseList(rs, student, semester); });
 }
 

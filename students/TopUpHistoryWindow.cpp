@@ -25,7 +25,7 @@ TopUpHistoryWindow::TopUpHistoryWindow(const QString& studentNumber, QWidget* pa
 
 void TopUpHistoryWindow::RefreshTopUpHistory() {
     const QString student = StudentNumber();
-    FillList({QStringLiteral("充值金额")},
+    FillList({QStringLiteral("充值金额")}, {50, 0, 150, 110, 200, 90},
              [&student](Recordset& rs) { return OpenTopUpHistory(rs, student); });
 }
 
