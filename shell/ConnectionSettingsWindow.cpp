@@ -205,7 +205,11 @@ void ConnectionSettingsWindow::ConnectServer() {
         return;
     }
     ServerSettings settings{serverBox_->text(), userBox_->text(), passwordBox_->text()};
-    const ConnectResult result = ConnectWithSettings(*connector_, settings, ServerScriptPath(), Observer());
+    const CompletionConfirmation confirmCompletion = [this](const QStringList& missing) {
+        return messages::Confirm(CompletionQuestion(missing), this);
+    };
+    const ConnectResult result =
+        ConnectWithSettings(*connector_, settings, ServerScriptPath(), Observer(), confirmCompletion);
     app::State& state = app::state();
     state.DatabaseServer = settings.server;  // the form last tried, as the toggle left it
     state.DatabaseUser = settings.user;
@@ -217,7 +221,6 @@ void ConnectionSettingsWindow::ConnectServer() {
     if (!result.ok) return;
 
     state.UseEmbeddedDatabase = false;
-    InitialiseAdminPassword(connection_);
     if (!SaveServerSettings(settings))
         messages::ShowMessage(QStringLiteral("数据库连接设置无法保存到设置文件：%1")
                                   .arg(QDir::toNativeSeparators(SettingsFilePath())),

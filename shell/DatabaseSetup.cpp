@@ -58,6 +58,13 @@ void Notify(const std::function<void()>& f) {
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+const QString kConnectionFailed = QStringLiteral("数据库连接失败，请检查相关设置是否正确。");
+
+// Without its script nothing was made, so the connection fails; the second line says why.
+QString ConnectionFailedMessage(const QString& missingScript) {
+    return kConnectionFailed + QStringLiteral("\n缺少数据库创建脚本：") + Native(missingScript);
+}
+
 // Creates the database file from the script; the file appears at databasePath only when complete.
 EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QString& scriptPath,
                                           const SetupObserver& observer) {
@@ -244,8 +251,12 @@ bool TryConnectDatabase(ServerConnector& connector, ServerSettings& settings, co
     return ok;
 }
 
-CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
-                                        const QString& scriptPath, const SetupObserver& observer) {
+namespace {
+
+// Runs the script's pieces on the server: for a new database (completing false: nothing runs when
+// corvandb exists already) or to complete an existing one (every piece is guarded, so it may run again).
+CreationResult RunServerScript(ServerConnector& connector, ServerSettings& settings,
+                               const QString& scriptPath, const SetupObserver& observer, bool completing) {
     CreationResult result;
     auto log = [&](const QString& entry) {
         if (!result.log.isEmpty()) result.log += QStringLiteral("\n\n");
@@ -278,7 +289,7 @@ CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettin
         log(QStringLiteral("查询数据库 %1 是否已存在\n执行结果：失败").arg(DatabaseName()));
         return finish(false);
     }
-    if (*exists) {
+    if (*exists && !completing) {
         // The database is there but could not be opened: creating it again would change nothing.
         log(QStringLiteral("数据库 %1 已存在，不执行创建脚本。").arg(DatabaseName()));
         return finish(true);
@@ -287,6 +298,7 @@ CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettin
     QFile scriptFile(scriptPath);
     if (!scriptFile.open(QIODevice::ReadOnly)) {
         log(QStringLiteral("无法读取数据库创建脚本：%1").arg(Native(scriptPath)));
+        result.scriptMissing = true;
         return finish(false);
     }
     const QStringList pieces = SplitScriptPieces(QString::fromUtf8(scriptFile.readAll()));
@@ -335,16 +347,48 @@ CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettin
     return finish(allOk && password.ok);
 }
 
+}  // namespace
+
+CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
+                                        const QString& scriptPath, const SetupObserver& observer) {
+    return RunServerScript(connector, settings, scriptPath, observer, false);
+}
+
+CreationResult CompleteDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
+                                          const QString& scriptPath, const SetupObserver& observer) {
+    return RunServerScript(connector, settings, scriptPath, observer, true);
+}
+
+QString CompletionQuestion(const QStringList& missing) {
+    return QStringLiteral(
+               "数据库corvandb不完整，缺少数据表：%1。现在要运行数据库创建脚本补全缺少的数据表么？")
+        .arg(missing.join(QStringLiteral("、")));
+}
+
 ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& settings,
-                                  const QString& scriptPath, const SetupObserver& observer) {
+                                  const QString& scriptPath, const SetupObserver& observer,
+                                  const CompletionConfirmation& confirmCompletion) {
     ConnectResult result;
-    // A database that lacks tables of ours is not taken for a good one.
-    auto complete = [&] {
-        const QStringList missing = connector.MissingTables();
-        if (missing.isEmpty()) return true;
-        result.messages.append(IncompleteDatabaseMessage(missing));
+    auto refuse = [&](const QString& message) {
+        if (!message.isEmpty()) result.messages.append(message);
         connector.Disconnect();
         return false;
+    };
+    // A database that lacks tables of ours is not taken for a good one; it may be completed by the
+    // script, whose pieces leave what exists alone.
+    auto complete = [&] {
+        QStringList missing = connector.MissingTables();
+        if (missing.isEmpty()) return true;
+        if (!confirmCompletion) return refuse(IncompleteDatabaseMessage(missing));
+        if (!confirmCompletion(missing)) return refuse({});
+        connector.Disconnect();
+        const CreationResult completed =
+            CompleteDatabaseFromScript(connector, settings, scriptPath, observer);
+        if (completed.scriptMissing) return refuse(ConnectionFailedMessage(scriptPath));
+        if (!completed.message.isEmpty()) result.messages.append(completed.message);
+        if (!TryConnectDatabase(connector, settings, observer)) return refuse(kConnectionFailed);
+        missing = connector.MissingTables();
+        return missing.isEmpty() || refuse(IncompleteDatabaseMessage(missing));
     };
     if (TryConnectDatabase(connector, settings, observer)) {
         result.ok = complete();
@@ -352,13 +396,17 @@ ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& se
     }
     connector.Disconnect();
     const CreationResult created = CreateDatabaseFromScript(connector, settings, scriptPath, observer);
+    if (created.scriptMissing) {
+        result.messages.append(ConnectionFailedMessage(scriptPath));
+        return result;
+    }
     if (!created.ok) {
         if (!created.message.isEmpty()) result.messages.append(created.message);
         result.messages.append(QStringLiteral("数据库创建失败，请检查相关设置是否正确。"));
         return result;
     }
     if (!TryConnectDatabase(connector, settings, observer)) {
-        result.messages.append(QStringLiteral("数据库连接失败，请检查相关设置是否正确。"));
+        result.messages.append(kConnectionFailed);
         return result;
     }
     result.ok = complete();

@@ -94,8 +94,9 @@ bool TryConnectDatabase(ServerConnector& connector, ServerSettings& settings,
 
 struct CreationResult {
     bool ok = false;
-    QString message;  // shown to the user when ok is false and the reason is not in the log alone
-    QString log;      // the whole creation log
+    bool scriptMissing = false;  // the script file could not be read: nothing ran
+    QString message;             // shown to the user when ok is false and the reason is not in the log alone
+    QString log;                 // the whole creation log
 };
 
 // Connects to master (toggling the server name once when that fails), and when corvandb does not exist
@@ -106,14 +107,28 @@ struct CreationResult {
 CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
                                         const QString& scriptPath, const SetupObserver& observer = {});
 
+// Runs the script's pieces on an existing corvandb that lacks tables: each piece is guarded, so what
+// exists stays as it is and only the missing tables (and the admin row) are made. Same steps and result
+// as CreateDatabaseFromScript otherwise.
+CreationResult CompleteDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
+                                          const QString& scriptPath, const SetupObserver& observer = {});
+
+// The question asked before a database that lacks tables is completed (an OK/Cancel confirmation).
+QString CompletionQuestion(const QStringList& missing);
+// Asks whether to complete a database lacking the tables; true for OK.
+using CompletionConfirmation = std::function<bool(const QStringList& missing)>;
+
 struct ConnectResult {
     bool ok = false;
     QStringList messages;  // to show in this order
 };
 
-// The connect command of the settings window: try, create when that fails, try again.
+// The connect command of the settings window: try, create when that fails, try again. A database that
+// lacks tables is refused; with confirmCompletion it is offered for completion first and checked again.
+// A missing script gives the connection failure text with the file named on a second line.
 ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& settings,
-                                  const QString& scriptPath, const SetupObserver& observer = {});
+                                  const QString& scriptPath, const SetupObserver& observer = {},
+                                  const CompletionConfirmation& confirmCompletion = {});
 
 // Sets the administrator's password to the hash of the initial password when it is still empty (the
 // row as the creation scripts leave it). False when reading or writing fails.

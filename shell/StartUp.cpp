@@ -37,7 +37,6 @@ StartupDecision PrepareStartup(Connection& connection, ServerConnector& connecto
         const EmbeddedOpenResult opened =
             OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath(), observer);
         if (opened.ok) {
-            InitialiseAdminPassword(connection);
             decision.next = StartupWindow::Login;
         } else {
             decision.messages.append(opened.message);
@@ -59,7 +58,6 @@ StartupDecision PrepareStartup(Connection& connection, ServerConnector& connecto
             connector.Disconnect();
             return decision;
         }
-        InitialiseAdminPassword(connection);
         decision.next = StartupWindow::Login;
     }
     return decision;
@@ -69,6 +67,9 @@ bool RunStartupChain(Connection& connection, StartupWindow first, ServerConnecto
     StartupWindow next = first;
     for (;;) {
         if (next == StartupWindow::Login) {
+            // Every way to the login window passes here: a database whose admin has no password yet
+            // (as the creation scripts leave it) gets the initial one before anybody logs in.
+            InitialiseAdminPassword(connection);
             LoginWindow window(connection);
             switch (ChainResultOf(window.exec())) {
                 case ChainResult::LoggedIn:

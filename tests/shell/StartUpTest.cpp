@@ -68,6 +68,11 @@ class FakeServer : public ServerConnector {
         if (!failingText.isEmpty() && sql.contains(failingText))
             return {false, 0, {}, QStringLiteral("Incorrect syntax near '%1'").arg(failingText)};
         if (sql.contains(QStringLiteral("CREATE DATABASE"))) databaseExists = true;
+        // A table piece of the script makes its table, as the server would.
+        if (current_ == u"corvandb") {
+            const int at = sql.indexOf(QStringLiteral("CREATE TABLE dbo."));
+            if (at >= 0) missingTables.removeAll(sql.mid(at + 17).section(u' ', 0, 0));
+        }
         if (sql.startsWith(QStringLiteral("USE ")) && databaseExists) current_ = QStringLiteral("corvandb");
         return {true, 1, {}, {}};
     }
@@ -151,6 +156,15 @@ void WhenModal(const QString& objectName, std::function<void(QWidget*)> action) 
 template <typename T>
 T* Find(QWidget* window, const char* name) {
     return window->findChild<T*>(QString::fromUtf8(name));
+}
+
+// Chooses SQL Server in the settings window, types the three values and presses 连接.
+void ConnectToServer(QWidget* window, const QString& server, const QString& user, const QString& password) {
+    Find<QRadioButton>(window, "单选框_SQLServer")->click();
+    Find<QLineEdit>(window, "编辑框_服务器地址")->setText(server);
+    Find<QLineEdit>(window, "编辑框_数据库用户名")->setText(user);
+    Find<QLineEdit>(window, "编辑框_数据库密码")->setText(password);
+    Find<QPushButton>(window, "按钮_连接")->click();
 }
 
 }  // namespace
@@ -411,6 +425,77 @@ class StartUpTest : public QObject {
 
         fake.missingTables.clear();
         QCOMPARE(int(PrepareStartup(connection, fake).next), int(StartupWindow::Login));
+    }
+
+    // A database half made by an earlier creation is offered for completion by the guarded script.
+    void missingOrIncompleteDatabase_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("removeScript");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("messages");  // "<script>" stands for the script's path
+        const QStringList two{"消费记录表", "教师教学记录表"};
+        const QString failed = QStringLiteral("数据库连接失败，请检查相关设置是否正确。");
+        const QString noScript = failed + QStringLiteral("\n缺少数据库创建脚本：<script>");
+        QTest::newRow("completed when confirmed")
+            << true << two << true << "" << false << true << QStringList{};
+        QTest::newRow("declined: refused, nothing run")
+            << true << two << false << "" << false << false << QStringList{};
+        QTest::newRow("a piece fails: the table still missing is named")
+            << true << two << true << "CREATE TABLE dbo.教师教学记录表" << false << false
+            << QStringList{IncompleteDatabaseMessage({"教师教学记录表"})};
+        QTest::newRow("completion without script")
+            << true << two << true << "" << true << false << QStringList{noScript};
+        QTest::newRow("creation without script")
+            << false << QStringList{} << true << "" << true << false << QStringList{noScript};
+    }
+    void missingOrIncompleteDatabase() {
+        QFETCH(bool, exists);
+        QFETCH(QStringList, missing);
+        QFETCH(bool, confirm);
+        QFETCH(QString, failing);
+        QFETCH(bool, removeScript);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, messages);
+        TestProgramDirectory dir;
+        if (removeScript) QVERIFY(QFile::remove(ServerScriptPath()));
+        for (QString& message : messages)
+            message.replace(QStringLiteral("<script>"), QDir::toNativeSeparators(ServerScriptPath()));
+        FakeServer fake;
+        fake.databaseExists = exists;
+        fake.missingTables = missing;
+        fake.failingText = failing;
+        QStringList asked;
+        const CompletionConfirmation confirmation = [&](const QStringList& lacking) {
+            asked.append(CompletionQuestion(lacking));
+            return confirm;
+        };
+        ServerSettings settings{"PC", "sa", "pw"};
+        const ConnectResult result =
+            ConnectWithSettings(fake, settings, ServerScriptPath(), {}, confirmation);
+        QCOMPARE(result.ok, ok);
+        QCOMPARE(result.messages, messages);
+        QCOMPARE(asked, missing.isEmpty() ? QStringList{} : QStringList{CompletionQuestion(missing)});
+        if (!asked.isEmpty()) QVERIFY(asked.first().endsWith(QStringLiteral("么？")));
+        const bool ran = Tags(fake.executed).contains(QStringLiteral("dbo.消费记录表"));
+        QCOMPARE(ran, exists && confirm && !removeScript);
+        QCOMPARE(fake.CurrentDatabase(), ok ? QStringLiteral("corvandb") : QString());
+    }
+
+    void settingsWindowCompletesAnIncompleteDatabase() {
+        TestProgramDirectory dir;
+        Connection connection;
+        FakeServer fake;
+        fake.missingTables = QStringList{"使用单位"};
+        ConnectionSettingsWindow window(connection, &fake);
+        window.show();
+        ConnectToServer(&window, "PC", "sa", "pw");
+        QCOMPARE(responder_.shown, QStringList{CompletionQuestion({"使用单位"})});
+        QCOMPARE(ChainResultOf(window.result()), ChainResult::Connected);
+        QVERIFY(fake.missingTables.isEmpty());
+        QCOMPARE(ReadDatabaseChoice(), DatabaseChoice::SqlServer);
     }
 
     void missingTablesOfARealDatabase() {
@@ -677,11 +762,7 @@ class StartUpTest : public QObject {
         FakeServer fake;
         ConnectionSettingsWindow window(connection, &fake);
         window.show();
-        Find<QRadioButton>(&window, "单选框_SQLServer")->click();
-        Find<QLineEdit>(&window, "编辑框_服务器地址")->setText(server);
-        Find<QLineEdit>(&window, "编辑框_数据库用户名")->setText(user);
-        Find<QLineEdit>(&window, "编辑框_数据库密码")->setText(password);
-        Find<QPushButton>(&window, "按钮_连接")->click();
+        ConnectToServer(&window, server, user, password);
         QCOMPARE(responder_.shown, QStringList{message});
         QVERIFY(fake.attempts.isEmpty());
         QVERIFY(window.isVisible());
@@ -699,11 +780,7 @@ class StartUpTest : public QObject {
         QCOMPARE(Find<QLineEdit>(&window, "编辑框_服务器地址")->text(), QStringLiteral("OLD"));
         QCOMPARE(app::state().DatabaseServer, QStringLiteral("OLD"));
         QCOMPARE(Find<QLineEdit>(&window, "编辑框_数据库密码")->echoMode(), QLineEdit::Password);
-        Find<QRadioButton>(&window, "单选框_SQLServer")->click();
-        Find<QLineEdit>(&window, "编辑框_服务器地址")->setText("PC");
-        Find<QLineEdit>(&window, "编辑框_数据库用户名")->setText("sa");
-        Find<QLineEdit>(&window, "编辑框_数据库密码")->setText("Secret#42");
-        Find<QPushButton>(&window, "按钮_连接")->click();
+        ConnectToServer(&window, "PC", "sa", "Secret#42");
         QVERIFY(responder_.shown.isEmpty());
         QCOMPARE(ChainResultOf(window.result()), ChainResult::Connected);
         QVERIFY(!window.isVisible());
@@ -733,11 +810,7 @@ class StartUpTest : public QObject {
         fake.answering = {};
         ConnectionSettingsWindow window(connection, &fake);
         window.show();
-        Find<QRadioButton>(&window, "单选框_SQLServer")->click();
-        Find<QLineEdit>(&window, "编辑框_服务器地址")->setText("PC");
-        Find<QLineEdit>(&window, "编辑框_数据库用户名")->setText("sa");
-        Find<QLineEdit>(&window, "编辑框_数据库密码")->setText("wrong");
-        Find<QPushButton>(&window, "按钮_连接")->click();
+        ConnectToServer(&window, "PC", "sa", "wrong");
         QCOMPARE(responder_.shown, (QStringList{"数据库初始连接失败，请检查相关内容输入是否正确！",
                                                 "数据库创建失败，请检查相关设置是否正确。"}));
         QVERIFY(window.isVisible());
@@ -895,6 +968,40 @@ class StartUpTest : public QObject {
         QCOMPARE(app::state().ImportTableNames, (QStringList{"学生信息表", "教师信息表"}));
         QVERIFY(VerifyPassword(app::state().CurrentUserPasswordCipher, "kvrop"));
         QVERIFY(connection.IsOpen());
+        QVERIFY(responder_.shown.isEmpty());
+    }
+
+    // Whichever way the login window is reached, an admin without a password gets the initial one.
+    void chainGivesAdminTheInitialPassword_data() {
+        QTest::addColumn<int>("firstWindow");
+        QTest::newRow("straight to the login window") << int(StartupWindow::Login);
+        QTest::newRow("embedded chosen in the settings window") << int(StartupWindow::ConnectionSettings);
+    }
+    void chainGivesAdminTheInitialPassword() {
+        QFETCH(int, firstWindow);
+        const auto first = StartupWindow(firstWindow);
+        TestProgramDirectory dir;
+        Connection connection;
+        QVERIFY(OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath()).ok);
+        QVERIFY(connection.ExecuteStatement(QStringLiteral("update 管理员表 set 用户密码 = ''")).ok);
+        if (first == StartupWindow::ConnectionSettings) connection.Disconnect();
+        FakeServer fake;
+        if (first == StartupWindow::ConnectionSettings) {
+            WhenModal("ConnectionSettingsWindow", [](QWidget* settings) {
+                Find<QRadioButton>(settings, "单选框_内置数据库")->click();
+                Find<QPushButton>(settings, "按钮_连接")->click();
+            });
+        }
+        WhenModal("LoginWindow", [](QWidget* login) {
+            Find<QLineEdit>(login, "编辑框_用户名称")->setText("admin");
+            auto* password = Find<QLineEdit>(login, "编辑框_登录密码");
+            password->setText("kvrop");
+            QTest::keyClick(password, Qt::Key_Return);
+            // A refused login would leave the window up: end the chain instead of waiting.
+            if (login->isVisible()) login->findChild<QAbstractButton*>("图形按钮_取消登录")->click();
+        });
+        QVERIFY(RunStartupChain(connection, first, &fake));
+        QCOMPARE(app::state().CurrentUserName, QStringLiteral("admin"));
         QVERIFY(responder_.shown.isEmpty());
     }
 
