@@ -335,6 +335,36 @@ class AdminDialogsTest : public QObject {
         QCOMPARE(responder_.Last(), QStringLiteral("请填写单位名称！"));
     }
 
+    // The program keeps one row; where a table holds more, only the first one is the name.
+    void organisationSaveChangesOnlyTheFirstRow_data() {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("empty table: one row added") << QStringList{} << QStringList{"新名称"};
+        QTest::newRow("one row") << QStringList{"阳光培训学校"} << QStringList{"新名称"};
+        QTest::newRow("three rows") << QStringList{"阳光培训学校", "分校", "旧名"}
+                                    << QStringList{"新名称", "分校", "旧名"};
+        QTest::newRow("first row empty") << QStringList{"", "分校"} << QStringList{"新名称", "分校"};
+    }
+    void organisationSaveChangesOnlyTheFirstRow() {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, after);
+        for (const QString& row : rows)
+            QVERIFY(db_->ExecuteStatement(QStringLiteral("insert into 使用单位 (使用单位) values (?)"), {row})
+                        .ok);
+        OrganisationSettingsWindow window;
+        auto* box = window.findChild<QLineEdit*>(QStringLiteral("编辑框_使用单位"));
+        QCOMPARE(box->text(), rows.value(0));
+        box->setText(QStringLiteral("新名称"));
+        window.findChild<QPushButton*>(QStringLiteral("按钮_确定"))->click();
+        QVERIFY(responder_.shown.isEmpty());
+        QStringList stored;
+        Recordset records(*db_);
+        QVERIFY(records.OpenQuery(QStringLiteral("select 使用单位 from 使用单位 order by rowid")));
+        for (; !records.AtEnd(); records.MoveNext()) stored.append(records.ReadText(0));
+        QCOMPARE(stored, after);
+        QCOMPARE(ReadOrganisationName(*db_), QStringLiteral("新名称"));
+    }
+
     void organisationSaveFailure_data() {
         QTest::addColumn<QString>("breakage");
         QTest::newRow("table gone") << "drop table 使用单位";
