@@ -9,6 +9,7 @@
 
 #include "AppState.h"
 #include "Schema.h"
+#include "Settings.h"
 #include "StartUp.h"
 
 namespace {
@@ -24,6 +25,11 @@ const QStringList& RequiredTables() {
 AdminOutcome Failed(const QString& headline, const QString& reason = {}) {
     return {false, {reason.isEmpty() ? headline : headline + u'\n' + reason}};
 }
+
+AdminOutcome Done(const QString& file) { return {true, {BackupDone + u'\n' + file}}; }
+
+const QString kBackupSection = QStringLiteral("数据备份");
+const QString kBackupFolderKey = QStringLiteral("备份目录");
 
 bool HoldsOurTables(Connection& connection) { return HoldsTables(connection, RequiredTables()); }
 
@@ -80,7 +86,7 @@ AdminOutcome BackupEmbedded(Connection& connection, const QString& folder, const
         QFile::remove(target);  // a partial file; it did not exist before
         return Failed(BackupFailed, written.error);
     }
-    return {true, {BackupDone}};
+    return Done(QDir::toNativeSeparators(target));
 }
 
 AdminOutcome RestoreEmbedded(Connection& connection, const QString& backupFile, const QDateTime& moment,
@@ -155,7 +161,17 @@ AdminOutcome BackupDatabase(Connection& connection, const QString& folder, const
     const ServerStatement backup = ServerBackupStatement(folder, moment);
     const StatementResult written = connection.ExecuteStatement(backup.sql, backup.values);
     if (!written.ok) return Failed(BackupFailed, written.error);
-    return {true, {BackupDone}};
+    return Done(backup.values.value(0).toString());  // a path of the server's machine, as written
+}
+
+bool RememberBackupFolder(const QString& folder) {
+    return WriteSetting(kBackupSection, kBackupFolderKey, QDir::toNativeSeparators(folder));
+}
+
+QString RestoreChooserFolder() {
+    const QString last = ReadSetting(kBackupSection, kBackupFolderKey);
+    if (!last.isEmpty() && QFileInfo(QDir::fromNativeSeparators(last)).isDir()) return last;
+    return DefaultBackupFolder();
 }
 
 QString CheckEmbeddedBackupFile(const QString& backupFile) {

@@ -56,6 +56,8 @@ void BackupWindow::RunBackup() {
         messages::ShowMessage(backuptexts::BackupFailed, this);
         return;
     }
-    const AdminOutcome outcome = BackupDatabase(*connection, folderBox_->text().trimmed(), CurrentMoment());
+    const QString folder = folderBox_->text().trimmed();
+    const AdminOutcome outcome = BackupDatabase(*connection, folder, CurrentMoment());
+    if (outcome.ok) RememberBackupFolder(folder);
     for (const QString& message : outcome.messages) messages::ShowMessage(message, this);
 }

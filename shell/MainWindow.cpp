@@ -206,7 +206,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::FinishStartUp() {
     app::State& state = app::state();
     state.ImportTableNames = DefaultImportTableNames();
-    if (state.MainConnection) LoadOrganisationName(*state.MainConnection);
     userPane_->setText(QStringLiteral("当前用户：") + state.CurrentUserName);
     if (!organisationPane_) {
         organisationPane_ = new QLabel(this);
@@ -215,11 +214,16 @@ void MainWindow::FinishStartUp() {
         organisationPane_->setContentsMargins(6, 0, 6, 0);
         statusBar()->addPermanentWidget(organisationPane_);
     }
-    organisationPane_->setText(state.OrganisationName);
-    RefreshBanner();
+    ReloadOrganisation();
 }
 
 void MainWindow::RefreshBanner() { banner_->setText(app::state().OrganisationName + kProductName); }
+
+void MainWindow::ReloadOrganisation() {
+    if (app::state().MainConnection) LoadOrganisationName(*app::state().MainConnection);
+    if (organisationPane_) organisationPane_->setText(app::state().OrganisationName);
+    RefreshBanner();
+}
 
 void MainWindow::Activate(const QString& controlName) {
     const QString refusal = GateRefusalForCurrentUser(controlName);
@@ -232,4 +236,8 @@ void MainWindow::Activate(const QString& controlName) {
 
 void RefreshMainBanner() {
     if (theMainWindow) theMainWindow->RefreshBanner();
+}
+
+void ReloadMainOrganisation() {
+    if (theMainWindow) theMainWindow->ReloadOrganisation();
 }

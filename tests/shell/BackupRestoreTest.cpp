@@ -10,6 +10,7 @@
 #include "BackupRestore.h"
 #include "BackupWindow.h"
 #include "Database.h"
+#include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
 #include "RestoreWindow.h"
@@ -123,9 +124,9 @@ class BackupRestoreTest : public QObject {
 
     void backupChangeRestoreRoundTrip() {
         const AdminOutcome backup = BackupDatabase(*db_, backupDir_, kBackupMoment);
-        QCOMPARE(backup.messages, QStringList({"数据备份成功！"}));
-        QVERIFY(backup.ok);
         const QString file = QDir(backupDir_).filePath(QStringLiteral("corvandb20240305090703.bak"));
+        QCOMPARE(backup.messages, QStringList{"数据备份成功！\n" + QDir::toNativeSeparators(file)});
+        QVERIFY(backup.ok);
         QVERIFY(QFileInfo::exists(file));
 
         QVERIFY(ChangeData(*db_));
@@ -428,16 +429,49 @@ class BackupRestoreTest : public QObject {
         QCOMPARE(folderBox->text(), backupDir_);
         QCOMPARE(captions, QStringList({"存放目录", "存放目录"}));
 
+        QCOMPARE(RestoreChooserFolder(), DefaultBackupFolder());
         window.findChild<QPushButton*>(QStringLiteral("按钮_执行备份"))->click();
-        QCOMPARE(responder_.shown, QStringList({"数据备份成功！"}));
         const QStringList files = FilesIn(backupDir_);
         QCOMPARE(files.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^corvandb\\d{14}\\.bak$")).match(files[0]).hasMatch());
         QCOMPARE(CheckEmbeddedBackupFile(QDir(backupDir_).filePath(files[0])), QString());
+        // The message names the file written, and the restore chooser will open in its folder.
+        QCOMPARE(
+            responder_.shown,
+            QStringList{"数据备份成功！\n" + QDir::toNativeSeparators(QDir(backupDir_).filePath(files[0]))});
+        QCOMPARE(RestoreChooserFolder(), QDir::toNativeSeparators(backupDir_));
 
         folderBox->setText(dir_->filePath(QStringLiteral("nothere")));
         window.findChild<QPushButton*>(QStringLiteral("按钮_执行备份"))->click();
         QVERIFY(responder_.Last().startsWith(QStringLiteral("数据备份失败！")));
+        QCOMPARE(RestoreChooserFolder(),
+                 QDir::toNativeSeparators(backupDir_));  // a failed backup is not remembered
+        // A remembered folder that is gone no longer steers the chooser.
+        QVERIFY(QDir(backupDir_).removeRecursively());
+        QCOMPARE(RestoreChooserFolder(), DefaultBackupFolder());
+    }
+
+    // The banner and the status-bar pane show the school of the restored database.
+    void restoreReloadsTheOrganisationName() {
+        MainWindow mainWindow;
+        app::state().MainConnection = db_.get();
+        mainWindow.FinishStartUp();
+        auto* banner = mainWindow.findChild<QLabel*>(QStringLiteral("透明标签1"));
+        auto* pane = mainWindow.findChild<QLabel*>(QStringLiteral("状态条1_使用单位"));
+        QCOMPARE(banner->text(), QStringLiteral("第一学校Corvanta"));
+        QVERIFY(BackupDatabase(*db_, backupDir_, kBackupMoment).ok);
+        QVERIFY(ChangeData(*db_));
+        mainWindow.FinishStartUp();  // as a start on the renamed database shows it
+        QCOMPARE(pane->text(), QStringLiteral("改名学校"));
+
+        RestoreWindow window(&mainWindow);
+        window.findChild<QLineEdit*>(QStringLiteral("编辑框_备份文件"))
+            ->setText(QDir(backupDir_).filePath(BackupFileName(kBackupMoment)));
+        window.findChild<QPushButton*>(QStringLiteral("按钮_执行恢复"))->click();
+        QCOMPARE(responder_.Last(), QStringLiteral("数据还原恢复成功！"));
+        QCOMPARE(app::state().OrganisationName, QStringLiteral("第一学校"));
+        QCOMPARE(banner->text(), QStringLiteral("第一学校Corvanta"));
+        QCOMPARE(pane->text(), QStringLiteral("第一学校"));
     }
 
     void restoreWindow() {
