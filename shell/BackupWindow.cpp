@@ -38,6 +38,7 @@ BackupWindow::BackupWindow(QWidget* parent) : QDialog(parent) {
 
     connect(chooseButton, &QPushButton::clicked, this, &BackupWindow::ChooseFolder);
     connect(backupButton, &QPushButton::clicked, this, &BackupWindow::RunBackup);
+    connect(folderBox_, &QLineEdit::returnPressed, this, &BackupWindow::RunBackup);
 }
 
 void BackupWindow::Open(QWidget* parent) {

@@ -111,6 +111,9 @@ ConnectionSettingsWindow::ConnectionSettingsWindow(Connection& connection, Serve
     connect(cancelButton, &QPushButton::clicked, this, &ConnectionSettingsWindow::Cancel);
     connect(help_, &QPushButton::clicked, this, &ConnectionSettingsWindow::ToggleHelp);
     connect(embedded_, &QRadioButton::toggled, this, &ConnectionSettingsWindow::UpdateChoice);
+    // Enter in a box connects, as 连接 does.
+    for (QLineEdit* box : {serverBox_, userBox_, passwordBox_})
+        connect(box, &QLineEdit::returnPressed, this, &ConnectionSettingsWindow::ConnectDatabaseCommand);
 
     const ServerSettings stored = ReadServerSettings();
     serverBox_->setText(stored.server);

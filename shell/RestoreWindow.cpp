@@ -47,6 +47,8 @@ RestoreWindow::RestoreWindow(QWidget* parent, ConnectStep reconnect)
 
     connect(chooseButton, &QPushButton::clicked, this, &RestoreWindow::ChooseFile);
     connect(restoreButton, &QPushButton::clicked, this, &RestoreWindow::RunRestore);
+    // Enter in the box runs the restore, which asks before it replaces anything.
+    connect(fileBox_, &QLineEdit::returnPressed, this, &RestoreWindow::RunRestore);
 }
 
 void RestoreWindow::Open(QWidget* parent) {

@@ -451,6 +451,28 @@ class BackupRestoreTest : public QObject {
         QCOMPARE(RestoreChooserFolder(), DefaultBackupFolder());
     }
 
+    // Enter in the folder box backs up as 执行备份 does; Enter in the file box restores as 执行恢复 does.
+    void enterRunsBackupAndRestore() {
+        BackupWindow backup;
+        auto* folderBox = backup.findChild<QLineEdit*>(QStringLiteral("编辑框_备份目录"));
+        folderBox->setText(backupDir_);
+        QTest::keyClick(folderBox, Qt::Key_Return);
+        QCOMPARE(FilesIn(backupDir_).size(), 1);
+        QVERIFY(responder_.Last().startsWith(QStringLiteral("数据备份成功！\n")));
+        const QString file = QDir(backupDir_).filePath(FilesIn(backupDir_).value(0));
+
+        QVERIFY(ChangeData(*db_));
+        RestoreWindow restore;
+        auto* fileBox = restore.findChild<QLineEdit*>(QStringLiteral("编辑框_备份文件"));
+        fileBox->setText(file);
+        responder_.shown.clear();
+        QTest::keyClick(fileBox, Qt::Key_Return);
+        QCOMPARE(responder_.shown.size(), 2);
+        QVERIFY(responder_.shown[0].endsWith(QStringLiteral("么？")));  // asked first
+        QCOMPARE(responder_.shown[1], QStringLiteral("数据还原恢复成功！"));
+        QCOMPARE(Snapshot(*db_), original_);
+    }
+
     // The banner and the status-bar pane show the school of the restored database.
     void restoreReloadsTheOrganisationName() {
         MainWindow mainWindow;

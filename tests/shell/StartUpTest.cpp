@@ -803,6 +803,30 @@ class StartUpTest : public QObject {
         QVERIFY(!ini.contains(QStringLiteral("PC\\SQLEXPRESS")));
     }
 
+    // Enter in any of the three boxes connects, as 连接 does.
+    void settingsWindowConnectsOnEnter_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("server") << "编辑框_服务器地址";
+        QTest::newRow("user") << "编辑框_数据库用户名";
+        QTest::newRow("password") << "编辑框_数据库密码";
+    }
+    void settingsWindowConnectsOnEnter() {
+        QFETCH(QString, box);
+        TestProgramDirectory dir;
+        Connection connection;
+        FakeServer fake;
+        ConnectionSettingsWindow window(connection, &fake);
+        window.show();
+        Find<QRadioButton>(&window, "单选框_SQLServer")->click();
+        Find<QLineEdit>(&window, "编辑框_服务器地址")->setText("PC");
+        Find<QLineEdit>(&window, "编辑框_数据库用户名")->setText("sa");
+        Find<QLineEdit>(&window, "编辑框_数据库密码")->setText("pw");
+        QTest::keyClick(window.findChild<QLineEdit*>(box), Qt::Key_Return);
+        QVERIFY(responder_.shown.isEmpty());
+        QCOMPARE(ChainResultOf(window.result()), ChainResult::Connected);
+        QCOMPARE(fake.attempts, QStringList{"PC/corvandb"});
+    }
+
     void settingsWindowReportsFailureAndStaysOpen() {
         TestProgramDirectory dir;
         Connection connection;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -439,6 +440,72 @@ class UserManagementTest : public QObject {
         QVERIFY(VerifyPassword(StoredText(*db_, QStringLiteral("用户密码"), QStringLiteral("YH008")), "pw"));
         QCOMPARE(StoredText(*db_, QStringLiteral("用户名称"), QStringLiteral("YH008")),
                  QStringLiteral("王五-%_"));
+    }
+
+    // Enter in a box of the editor saves as 保存 does, and only in the edit state.
+    void editorSavesOnEnter_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("name") << "编辑框_用户名称";
+        QTest::newRow("password") << "编辑框_用户密码";
+        QTest::newRow("position") << "编辑框_用户职位";
+    }
+    void editorSavesOnEnter() {
+        QFETCH(QString, box);
+        UserEditWindow editor(app::EditModeNew, QString());
+        int saves = 0;
+        connect(&editor, &UserEditWindow::UserSaved, [&] { ++saves; });
+        editor.show();
+        Find<QLineEdit>(&editor, "编辑框_用户名称")->setText(QStringLiteral("王五"));
+        Find<QLineEdit>(&editor, "编辑框_用户密码")->setText(QStringLiteral("pw"));
+        auto* typed = editor.findChild<QLineEdit*>(box);
+        QVERIFY(typed);
+        QTest::keyClick(typed, Qt::Key_Return);
+        QVERIFY(responder_.shown.isEmpty());
+        QCOMPARE(saves, 1);
+        QCOMPARE(AllNumbers(*db_), QStringList{"YH001"});
+        QVERIFY(!Find<QPushButton>(&editor, "按钮_保存")->isEnabled());
+        QTest::keyClick(typed, Qt::Key_Return);  // view state: nothing to save
+        QCOMPARE(saves, 1);
+    }
+
+    // A save or a click on 删除 never leaves the keyboard on 删除: a following Enter or Space deletes
+    // nothing.
+    void deleteNeverTakesTheKeyboard() {
+        QVERIFY(InsertUsers(*db_, {"YH001|张三", "YH002|李四"}));
+        UserManagementWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* remove = Find<QPushButton>(&window, "按钮_删除");
+        QVERIFY(!remove->isDefault() && !remove->autoDefault());
+        QVERIFY(!(remove->focusPolicy() & Qt::ClickFocus));
+
+        responder_.confirm = [](const QString&) { return false; };
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(responder_.shown, QStringList{"确定要删除当前选中的用户么？"});
+        QVERIFY(QApplication::focusWidget() != remove);
+
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<UserEditWindow*>(QApplication::activeModalWidget());
+            if (!editor) return;
+            Find<QLineEdit>(editor, "编辑框_用户名称")->setText(QStringLiteral("王五"));
+            Find<QLineEdit>(editor, "编辑框_用户密码")->setText(QStringLiteral("pw"));
+            Find<QPushButton>(editor, "按钮_保存")->click();
+            editor->reject();
+        });
+        QTest::mouseClick(Find<QPushButton>(&window, "按钮_添加"), Qt::LeftButton);
+        QCOMPARE(AllNumbers(*db_), QStringList({"YH001", "YH002", "YH003"}));
+        window.activateWindow();  // the window manager's part once the editor is gone
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus, Find<QListWidget>(&window, "列表框1"));
+
+        responder_.shown.clear();
+        responder_.confirm = [](const QString&) { return true; };
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(focus, key);
+        QVERIFY(responder_.shown.isEmpty());
+        QCOMPARE(AllNumbers(*db_), QStringList({"YH001", "YH002", "YH003"}));
     }
 
     void modifyInEditor() {
