@@ -160,6 +160,11 @@ SetupObserver ConnectionSettingsWindow::Observer() {
     return observer;
 }
 
+CompletionConfirmation ConnectionSettingsWindow::CompletionAsker() {
+    return
+        [this](const QStringList& missing) { return messages::Confirm(CompletionQuestion(missing), this); };
+}
+
 void ConnectionSettingsWindow::CloseNotices() {
     notice_.reset();
     creation_.reset();
@@ -178,8 +183,8 @@ void ConnectionSettingsWindow::ConnectDatabaseCommand() {
 }
 
 void ConnectionSettingsWindow::ConnectEmbedded() {
-    const EmbeddedOpenResult result =
-        OpenEmbeddedDatabase(connection_, EmbeddedDatabasePath(), SqliteScriptPath(), Observer());
+    const EmbeddedOpenResult result = OpenEmbeddedDatabase(connection_, EmbeddedDatabasePath(),
+                                                           SqliteScriptPath(), Observer(), CompletionAsker());
     if (!result.ok) {
         messages::ShowMessage(result.message, this);
         CloseNotices();
@@ -208,11 +213,8 @@ void ConnectionSettingsWindow::ConnectServer() {
         return;
     }
     ServerSettings settings{serverBox_->text(), userBox_->text(), passwordBox_->text()};
-    const CompletionConfirmation confirmCompletion = [this](const QStringList& missing) {
-        return messages::Confirm(CompletionQuestion(missing), this);
-    };
     const ConnectResult result =
-        ConnectWithSettings(*connector_, settings, ServerScriptPath(), Observer(), confirmCompletion);
+        ConnectWithSettings(*connector_, settings, ServerScriptPath(), Observer(), CompletionAsker());
     app::State& state = app::state();
     state.DatabaseServer = settings.server;  // the form last tried, as the toggle left it
     state.DatabaseUser = settings.user;

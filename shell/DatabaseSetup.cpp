@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "Cipher.h"
+#include "IniFile.h"
 #include "Schema.h"
 #include "Settings.h"
 
@@ -102,9 +103,10 @@ EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QSt
             Transaction transaction(scratch);
             StatementResult run = scratch.ExecuteScript(script);
             log(script.trimmed() + ResultLine(run));
-            if (run.ok && !HoldsTables(scratch, AccountTableNames())) {
+            const QStringList missing = run.ok ? MissingTables(scratch) : QStringList();
+            if (!missing.isEmpty()) {
                 run.ok = false;
-                run.error = QStringLiteral("脚本没有建立管理员表和用户权限信息表");
+                run.error = QStringLiteral("脚本没有建立数据表：%1").arg(missing.join(QStringLiteral("、")));
             }
             if (run.ok) {
                 const QString hash = HashPassword(InitialAdminPassword());
@@ -380,7 +382,7 @@ ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& se
         QStringList missing = connector.MissingTables();
         if (missing.isEmpty()) return true;
         if (!confirmCompletion) return refuse(IncompleteDatabaseMessage(missing));
-        if (!confirmCompletion(missing)) return refuse({});
+        if (!confirmCompletion(missing)) return refuse(IncompleteDatabaseMessage(missing));
         connector.Disconnect();
         const CreationResult completed =
             CompleteDatabaseFromScript(connector, settings, scriptPath, observer);
@@ -444,8 +446,35 @@ bool CanWriteDatabase(Connection& connection) {
     return connection.ExecuteStatement(QStringLiteral("pragma user_version = %1").arg(version)).ok;
 }
 
+bool SettingsFileReadable(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxIniFileSize) return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+QString UnreadableSettingsMessage(const QString& path) {
+    return QStringLiteral("设置文件无法读取（文件过大、已损坏或没有读取权限）：\n%1\n请重新设置数据库连接。")
+        .arg(Native(path));
+}
+
+namespace {
+
+// Runs the SQLite script on an open database of ours: every statement is guarded, so only what is
+// missing is made.
+bool CompleteEmbeddedDatabase(Connection& connection, const QString& scriptPath) {
+    QFile scriptFile(scriptPath);
+    if (!scriptFile.open(QIODevice::ReadOnly)) return false;
+    const QString script = QString::fromUtf8(scriptFile.readAll());
+    Transaction transaction(connection);
+    return transaction.IsActive() && connection.ExecuteScript(script).ok && transaction.Commit();
+}
+
+}  // namespace
+
 EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& databasePath,
-                                        const QString& scriptPath, const SetupObserver& observer) {
+                                        const QString& scriptPath, const SetupObserver& observer,
+                                        const CompletionConfirmation& confirmCompletion) {
     connection.Disconnect();
     EmbeddedOpenResult result;
     const QFileInfo file(databasePath);
@@ -475,6 +504,18 @@ EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& d
             QStringLiteral(
                 "内置数据库文件是只读的，无法写入数据：\n%1\n请检查该文件及其所在文件夹的写入权限。")
                 .arg(Native(databasePath));
+        return result;
+    }
+    // The same full list of tables as on the server; a database made by an older script may be completed.
+    QStringList missing = MissingTables(connection);
+    if (!missing.isEmpty() && confirmCompletion && confirmCompletion(missing)) {
+        CompleteEmbeddedDatabase(connection, scriptPath);
+        missing = MissingTables(connection);
+    }
+    if (!missing.isEmpty()) {
+        connection.Disconnect();
+        result.ok = false;
+        result.message = IncompleteDatabaseMessage(missing);
         return result;
     }
     result.ok = true;

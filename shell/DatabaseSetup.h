@@ -145,7 +145,14 @@ struct EmbeddedOpenResult {
 
 // Opens the embedded database at databasePath on connection. A missing file is created from the SQLite
 // script in one transaction, in a temporary file that is renamed into place only when complete. An
-// existing file must be one of ours (it holds 管理员表 and 用户权限信息表) and writable; otherwise the
-// connection is left closed and the file untouched.
+// existing file must be one of ours (it holds 管理员表 and 用户权限信息表), writable and hold every table
+// of ours; otherwise the connection is left closed and the file untouched. With confirmCompletion, a
+// file lacking tables is offered for completion by the (guarded) script first.
 EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& databasePath,
-                                        const QString& scriptPath, const SetupObserver& observer = {});
+                                        const QString& scriptPath, const SetupObserver& observer = {},
+                                        const CompletionConfirmation& confirmCompletion = {});
+
+// Whether the settings file can be read: a file within the reader's size bound that opens.
+bool SettingsFileReadable(const QString& path);
+// What the start-up says about a settings file that exists but cannot be read.
+QString UnreadableSettingsMessage(const QString& path);

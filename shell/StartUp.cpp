@@ -31,6 +31,12 @@ StartupDecision PrepareStartup(Connection& connection, ServerConnector& connecto
     StartupDecision decision;
     app::State& state = app::state();
     const bool haveSettings = QFileInfo::exists(SettingsFilePath());
+    if (haveSettings && !SettingsFileReadable(SettingsFilePath())) {
+        // Its choice is unknown: it may name a server, so no embedded database is made in its place.
+        state.UseEmbeddedDatabase = false;
+        decision.messages.append(UnreadableSettingsMessage(SettingsFilePath()));
+        return decision;
+    }
     state.UseEmbeddedDatabase = !haveSettings || ReadDatabaseChoice() == DatabaseChoice::Embedded;
 
     if (state.UseEmbeddedDatabase) {

@@ -28,6 +28,7 @@
 #include "IniFile.h"
 #include "LoginWindow.h"
 #include "Messages.h"
+#include "Organisation.h"
 #include "Paths.h"
 #include "Schema.h"
 #include "Settings.h"
@@ -442,7 +443,7 @@ class StartUpTest : public QObject {
         QTest::newRow("completed when confirmed")
             << true << two << true << "" << false << true << QStringList{};
         QTest::newRow("declined: refused, nothing run")
-            << true << two << false << "" << false << false << QStringList{};
+            << true << two << false << "" << false << false << QStringList{IncompleteDatabaseMessage(two)};
         QTest::newRow("a piece fails: the table still missing is named")
             << true << two << true << "CREATE TABLE dbo.教师教学记录表" << false << false
             << QStringList{IncompleteDatabaseMessage({"教师教学记录表"})};
@@ -582,6 +583,105 @@ class StartUpTest : public QObject {
         QVERIFY(decision.messages.first().contains(QDir::toNativeSeparators(path)));
         QVERIFY(!connection.IsOpen());
         QCOMPARE(ReadFile(path), before);
+    }
+
+    // The embedded database is checked against the same full list of tables as the server's.
+    void incompleteEmbeddedDatabase_data() {
+        QTest::addColumn<QString>("sql");  // run on a full database first
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<bool>("confirm");  // in the settings window
+        QTest::newRow("one table dropped, completed") << "drop table 教师教学记录表"
+                                                      << "教师教学记录表" << true;
+        QTest::newRow("one table dropped, declined") << "drop table 教师教学记录表"
+                                                     << "教师教学记录表" << false;
+    }
+    void incompleteEmbeddedDatabase() {
+        QFETCH(QString, sql);
+        QFETCH(QString, missing);
+        QFETCH(bool, confirm);
+        TestProgramDirectory dir;
+        Connection connection;
+        QVERIFY(OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath()).ok);
+        QVERIFY(connection.ExecuteStatement(sql).ok);
+        QVERIFY(connection.ExecuteStatement(QStringLiteral("insert into 使用单位 values ('留下的')")).ok);
+        connection.Disconnect();
+        FakeServer fake;
+        const StartupDecision decision = PrepareStartup(connection, fake);
+        QCOMPARE(decision.next, StartupWindow::ConnectionSettings);
+        QCOMPARE(decision.messages, QStringList{IncompleteDatabaseMessage(missing.split(u','))});
+        QVERIFY(!connection.IsOpen());
+
+        responder_.confirm = [confirm](const QString&) { return confirm; };
+        ConnectionSettingsWindow window(connection, &fake);
+        window.show();
+        Find<QRadioButton>(&window, "单选框_内置数据库")->click();
+        Find<QPushButton>(&window, "按钮_连接")->click();
+        QStringList expected{CompletionQuestion(missing.split(u','))};
+        if (!confirm) expected.append(IncompleteDatabaseMessage(missing.split(u',')));
+        QCOMPARE(responder_.shown, expected);
+        QCOMPARE(connection.IsOpen(), confirm);
+        if (confirm) {
+            QCOMPARE(ChainResultOf(window.result()), ChainResult::Connected);
+            QVERIFY(MissingTables(connection).isEmpty());
+            QCOMPARE(ReadOrganisationName(connection), QStringLiteral("留下的"));  // nothing else touched
+        }
+    }
+
+    void embeddedWithOnlyTheAccountTablesIsRefused() {
+        TestProgramDirectory dir;
+        QDir().mkpath(QFileInfo(EmbeddedDatabasePath()).absolutePath());
+        {
+            Connection other;
+            QVERIFY(other.ConnectSqlite(EmbeddedDatabasePath()));
+            QVERIFY(
+                other
+                    .ExecuteScript(QStringLiteral("create table 管理员表 (用户名称 text, 用户密码 text);\n"
+                                                  "create table 用户权限信息表 (用户编号 text);"))
+                    .ok);
+        }
+        Connection connection;
+        FakeServer fake;
+        const StartupDecision decision = PrepareStartup(connection, fake);
+        QCOMPARE(decision.next, StartupWindow::ConnectionSettings);
+        QCOMPARE(decision.messages, QStringList{IncompleteDatabaseMessage(OurTableNames().mid(2))});
+    }
+
+    // A settings file that exists but cannot be read is reported, and no embedded database is made.
+    void unreadableSettingsFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("over the size bound, choosing the server") << "large"
+                                                                  << "sqlserver";
+        QTest::newRow("over the size bound, choosing the embedded one") << "large"
+                                                                        << "embedded";
+        QTest::newRow("a folder in its place") << "folder"
+                                               << "";
+    }
+    void unreadableSettingsFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, choice);
+        TestProgramDirectory dir;
+        const QString path = SettingsFilePath();
+        if (kind == u"large") {
+            QVERIFY(WriteEncipheredSetting("数据库信息", "服务器地址", "PC"));
+            QVERIFY(WriteSetting("数据库信息", "数据库类型", choice));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            const QByteArray filler = QByteArray("; ") + QByteArray(1000, 'x') + '\n';
+            while (file.size() <= MaxIniFileSize) file.write(filler);
+        } else {
+            QVERIFY(QDir().mkpath(path));
+        }
+        Connection connection;
+        FakeServer fake;
+        const StartupDecision decision = PrepareStartup(connection, fake);
+        QCOMPARE(decision.next, StartupWindow::ConnectionSettings);
+        QCOMPARE(decision.messages, QStringList{UnreadableSettingsMessage(path)});
+        QVERIFY(decision.messages.first().contains(QDir::toNativeSeparators(path)));
+        QVERIFY(!QFile::exists(EmbeddedDatabasePath()));
+        QVERIFY(!app::state().UseEmbeddedDatabase);
+        QVERIFY(!connection.IsOpen());
+        QVERIFY(fake.attempts.isEmpty());
     }
 
     void readOnlyDatabaseIsRefused() {
