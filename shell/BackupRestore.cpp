@@ -16,12 +16,6 @@ namespace {
 
 using namespace backuptexts;
 
-// Tables every database of ours holds.
-const QStringList& RequiredTables() {
-    static const QStringList tables = AccountTableNames() + QStringList{QStringLiteral("学生信息表")};
-    return tables;
-}
-
 AdminOutcome Failed(const QString& headline, const QString& reason = {}) {
     return {false, {reason.isEmpty() ? headline : headline + u'\n' + reason}};
 }
@@ -31,7 +25,8 @@ AdminOutcome Done(const QString& file) { return {true, {BackupDone + u'\n' + fil
 const QString kBackupSection = QStringLiteral("数据备份");
 const QString kBackupFolderKey = QStringLiteral("备份目录");
 
-bool HoldsOurTables(Connection& connection) { return HoldsTables(connection, RequiredTables()); }
+// A restored database must hold every table of ours, as the start-up requires.
+bool HoldsOurTables(Connection& connection) { return HoldsTables(connection, OurTableNames()); }
 
 // A path beside base that does not exist yet: base + suffix, or with "-2", "-3", … added.
 QString FreePath(const QString& base) {
@@ -191,7 +186,11 @@ QString CheckEmbeddedBackupFile(const QString& backupFile) {
     Recordset rs(probe);
     if (!rs.OpenQuery(QStringLiteral("PRAGMA integrity_check")) || rs.ReadText(0) != u"ok") return damaged;
     rs.CloseRecordset();
-    return HoldsOurTables(probe) ? QString() : notOurs;
+    if (!HoldsTables(probe, AccountTableNames())) return notOurs;
+    const QStringList missing = MissingTables(probe);
+    if (missing.isEmpty()) return {};
+    return QStringLiteral("所选备份文件不完整，缺少数据表：%1。请选择一份完整的备份文件。")
+        .arg(missing.join(QStringLiteral("、")));
 }
 
 QString CheckRestoreChoice(Connection& connection, const QString& backupFile) {

@@ -14,6 +14,7 @@
 #include "Messages.h"
 #include "Paths.h"
 #include "RestoreWindow.h"
+#include "Schema.h"
 #include "StartUp.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
@@ -224,6 +225,9 @@ class BackupRestoreTest : public QObject {
                                     << "数据还原恢复失败！\n所选文件不是本系统的备份文件";
         QTest::newRow("database without our tables") << "foreign"
                                                      << "数据还原恢复失败！\n所选文件不是本系统的备份文件";
+        QTest::newRow("backup holding 3 of the tables")
+            << "partial"
+            << "数据还原恢复失败！\n所选备份文件不完整，缺少数据表：使用单位、";
         QTest::newRow("damaged backup") << "damaged"
                                         << "数据还原恢复失败！\n所选备份文件已损坏";
         QTest::newRow("the current database itself") << "self"
@@ -255,6 +259,13 @@ class BackupRestoreTest : public QObject {
             f.write(QByteArray(size / 3, '\x5a'));
         }
         if (kind == u"self") file = dbPath_;
+        if (kind == u"partial") {
+            auto partial = CreateTestDatabase(file);
+            QVERIFY(partial);
+            for (const QString& table : OurTableNames().mid(2)) {
+                if (table != u"学生信息表") QVERIFY(Run(*partial, QStringLiteral("drop table ") + table));
+            }
+        }
         QVERIFY(ChangeData(*db_));
         const QStringList current = Snapshot(*db_);
         int connects = 0;
