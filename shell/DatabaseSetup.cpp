@@ -5,6 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <limits>
+
+#ifdef Q_OS_WIN
+#define NOMINMAX
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#endif
 
 #include "Cipher.h"
 #include "IniFile.h"
@@ -66,6 +75,14 @@ QString ConnectionFailedMessage(const QString& missingScript) {
     return kConnectionFailed + QStringLiteral("\n缺少数据库创建脚本：") + Native(missingScript);
 }
 
+const QStringList kJournalSuffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                      QStringLiteral("-shm")};
+
+void RemoveWithJournals(const QString& path) {
+    QFile::remove(path);
+    for (const QString& suffix : kJournalSuffixes) QFile::remove(path + suffix);
+}
+
 // Creates the database file from the script; the file appears at databasePath only when complete.
 EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QString& scriptPath,
                                           const SetupObserver& observer) {
@@ -92,8 +109,7 @@ EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QSt
 
     const QString partial =
         databasePath + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
-    QFile::remove(partial);
-    QFile::remove(partial + QStringLiteral("-journal"));
+    RemoveWithJournals(partial);
     QString error;
     {
         Connection scratch;
@@ -127,8 +143,7 @@ EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QSt
     if (error.isEmpty() && !QFile::rename(partial, databasePath))
         error = QStringLiteral("无法把新建的文件改名为 %1").arg(Native(databasePath));
     if (!error.isEmpty()) {
-        QFile::remove(partial);
-        QFile::remove(partial + QStringLiteral("-journal"));
+        RemoveWithJournals(partial);
         return fail(error.trimmed());
     }
     result.ok = true;
@@ -446,6 +461,36 @@ bool CanWriteDatabase(Connection& connection) {
     return connection.ExecuteStatement(QStringLiteral("pragma user_version = %1").arg(version)).ok;
 }
 
+bool ProcessIsRunning(qint64 pid) {
+    if (pid <= 0) return false;
+#ifdef Q_OS_WIN
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+#else
+    if (pid > std::numeric_limits<pid_t>::max()) return false;
+    // Signal 0 only asks; a process of another user answers "not permitted" but is there.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+int RemoveStaleCreationFiles(const QString& databasePath) {
+    const QFileInfo database(databasePath);
+    const QDir folder = database.absoluteDir();
+    const QRegularExpression partialName(QStringLiteral("^%1\\.creating-(\\d{1,18})(-journal|-wal|-shm)?$")
+                                             .arg(QRegularExpression::escape(database.fileName())));
+    int removed = 0;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = partialName.match(name);
+        if (!match.hasMatch() || ProcessIsRunning(match.captured(1).toLongLong())) continue;
+        if (QFile::remove(folder.filePath(name))) ++removed;
+    }
+    return removed;
+}
+
 bool SettingsFileReadable(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > MaxIniFileSize) return false;
@@ -476,6 +521,8 @@ EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& d
                                         const QString& scriptPath, const SetupObserver& observer,
                                         const CompletionConfirmation& confirmCompletion) {
     connection.Disconnect();
+    // Creations that were killed leave their partial files behind; a running one keeps its own.
+    RemoveStaleCreationFiles(databasePath);
     EmbeddedOpenResult result;
     const QFileInfo file(databasePath);
     if (!file.exists()) {

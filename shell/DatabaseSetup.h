@@ -152,6 +152,12 @@ EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& d
                                         const QString& scriptPath, const SetupObserver& observer = {},
                                         const CompletionConfirmation& confirmCompletion = {});
 
+// Whether the process with this id is still running.
+bool ProcessIsRunning(qint64 pid);
+// Removes the partial files of creations that were killed (<database>.creating-<pid> and its -journal,
+// -wal and -shm) whose process is gone; those of a running process stay. Returns how many were removed.
+int RemoveStaleCreationFiles(const QString& databasePath);
+
 // Whether the settings file can be read: a file within the reader's size bound that opens.
 bool SettingsFileReadable(const QString& path);
 // What the start-up says about a settings file that exists but cannot be read.

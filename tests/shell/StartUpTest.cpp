@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -682,6 +683,57 @@ class StartUpTest : public QObject {
         QVERIFY(!app::state().UseEmbeddedDatabase);
         QVERIFY(!connection.IsOpen());
         QVERIFY(fake.attempts.isEmpty());
+    }
+
+    // Partial files of killed creations are removed at the next start; a running creation keeps its own.
+    void staleCreationFilesAreRemoved() {
+        TestProgramDirectory dir;
+        const QString data = QFileInfo(EmbeddedDatabasePath()).absolutePath();
+        QVERIFY(QDir().mkpath(data));
+        QProcess finished;
+        finished.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")});
+        QVERIFY(finished.waitForStarted());
+        const qint64 gone = finished.processId();
+        QVERIFY(finished.waitForFinished());
+        QVERIFY(!ProcessIsRunning(gone));
+        QProcess creation;  // stands for another program still creating the database
+        creation.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(creation.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            creation.kill();
+            creation.waitForFinished();
+        });
+        const qint64 running = creation.processId();
+        QVERIFY(ProcessIsRunning(running));
+        QVERIFY(ProcessIsRunning(1));  // another user's process counts as running too
+        QStringList kept;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            WriteFile(
+                QDir(data).filePath(
+                    QStringLiteral("corvandb.sqlite.creating-%1%2").arg(gone).arg(QString::fromUtf8(suffix))),
+                "x");
+            for (const qint64 pid : {running, qint64(1)}) {
+                const QString name =
+                    QStringLiteral("corvandb.sqlite.creating-%1%2").arg(pid).arg(QString::fromUtf8(suffix));
+                WriteFile(QDir(data).filePath(name), "x");
+                kept.append(name);
+            }
+        }
+        for (const char* other :
+             {"corvandb.sqlite.creating-abc", "other.sqlite.creating-77", "corvandb.sqlite.bak"}) {
+            WriteFile(QDir(data).filePath(QString::fromUtf8(other)), "x");
+            kept.append(QString::fromUtf8(other));
+        }
+        kept.sort();
+        Connection connection;
+        FakeServer fake;
+        QVERIFY(PrepareStartup(connection, fake).messages.isEmpty());
+        kept.prepend(QStringLiteral("corvandb.sqlite"));
+        QStringList left = QDir(data).entryList(QDir::Files);
+        left.removeOne(QStringLiteral("corvandb.sqlite"));
+        left.sort();
+        left.prepend(QStringLiteral("corvandb.sqlite"));
+        QCOMPARE(left, kept);
     }
 
     void readOnlyDatabaseIsRefused() {
