@@ -117,8 +117,10 @@ AdminOutcome RestoreEmbedded(Connection& connection, const QString& backupFile, 
     QFile::remove(database + QStringLiteral("-wal"));
     QFile::remove(database + QStringLiteral("-shm"));
 
-    if (Reconnect(connection, reconnect) && connection.IsOpen() && HoldsOurTables(connection))
+    if (Reconnect(connection, reconnect) && connection.IsOpen() && HoldsOurTables(connection)) {
+        OptimiseDatabase(connection);  // statistics of the old content would mislead the planner
         return {true, {RestoreDone}};
+    }
 
     // Put the old database back.
     connection.Disconnect();

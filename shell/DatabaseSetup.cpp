@@ -136,6 +136,7 @@ EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QSt
                 log(QStringLiteral("设置管理员初始密码") + ResultLine(run));
             }
             if (run.ok && !transaction.Commit()) run = {false, 0, {}, scratch.LastError()};
+            if (run.ok) OptimiseDatabase(scratch);
             if (!run.ok) error = run.error;
             scratch.Disconnect();
         }
@@ -446,6 +447,12 @@ bool InitialiseAdminPassword(Connection& connection) {
     const QString hash = HashPassword(InitialAdminPassword());
     if (hash.isEmpty()) return false;
     return connection.ExecuteStatement(kAdminPasswordUpdate, {hash, QStringLiteral("admin")}).ok;
+}
+
+bool OptimiseDatabase(Connection& connection) {
+    if (!connection.IsOpen()) return false;
+    if (!connection.Dialect().IsSqlite()) return true;
+    return connection.ExecuteStatement(QStringLiteral("PRAGMA optimize")).ok;
 }
 
 bool CanWriteDatabase(Connection& connection) {

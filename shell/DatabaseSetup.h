@@ -134,6 +134,10 @@ ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& se
 // row as the creation scripts leave it). False when reading or writing fails.
 bool InitialiseAdminPassword(Connection& connection);
 
+// PRAGMA optimize on the embedded database, so the planner's statistics follow the data; nothing to do
+// on SQL Server (true). False when the connection is closed or the statement fails.
+bool OptimiseDatabase(Connection& connection);
+
 // A small write that is rolled back: false for a database that cannot be written (read-only file or folder).
 bool CanWriteDatabase(Connection& connection);
 

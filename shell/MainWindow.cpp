@@ -200,6 +200,8 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
+    if (app::state().MainConnection && app::state().MainConnection->IsOpen())
+        OptimiseDatabase(*app::state().MainConnection);
     QCoreApplication::quit();
 }
 

@@ -736,6 +736,16 @@ class StartUpTest : public QObject {
         QCOMPARE(left, kept);
     }
 
+    void optimiseRunsOnTheEmbeddedDatabase() {
+        TestProgramDirectory dir;
+        Connection connection;
+        QVERIFY(OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath()).ok);
+        QVERIFY(OptimiseDatabase(connection));
+        QVERIFY(connection.ExecuteStatement(QStringLiteral("insert into 使用单位 values ('x')")).ok);
+        connection.Disconnect();
+        QVERIFY(!OptimiseDatabase(connection));
+    }
+
     void readOnlyDatabaseIsRefused() {
         auto probe = CreateTestDatabase();
         QVERIFY(probe);
