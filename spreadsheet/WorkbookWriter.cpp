@@ -17,7 +17,7 @@ WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName, bo
     text_ = workbook_add_format(workbook_);
     format_set_num_format(text_, "@");
     money_ = workbook_add_format(workbook_);
-    format_set_num_format(money_, "#,##0.00");
+    format_set_num_format(money_, "\"\xEF\xBF\xA5\"#,##0.00");
     date_ = workbook_add_format(workbook_);
     format_set_num_format(date_, "yyyy-mm-dd");
     dateTime_ = workbook_add_format(workbook_);
