@@ -1,10 +1,11 @@
 #include "PersonList.h"
 
-#include <QRegularExpression>
 #include <QSet>
 
 #include "Database.h"
 #include "Messages.h"
+#include "PersonPieces.h"
+#include "PersonRecords.h"
 #include "Settings.h"
 #include "TextRoutines.h"
 
@@ -39,15 +40,15 @@ QString AgeExpression(const SqlDialect& dialect, const QString& birth) {
         .arg(birth);
 }
 
-bool IsShowable(const PersonTable& table, const QStringList& tableColumns, const QString& name) {
+bool IsShowable(const PersonListTable& table, const QStringList& tableColumns, const QString& name) {
     if (name == AgeColumnName()) return true;
     return tableColumns.contains(name) && !table.hiddenColumns.contains(name);
 }
 
 }  // namespace
 
-const PersonTable& StudentTable() {
-    static const PersonTable table{
+const PersonListTable& StudentListTable() {
+    static const PersonListTable table{
         QStringLiteral("学生信息表"),
         QStringLiteral("学生编号"),
         QStringLiteral("类别"),
@@ -68,8 +69,8 @@ const PersonTable& StudentTable() {
     return table;
 }
 
-const PersonTable& TeacherTable() {
-    static const PersonTable table{
+const PersonListTable& TeacherListTable() {
+    static const PersonListTable table{
         QStringLiteral("教师信息表"),
         QStringLiteral("教师编号"),
         QStringLiteral("类别"),
@@ -91,9 +92,7 @@ const PersonTable& TeacherTable() {
 
 QString AgeColumnName() { return QStringLiteral("年龄"); }
 
-QString DeletedMark() { return QStringLiteral("已删除"); }
-
-bool TableColumnNames(Connection& connection, const PersonTable& table, QStringList& names) {
+bool TableColumnNames(Connection& connection, const PersonListTable& table, QStringList& names) {
     names.clear();
     Recordset recordset(connection);
     if (!recordset.OpenQuery(QStringLiteral("select * from %1 where 1 = 0")
@@ -104,7 +103,7 @@ bool TableColumnNames(Connection& connection, const PersonTable& table, QStringL
     return !names.isEmpty();
 }
 
-QStringList ResolveListColumns(const PersonTable& table, const QStringList& tableColumns,
+QStringList ResolveListColumns(const PersonListTable& table, const QStringList& tableColumns,
                                const QString& savedList) {
     QStringList asked = savedList.split(u',', Qt::SkipEmptyParts);
     for (QString& name : asked) name = name.trimmed();
@@ -119,7 +118,7 @@ QStringList ResolveListColumns(const PersonTable& table, const QStringList& tabl
     return columns;
 }
 
-BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable& table,
+BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonListTable& table,
                                     const PersonListRequest& request) {
     BoundStatement statement;
     const auto quoted = [&](const QString& name) { return dialect.QuoteIdentifier(name); };
@@ -139,7 +138,7 @@ BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable
     }
 
     QStringList where{QStringLiteral("(删除状态 is null or 删除状态 <> ?)")};
-    statement.values.append(DeletedMark());
+    statement.values.append(DeletedStateText);
     if (request.institutionPath != QStringLiteral("所有")) {
         where.append(QStringLiteral("所属机构 like ?") + SqlDialect::LikeEscape());
         statement.values.append(LikeContains(request.institutionPath));
@@ -177,7 +176,7 @@ BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable
     return statement;
 }
 
-bool OpenPersonList(Recordset& recordset, const PersonTable& table, const PersonListRequest& request) {
+bool OpenPersonList(Recordset& recordset, const PersonListTable& table, const PersonListRequest& request) {
     Connection* connection = recordset.AttachedConnection();
     if (!connection) return false;
     const BoundStatement statement = BuildPersonListQuery(connection->Dialect(), table, request);
@@ -185,13 +184,6 @@ bool OpenPersonList(Recordset& recordset, const PersonTable& table, const Person
     const int age = recordset.FieldIndex(AgeColumnName());
     if (age >= 0) recordset.SetFieldType(age, FieldTypes::VarWChar);
     return true;
-}
-
-QDate ParseDateText(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})$"));
-    const QRegularExpressionMatch match = form.match(text.trimmed());
-    if (!match.hasMatch()) return {};
-    return QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
 }
 
 SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fromText,
@@ -208,9 +200,7 @@ SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fro
             check.message = QStringLiteral("请选择起始和终止时间！");
             return check;
         }
-        check.from = ParseDateText(fromText);
-        check.to = ParseDateText(toText);
-        if (!check.from.isValid() || !check.to.isValid()) {
+        if (!ReadDateText(fromText.trimmed(), &check.from) || !ReadDateText(toText.trimmed(), &check.to)) {
             check.message = QStringLiteral("起始时间或终止时间不是有效的日期，请按“2024-03-05”的格式填写！");
             return check;
         }
@@ -223,20 +213,21 @@ SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fro
     return check;
 }
 
-QString ReadTabColumnWidths(const PersonTable& table, const QString& tabCaption) {
+QString ReadTabColumnWidths(const PersonListTable& table, const QString& tabCaption) {
     return ReadSetting(table.columnWidthSection, tabCaption);
 }
 
-bool SaveTabColumnWidths(const PersonTable& table, const QString& tabCaption, const QString& widths) {
+bool SaveTabColumnWidths(const PersonListTable& table, const QString& tabCaption, const QString& widths) {
     return WriteSetting(table.columnWidthSection, tabCaption, widths);
 }
 
-QString ReadTabColumnList(const PersonTable& table, const QString& tabCaption) {
+QString ReadTabColumnList(const PersonListTable& table, const QString& tabCaption) {
     if (table.columnListSection.isEmpty()) return {};
     return ReadSetting(table.columnListSection, tabCaption);
 }
 
-bool SaveTabColumnList(const PersonTable& table, const QString& tabCaption, const QStringList& displayed) {
+bool SaveTabColumnList(const PersonListTable& table, const QString& tabCaption,
+                       const QStringList& displayed) {
     if (table.columnListSection.isEmpty()) return false;
     QStringList value{table.keyColumn};
     for (const QString& name : displayed)
@@ -244,7 +235,7 @@ bool SaveTabColumnList(const PersonTable& table, const QString& tabCaption, cons
     return WriteSetting(table.columnListSection, tabCaption, value.join(u','));
 }
 
-QStringList DisplayedColumnItems(const PersonTable& table, const QStringList& tableColumns,
+QStringList DisplayedColumnItems(const PersonListTable& table, const QStringList& tableColumns,
                                  const QString& savedList) {
     QStringList displayed;
     for (const QString& part : savedList.split(u',', Qt::SkipEmptyParts)) {
@@ -256,7 +247,7 @@ QStringList DisplayedColumnItems(const PersonTable& table, const QStringList& ta
     return displayed;
 }
 
-QStringList CandidateColumnItems(const PersonTable& table, const QStringList& tableColumns,
+QStringList CandidateColumnItems(const PersonListTable& table, const QStringList& tableColumns,
                                  const QStringList& displayed) {
     QStringList candidates;
     for (const QString& name : tableColumns) {
@@ -268,17 +259,17 @@ QStringList CandidateColumnItems(const PersonTable& table, const QStringList& ta
     return candidates;
 }
 
-PersonWriteResult SoftDeletePersons(Connection& connection, const PersonTable& table,
+PersonWriteResult SoftDeletePersons(Connection& connection, const PersonTable& person,
                                     const QStringList& keys) {
     const PersonWriteResult failed{false, messages::DeleteFailedText};
     if (keys.isEmpty()) return failed;
     Transaction transaction(connection);
     if (!transaction.IsActive()) return failed;
     const QString sql = QStringLiteral("update %1 set 删除状态 = ? where %2 = ?")
-                            .arg(connection.Dialect().QuoteIdentifier(table.table),
-                                 connection.Dialect().QuoteIdentifier(table.keyColumn));
+                            .arg(connection.Dialect().QuoteIdentifier(person.table),
+                                 connection.Dialect().QuoteIdentifier(person.keyColumn));
     for (const QString& key : keys) {
-        const StatementResult result = connection.ExecuteStatement(sql, {DeletedMark(), key});
+        const StatementResult result = connection.ExecuteStatement(sql, {DeletedStateText, key});
         if (!result.ok || result.rowsAffected < 1) return failed;
     }
     if (!transaction.Commit()) return failed;

@@ -16,9 +16,10 @@
 class Connection;
 class Recordset;
 class SqlDialect;
+struct PersonTable;
 
 // The fixed names of one person table.
-struct PersonTable {
+struct PersonListTable {
     QString table;               // 学生信息表
     QString keyColumn;           // 学生编号: always the first column of a list
     QString categoryColumn;      // 类别: holds a code of the category table
@@ -36,21 +37,19 @@ struct PersonTable {
     QString columnWidthSection;  // settings section of the per-tab column widths
 };
 
-const PersonTable& StudentTable();
-const PersonTable& TeacherTable();
+const PersonListTable& StudentListTable();
+const PersonListTable& TeacherListTable();
 
 // The name of the computed age column.
 QString AgeColumnName();
-// The value 删除状态 holds for a soft-deleted person.
-QString DeletedMark();
 
 // The column names of the table in its own order; false when it cannot be read.
-bool TableColumnNames(Connection& connection, const PersonTable& table, QStringList& names);
+bool TableColumnNames(Connection& connection, const PersonListTable& table, QStringList& names);
 
 // The columns a tab shows, from its saved list ("a,b,c"): names that are columns of the table (or
 // 年龄) in their order, each once, the key first whether it was named or not; hidden columns and any
 // other text are dropped. An empty list gives the table's default list.
-QStringList ResolveListColumns(const PersonTable& table, const QStringList& tableColumns,
+QStringList ResolveListColumns(const PersonListTable& table, const QStringList& tableColumns,
                                const QString& savedList);
 
 namespace searchmodes {
@@ -82,11 +81,11 @@ struct BoundStatement {
 };
 
 // The list statement: the columns from the table, live rows only, the conditions of the request.
-BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable& table,
+BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonListTable& table,
                                     const PersonListRequest& request);
 
 // Opens the list statement; the age column is typed as text so that an unknown age reads empty.
-bool OpenPersonList(Recordset& recordset, const PersonTable& table, const PersonListRequest& request);
+bool OpenPersonList(Recordset& recordset, const PersonListTable& table, const PersonListRequest& request);
 
 // The checks of a search button. Dates are read from the two date texts.
 struct SearchCheck {
@@ -97,24 +96,21 @@ struct SearchCheck {
 };
 SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fromText, const QString& toText);
 
-// A date typed as yyyy-MM-dd (one-digit month and day, "/" or "." also taken); invalid otherwise.
-QDate ParseDateText(const QString& text);
-
 // The widths "w0|w1|…" saved for a tab, and the save of them.
-QString ReadTabColumnWidths(const PersonTable& table, const QString& tabCaption);
-bool SaveTabColumnWidths(const PersonTable& table, const QString& tabCaption, const QString& widths);
+QString ReadTabColumnWidths(const PersonListTable& table, const QString& tabCaption);
+bool SaveTabColumnWidths(const PersonListTable& table, const QString& tabCaption, const QString& widths);
 
 // The column list saved for a tab (as it is in the file) and the save of a displayed list: the key,
 // then each displayed name, joined by ",".
-QString ReadTabColumnList(const PersonTable& table, const QString& tabCaption);
-bool SaveTabColumnList(const PersonTable& table, const QString& tabCaption, const QStringList& displayed);
+QString ReadTabColumnList(const PersonListTable& table, const QString& tabCaption);
+bool SaveTabColumnList(const PersonListTable& table, const QString& tabCaption, const QStringList& displayed);
 
 // The column configuration's two lists. Displayed: the saved list's names that a list can show, the key
 // taken out by name. Candidates: every column a list can show that is not displayed, in table order,
 // 年龄 last.
-QStringList DisplayedColumnItems(const PersonTable& table, const QStringList& tableColumns,
+QStringList DisplayedColumnItems(const PersonListTable& table, const QStringList& tableColumns,
                                  const QString& savedList);
-QStringList CandidateColumnItems(const PersonTable& table, const QStringList& tableColumns,
+QStringList CandidateColumnItems(const PersonListTable& table, const QStringList& tableColumns,
                                  const QStringList& displayed);
 
 struct PersonWriteResult {
@@ -122,7 +118,7 @@ struct PersonWriteResult {
     QString message;  // the failure to show
 };
 
-// Marks every key deleted in one transaction; when a key's row is gone or a statement fails, nothing
-// is marked and the result says "删除失败！".
-PersonWriteResult SoftDeletePersons(Connection& connection, const PersonTable& table,
+// Marks every key deleted (删除状态 "已删除") in one transaction; when a key's row is gone or a statement
+// fails, nothing is marked and the result says "删除失败！".
+PersonWriteResult SoftDeletePersons(Connection& connection, const PersonTable& person,
                                     const QStringList& keys);

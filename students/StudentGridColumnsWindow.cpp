@@ -131,7 +131,7 @@ StudentGridColumnsWindow::StudentGridColumnsWindow(Connection& connection,
     connect(candidates_, &QListWidget::itemDoubleClicked, this, &StudentGridColumnsWindow::MoveRight);
     connect(displayed_, &QListWidget::itemDoubleClicked, this, &StudentGridColumnsWindow::MoveLeft);
 
-    TableColumnNames(connection_, StudentTable(), tableColumns_);
+    TableColumnNames(connection_, StudentListTable(), tableColumns_);
     LoadDisplayedColumnItems();
     LoadCandidateColumnItems();
 }
@@ -142,20 +142,20 @@ QStringList StudentGridColumnsWindow::CandidateItems() const { return Items(cand
 
 void StudentGridColumnsWindow::LoadDisplayedColumnItems() {
     displayed_->clear();
-    displayed_->addItems(DisplayedColumnItems(StudentTable(), tableColumns_,
-                                              ReadTabColumnList(StudentTable(), tabChoice_->currentText())));
+    displayed_->addItems(DisplayedColumnItems(
+        StudentListTable(), tableColumns_, ReadTabColumnList(StudentListTable(), tabChoice_->currentText())));
     UpdateCaption();
 }
 
 void StudentGridColumnsWindow::LoadCandidateColumnItems() {
     candidates_->clear();
-    candidates_->addItems(CandidateColumnItems(StudentTable(), tableColumns_, DisplayedItems()));
+    candidates_->addItems(CandidateColumnItems(StudentListTable(), tableColumns_, DisplayedItems()));
     UpdateCaption();
 }
 
 void StudentGridColumnsWindow::SaveDisplayedColumnItems() {
     const QString tab = tabChoice_->currentText();
-    if (!SaveTabColumnList(StudentTable(), tab, DisplayedItems())) {
+    if (!SaveTabColumnList(StudentListTable(), tab, DisplayedItems())) {
         messages::ShowMessage(QStringLiteral("表单显示项目保存失败！"), this);
         return;
     }

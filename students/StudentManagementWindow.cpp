@@ -28,14 +28,23 @@
 #include "DeletedStudentsWindow.h"
 #include "GridFiller.h"
 #include "InstitutionTree.h"
+#include "LessonChargeHistoryWindow.h"
 #include "ListGrid.h"
 #include "Messages.h"
 #include "PersonList.h"
+#include "PersonPieces.h"
+#include "PersonRecords.h"
 #include "PickList.h"
+#include "PurchaseListWindow.h"
+#include "Report.h"
+#include "ReportPrinting.h"
 #include "StudentClassMembershipWindow.h"
+#include "StudentDetails.h"
 #include "StudentEditWindow.h"
 #include "StudentGridColumnsWindow.h"
-#include "StudentRecords.h"
+#include "StudentLedger.h"
+#include "TopUpHistoryWindow.h"
+#include "TopUpWindow.h"
 
 namespace {
 
@@ -50,11 +59,6 @@ constexpr int kBasicInfoHeight = 220;
 
 const QString kAll = QStringLiteral("所有");
 const QString kNothingChosen = QStringLiteral("没有数据被选择，不能执行此操作！");
-
-StudentManagementWindow::BalanceRecompute& BalanceHook() {
-    static StudentManagementWindow::BalanceRecompute hook;
-    return hook;
-}
 
 Connection* MainConnection() { return app::state().MainConnection; }
 
@@ -102,13 +106,6 @@ QDateEdit* MakeDatePicker(const QString& name, QLineEdit* target, QWidget* paren
     return picker;
 }
 
-// The institution path of a tree item: the texts from the top-level item down to it, joined.
-QString InstitutionPathOf(const QTreeWidgetItem* item) {
-    QString path;
-    for (; item; item = item->parent()) path.prepend(item->text(0));
-    return path;
-}
-
 }  // namespace
 
 StudentManagementWindow::StudentManagementWindow(QWidget* mainWindow)
@@ -117,7 +114,7 @@ StudentManagementWindow::StudentManagementWindow(QWidget* mainWindow)
     setWindowTitle(QStringLiteral("学生管理"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(980, 560);
-    if (MainConnection()) TableColumnNames(*MainConnection(), StudentTable(), tableColumns_);
+    if (MainConnection()) TableColumnNames(*MainConnection(), StudentListTable(), tableColumns_);
 
     BuildNavigation();
     BuildSearchArea();
@@ -366,10 +363,6 @@ StudentManagementWindow* StudentManagementWindow::OpenWindow(QWidget* mainWindow
     return open.isEmpty() ? nullptr : open.first();
 }
 
-void StudentManagementWindow::SetBalanceRecompute(BalanceRecompute recompute) {
-    BalanceHook() = std::move(recompute);
-}
-
 void StudentManagementWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayoutStudentManagementWindow();
@@ -454,7 +447,7 @@ QStringList StudentManagementWindow::CategoryTabCaptions() const {
 int StudentManagementWindow::CurrentCategoryTab() const { return std::max(0, categoryTabs_->currentIndex()); }
 
 void StudentManagementWindow::SelectStudentInstitutionFilter() {
-    institutionPath_ = InstitutionPathOf(tree_->currentItem());
+    institutionPath_ = InstitutionPath(tree_->currentItem());
     LoadStudentList(CurrentCategoryTab());
 }
 
@@ -466,12 +459,12 @@ void StudentManagementWindow::LoadStudentList(int tab) {
     ClearStudentDetails();
     Connection* connection = MainConnection();
     if (!connection) return;
-    if (tableColumns_.isEmpty()) TableColumnNames(*connection, StudentTable(), tableColumns_);
+    if (tableColumns_.isEmpty()) TableColumnNames(*connection, StudentListTable(), tableColumns_);
 
     const QString caption = categoryTabs_->tabText(tab);
     PersonListRequest request;
     request.columns =
-        ResolveListColumns(StudentTable(), tableColumns_, ReadTabColumnList(StudentTable(), caption));
+        ResolveListColumns(StudentListTable(), tableColumns_, ReadTabColumnList(StudentListTable(), caption));
     request.institutionPath = institutionPath_;
     request.categoryCode = tab > 0 ? categoryTabs_->tabData(tab).toString() : QString();
     request.searchMode = searchMode_;
@@ -479,8 +472,8 @@ void StudentManagementWindow::LoadStudentList(int tab) {
     request.keyword = searchMode_ == searchmodes::KeywordAndDateRange ? keyword_->text() : searchKeyword_;
     request.dateField = dateType_->currentIndex();
     if (searchMode_ == searchmodes::DateRange || searchMode_ == searchmodes::KeywordAndDateRange) {
-        request.from = ParseDateText(fromText_->text());
-        request.to = ParseDateText(toText_->text());
+        ReadDateText(fromText_->text().trimmed(), &request.from);
+        ReadDateText(toText_->text().trimmed(), &request.to);
     }
     request.sortField = sortField_->currentIndex();
     request.descending = sortOrder_->currentIndex() != 0;
@@ -488,7 +481,7 @@ void StudentManagementWindow::LoadStudentList(int tab) {
 
     Recordset recordset(*connection);
     loading_ = true;
-    if (!OpenPersonList(recordset, StudentTable(), request)) {
+    if (!OpenPersonList(recordset, StudentListTable(), request)) {
         grid_->ClearGrid();
         loading_ = false;
         countLabel_->setText(QStringLiteral("当前数据条数：0"));
@@ -504,11 +497,11 @@ void StudentManagementWindow::LoadStudentList(int tab) {
 }
 
 void StudentManagementWindow::ApplyStudentGridColumnWidths(int tab) {
-    grid_->RestoreColumnWidths(ReadTabColumnWidths(StudentTable(), categoryTabs_->tabText(tab)));
+    grid_->RestoreColumnWidths(ReadTabColumnWidths(StudentListTable(), categoryTabs_->tabText(tab)));
 }
 
 void StudentManagementWindow::SaveStudentGridColumnWidths() {
-    const bool saved = SaveTabColumnWidths(StudentTable(), categoryTabs_->tabText(CurrentCategoryTab()),
+    const bool saved = SaveTabColumnWidths(StudentListTable(), categoryTabs_->tabText(CurrentCategoryTab()),
                                            grid_->ColumnWidthsText());
     messages::ShowMessage(saved ? QStringLiteral("【成功】表单自定义列宽保存成功！")
                                 : QStringLiteral("【失败】表单自定义列宽保存失败！"),
@@ -616,7 +609,7 @@ void StudentManagementWindow::DeleteStudents() {
     const QStringList keys = app::state().CheckedRowKeys;
     if (!messages::Confirm(QStringLiteral("确定要删除当前选中的全部学生么？"), this) || !MainConnection())
         return;
-    const PersonWriteResult result = SoftDeletePersons(*MainConnection(), StudentTable(), keys);
+    const PersonWriteResult result = SoftDeletePersons(*MainConnection(), persons::Students(), keys);
     RefreshStudentList();
     if (!result.ok) messages::ShowMessage(result.message, this);
 }
@@ -634,14 +627,10 @@ void StudentManagementWindow::SettleBalances() {
         messages::ShowMessage(QStringLiteral("当前没有数据被选择，请选择数据后再操作！"), this);
         return;
     }
-    const QStringList keys = app::state().CheckedRowKeys;
-    bool failed = false;
-    if (const BalanceRecompute& recompute = BalanceHook()) {
-        for (const QString& key : keys)
-            if (!recompute(key)) failed = true;
-    }
+    if (!MainConnection()) return;
+    const LedgerResult result = SettleStudentBalances(*MainConnection(), app::state().CheckedRowKeys);
     RefreshStudentList();
-    if (failed) messages::ShowMessage(messages::SaveFailedText, this);
+    if (!result.ok && !result.message.isEmpty()) messages::ShowMessage(result.message, this);
 }
 
 void StudentManagementWindow::AdjustClasses() {
@@ -677,11 +666,9 @@ void StudentManagementWindow::PrintStudentCards() {
         messages::ShowMessage(QStringLiteral("请先选择数据！"), this);
         return;
     }
-    QList<StudentCardRow> cards;
-    if (!MainConnection() || !ReadStudentCardRows(*MainConnection(), app::state().CheckedRowKeys, cards)) {
-        messages::ShowMessage(QStringLiteral("学生证卡数据读取失败！"), this);
-        return;
-    }
+    Report report;
+    PrepareStudentCards(report, app::state().CheckedRowKeys);
+    report.PrintPreview(this);
 }
 
 void StudentManagementWindow::ConfigureColumns() {
@@ -692,17 +679,7 @@ void StudentManagementWindow::ConfigureColumns() {
 }
 
 void StudentManagementWindow::ShowDeletedStudents() {
-    QWidget* owner = mainWindow_ ? mainWindow_ : this;
-    const auto open = owner->findChildren<DeletedStudentsWindow*>(Qt::FindDirectChildrenOnly);
-    if (!open.isEmpty()) {
-        open.first()->showNormal();
-        open.first()->raise();
-        open.first()->activateWindow();
-        return;
-    }
-    auto* window = new DeletedStudentsWindow(owner);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    DeletedStudentsWindow::Open(mainWindow_ ? mainWindow_ : this);
 }
 
 void StudentManagementWindow::ClearAllStudentData() {
@@ -721,11 +698,25 @@ void StudentManagementWindow::ClearAllStudentData() {
         cleared ? QStringLiteral("学生信息清空执行完成！") : QStringLiteral("学生信息清空执行失败！"), this);
 }
 
-// The ledger windows come with the account ledgers; each opens for the student passed here.
-void StudentManagementWindow::OpenTopUpWindow(const QString&) {}
-void StudentManagementWindow::OpenTopUpHistoryWindow(const QString&) {}
-void StudentManagementWindow::OpenLessonChargeHistoryWindow(const QString&) {}
-void StudentManagementWindow::OpenPurchaseListWindow(const QString&) {}
+void StudentManagementWindow::OpenTopUpWindow(const QString& studentNumber) {
+    TopUpWindow window(app::EditModeNew, studentNumber, {}, this);
+    window.exec();
+}
+
+void StudentManagementWindow::OpenTopUpHistoryWindow(const QString& studentNumber) {
+    TopUpHistoryWindow window(studentNumber, this);
+    window.exec();
+}
+
+void StudentManagementWindow::OpenLessonChargeHistoryWindow(const QString& studentNumber) {
+    LessonChargeHistoryWindow window(studentNumber, this);
+    window.exec();
+}
+
+void StudentManagementWindow::OpenPurchaseListWindow(const QString& studentNumber) {
+    PurchaseListWindow window(studentNumber, this);
+    window.exec();
+}
 
 // The workbook exchange comes with the workbook windows.
 void StudentManagementWindow::ImportStudents() {}

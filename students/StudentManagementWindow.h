@@ -6,7 +6,6 @@
 
 #include <QStringList>
 #include <QWidget>
-#include <functional>
 
 class ListGrid;
 class QComboBox;
@@ -31,10 +30,6 @@ class StudentManagementWindow : public QWidget {
     static void Open(QWidget* mainWindow);
     // The open window of the main window, or nullptr.
     static StudentManagementWindow* OpenWindow(QWidget* mainWindow);
-
-    // What 充值清算 runs for each chosen student; false when that student's balance was not written.
-    using BalanceRecompute = std::function<bool(const QString& studentNumber)>;
-    static void SetBalanceRecompute(BalanceRecompute recompute);
 
     // Loads the list of the category tab (0: "所有") with the window's present conditions.
     void LoadStudentList(int tab);

@@ -1,95 +1,130 @@
 #include "StudentRecords.h"
 
-#include <QHash>
+#include <cmath>
 
 #include "Database.h"
+#include "Messages.h"
+#include "PersonPieces.h"
 
 namespace {
 
-// Keys bound in one card query: well within the parameter limit of SQL Server (2100).
-constexpr int kCardKeysPerQuery = 500;
+// The columns after 学生编号, in the order of the insert and the update.
+const QString kColumns = QStringLiteral(
+    "自定编号, 姓名, 身份证号, 出生日期, 入学日期, 性别, 民族, 文化基础, 来源学校, 类别, 手机号码, 备用电话, "
+    "家庭电话, QQ号码, 微信账号, 电子邮箱, 家长姓名, 家长联系方式, 家庭住址, 所属机构, 备注, 优惠方式, "
+    "优惠值");
+
+QVariantList ColumnValues(const StudentFields& f, const QDate& birthDate, double discount) {
+    return {f.customNumber, f.name,        f.idNumber,     birthDate,      f.enrolmentDate, f.sex,
+            f.ethnicGroup,  f.education,   f.sourceSchool, f.category,     f.mobile,        f.secondPhone,
+            f.homePhone,    f.qq,          f.weChat,       f.email,        f.parentName,    f.parentContact,
+            f.address,      f.institution, f.remarks,      f.discountKind, discount};
+}
+
+// "" when the discount text may be saved; *value gets its number.
+QString DiscountProblem(const StudentFields& fields, double* value) {
+    bool ok = false;
+    const double number = fields.discountText.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number)) return DiscountNotANumberText;
+    if (fields.discountKind == QStringLiteral("比例") && number >= 1) return DiscountRatioText;
+    *value = number;
+    return {};
+}
+
+bool InsertStudent(Connection& connection, const QString& number, const StudentSaveInput& input,
+                   const QDate& birthDate, double discount) {
+    QVariantList values{number};
+    values += ColumnValues(input.fields, birthDate, discount);
+    const QString marks = QStringLiteral(", ?").repeated(values.size() - 1);
+    const StatementResult inserted = connection.ExecuteStatement(
+        QStringLiteral("insert into 学生信息表 (学生编号, %1) values (?%2)").arg(kColumns, marks), values);
+    if (!inserted.ok) return false;
+    return input.photo.isEmpty() || WritePersonPhoto(connection, persons::Students(), number, input.photo);
+}
+
+bool UpdateStudent(Connection& connection, const StudentSaveInput& input, const QDate& birthDate,
+                   double discount) {
+    Transaction transaction(connection);
+    if (!transaction.IsActive()) return false;
+    QStringList assignments;
+    for (const QString& column : kColumns.split(QStringLiteral(", "))) assignments.append(column + " = ?");
+    QVariantList values = ColumnValues(input.fields, birthDate, discount);
+    values.append(input.loadedNumber);
+    const StatementResult updated =
+        connection.ExecuteStatement(QStringLiteral("update 学生信息表 set %1 where 学生编号 = ?")
+                                        .arg(assignments.join(QStringLiteral(", "))),
+                                    values);
+    if (!updated.ok || updated.rowsAffected != 1) return false;
+    if (!input.photo.isEmpty() &&
+        !WritePersonPhoto(connection, persons::Students(), input.loadedNumber, input.photo))
+        return false;
+    return transaction.Commit();
+}
 
 }  // namespace
 
-bool ReadStudentDetails(Connection& connection, const QString& studentNumber, StudentDetails& details) {
-    details = {};
-    Recordset recordset(connection);
-    if (!recordset.OpenQuery(QStringLiteral("select 身份证号, 手机号码, 备用电话, 家长姓名, 家长联系方式, "
-                                            "家庭住址, 照片 from 学生信息表 where 学生编号 = ?"),
-                             {studentNumber}) ||
-        recordset.RecordCount() == 0)
+bool LoadStudentFields(Connection& connection, const QString& studentNumber, StudentFields& fields) {
+    Recordset rs(connection);
+    if (!rs.OpenQuery(QStringLiteral("select %1 from 学生信息表 where 学生编号 = ?").arg(kColumns),
+                      {studentNumber}) ||
+        rs.RecordCount() == 0)
         return false;
-    details = {recordset.ReadText(0), recordset.ReadText(1), recordset.ReadText(2), recordset.ReadText(3),
-               recordset.ReadText(4), recordset.ReadText(5), recordset.ReadBytes(6)};
-    recordset.CloseRecordset();
+    int i = 0;
+    fields.customNumber = rs.ReadText(i++);
+    fields.name = rs.ReadText(i++);
+    fields.idNumber = rs.ReadText(i++);
+    fields.birthText = BirthDateBoxText(rs.ReadDate(i++));
+    const QDateTime enrolment = rs.ReadDate(i++);
+    fields.enrolmentDate = enrolment.date().year() >= 1900 ? enrolment.date() : QDate();
+    for (QString* text :
+         {&fields.sex, &fields.ethnicGroup, &fields.education, &fields.sourceSchool, &fields.category,
+          &fields.mobile, &fields.secondPhone, &fields.homePhone, &fields.qq, &fields.weChat, &fields.email,
+          &fields.parentName, &fields.parentContact, &fields.address, &fields.institution, &fields.remarks,
+          &fields.discountKind})
+        *text = rs.ReadText(i++);
+    fields.discountText = QString::number(rs.ReadReal(i), 'g', 15);
     return true;
 }
 
-QString StudentPhoneText(const StudentDetails& details) {
-    return details.mobile + QLatin1Char('/') + details.secondPhone;
-}
-
-QString StudentParentText(const StudentDetails& details) {
-    return details.parentName + QLatin1Char('(') + details.parentContact + QLatin1Char(')');
-}
-
-bool OpenRecentStudentTopUps(Recordset& recordset, const QString& studentNumber) {
-    Connection* connection = recordset.AttachedConnection();
-    if (!connection) return false;
-    const QString columns = QStringLiteral("充值流水号, 充值时间, 充值金额, 充值事由");
-    const QString rest =
-        QStringLiteral("from 充值记录表 where 充值人 = ? order by 充值时间 desc, 充值流水号 desc");
-    const QString sql = connection->Dialect().IsSqlite()
-                            ? QStringLiteral("select %1 %2 limit 10").arg(columns, rest)
-                            : QStringLiteral("select top 10 %1 %2").arg(columns, rest);
-    return recordset.OpenQuery(sql, {studentNumber});
-}
-
-bool OpenStudentTeachingPlans(Recordset& recordset, const QString& studentNumber) {
-    return recordset.OpenQuery(
-        QStringLiteral(
-            "select 排课计划表.排课ID, 排课计划表.排课号, 课程信息表.课程名称, 教师信息表.姓名 as 授课教师, "
-            "教学班信息表.班名 as 教学班, 授课类型选项表.类型名 as 授课类型, 排课计划表.课时学费 "
-            "from 学生与班级关系表 "
-            "join 排课计划表 on 排课计划表.授课对象 = 学生与班级关系表.教学班 "
-            "and 排课计划表.所属学期 = 学生与班级关系表.所属学期 "
-            "left join 教师信息表 on 教师信息表.教师编号 = 排课计划表.授课教师 "
-            "left join 课程信息表 on 课程信息表.课程编号 = 排课计划表.课程 "
-            "left join 授课类型选项表 on 授课类型选项表.类型号 = 排课计划表.授课类型 "
-            "left join 教学班信息表 on 教学班信息表.班号 = 排课计划表.授课对象 "
-            "where 学生与班级关系表.学生号 = ? order by 排课计划表.排课号"),
-        {studentNumber});
-}
-
-bool ReadStudentCardRows(Connection& connection, const QStringList& keys, QList<StudentCardRow>& rows) {
-    rows.clear();
-    QHash<QString, StudentCardRow> found;
-    Recordset recordset(connection);
-    for (qsizetype start = 0; start < keys.size(); start += kCardKeysPerQuery) {
-        const QStringList group = keys.mid(start, kCardKeysPerQuery);
-        QStringList marks;
-        QVariantList values;
-        for (const QString& key : group) {
-            marks.append(QStringLiteral("?"));
-            values.append(key);
-        }
-        if (!recordset.OpenQuery(QStringLiteral("select 学生编号, 姓名, 性别, 所属机构 from 学生信息表 "
-                                                "where 学生编号 in (%1)")
-                                     .arg(marks.join(QStringLiteral(", "))),
-                                 values))
-            return false;
-        for (; !recordset.AtEnd(); recordset.MoveNext())
-            found.insert(recordset.ReadText(0), {recordset.ReadText(0), recordset.ReadText(1),
-                                                 recordset.ReadText(2), recordset.ReadText(3)});
-        recordset.CloseRecordset();
+StudentSaveResult SaveStudent(Connection& connection, const StudentSaveInput& input, const KeyDrawer& draw) {
+    StudentSaveResult result;
+    PersonIdentityInput identity;
+    identity.isNew = input.isNew;
+    identity.loadedKey = input.loadedNumber;
+    identity.name = input.fields.name;
+    identity.customNumber = input.fields.customNumber;
+    identity.loadedCustomNumber = input.loadedCustomNumber;
+    identity.idNumber = input.fields.idNumber;
+    identity.loadedIdNumber = input.loadedIdNumber;
+    identity.birthText = input.fields.birthText;
+    const PersonCheckResult checked = CheckPersonIdentity(connection, persons::Students(), identity);
+    if (!checked.ok) {
+        result.message = checked.message;
+        return result;
     }
-    for (const QString& key : keys) {
-        const auto row = found.constFind(key);
-        if (row != found.constEnd()) rows.append(row.value());
+    double discount = 0;
+    result.message = DiscountProblem(input.fields, &discount);
+    if (!result.message.isEmpty()) return result;
+
+    if (input.isNew) {
+        const DrawnInsertResult inserted = InsertWithDrawnKey(
+            connection, persons::Students(), draw ? draw : KeyDrawer(&NextStudentNumber),
+            [&](const QString& number) {
+                return InsertStudent(connection, number, input, checked.birthDate, discount);
+            });
+        result.ok = inserted.ok;
+        result.studentNumber = inserted.key;
+    } else {
+        result.ok =
+            !input.loadedNumber.isEmpty() && UpdateStudent(connection, input, checked.birthDate, discount);
+        result.studentNumber = input.loadedNumber;
     }
-    return true;
+    result.message = result.ok ? QString() : messages::SaveFailedText;
+    return result;
 }
 
-bool ClearAllStudents(Connection& connection) {
-    return connection.ExecuteStatement(QStringLiteral("delete from 学生信息表")).ok;
+QList<KeyColumn> StudentPurgeDependents(const QString& modeText) {
+    if (modeText != PurgeWithLedgersMode) return {};
+    return {{QStringLiteral("消费记录表"), QStringLiteral("消费人")},
+            {QStringLiteral("充值记录表"), QStringLiteral("充值人")}};
 }

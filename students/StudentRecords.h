@@ -1,50 +1,76 @@
 #pragma once
 
-// What the student window reads of one student, its card rows, and the clearing of every student.
+// One student row of 学生信息表 as the student editor loads and saves it, and the purge modes of the
+// deleted-students window.
 
 #include <QByteArray>
+#include <QDate>
 #include <QList>
 #include <QString>
-#include <QStringList>
+
+#include "PersonRecords.h"
 
 class Connection;
 class Recordset;
 
-struct StudentDetails {
-    QString identityNumber;  // 身份证号
-    QString mobile;          // 手机号码
-    QString secondPhone;     // 备用电话
-    QString parentName;      // 家长姓名
-    QString parentContact;   // 家长联系方式
-    QString address;         // 家庭住址
-    QByteArray photo;        // 照片
+// The editor's texts of one student, in the order the insert writes them (学生编号 apart).
+struct StudentFields {
+    QString customNumber;  // 自定编号
+    QString name;
+    QString idNumber;
+    QString birthText;    // the birth box: "" for none, a date text otherwise
+    QDate enrolmentDate;  // 入学日期
+    QString sex;
+    QString ethnicGroup;    // 民族
+    QString education;      // 文化基础
+    QString sourceSchool;   // 来源学校
+    QString category;       // 类别: the code of the category entry, "" for none
+    QString mobile;         // 手机号码
+    QString secondPhone;    // 备用电话
+    QString homePhone;      // 家庭电话
+    QString qq;             // QQ号码
+    QString weChat;         // 微信账号
+    QString email;          // 电子邮箱
+    QString parentName;     // 家长姓名
+    QString parentContact;  // 家长联系方式
+    QString address;        // 家庭住址
+    QString institution;    // 所属机构
+    QString remarks;        // 备注
+    QString discountKind;   // 优惠方式
+    QString discountText;   // 优惠值 as typed
 };
 
-// False when the student is not there or the query failed (details then empty).
-bool ReadStudentDetails(Connection& connection, const QString& studentNumber, StudentDetails& details);
+// Every column the editor shows of one student; false when the query failed or the student is gone.
+bool LoadStudentFields(Connection& connection, const QString& studentNumber, StudentFields& fields);
 
-// The detail panel's texts: 手机号码/备用电话 and 家长姓名(家长联系方式).
-QString StudentPhoneText(const StudentDetails& details);
-QString StudentParentText(const StudentDetails& details);
-
-// 充值流水号, 充值时间, 充值金额, 充值事由 of the student's 10 newest top-ups.
-bool OpenRecentStudentTopUps(Recordset& recordset, const QString& studentNumber);
-// 排课ID, 排课号, 课程名称, 授课教师, 教学班, 授课类型, 课时学费 of the plans of the classes the
-// student belongs to, each plan matched in the semester of the membership.
-bool OpenStudentTeachingPlans(Recordset& recordset, const QString& studentNumber);
-
-// One student card: what the card template reads.
-struct StudentCardRow {
-    QString number;       // 学生编号
-    QString name;         // 姓名
-    QString sex;          // 性别
-    QString institution;  // 所属机构
+struct StudentSaveInput {
+    bool isNew = true;
+    QString loadedNumber;  // modify: the number of the loaded student, the key of the update
+    QString loadedCustomNumber;
+    QString loadedIdNumber;
+    StudentFields fields;
+    QByteArray photo;  // empty: the stored photo stays
 };
 
-// The cards of the keys, in the order of the keys (a key without a row gives no card). The keys are
-// bound in groups, so any number of ticked rows can be printed on both databases. False when a query
-// failed (rows then empty).
-bool ReadStudentCardRows(Connection& connection, const QStringList& keys, QList<StudentCardRow>& rows);
+struct StudentSaveResult {
+    bool ok = false;
+    QString message;        // the refusal or failure to show
+    QString studentNumber;  // the saved student's number
+};
 
-// Deletes every row of 学生信息表, live and soft-deleted; nothing else. False when it failed.
-bool ClearAllStudents(Connection& connection);
+// Refusal texts of the discount value.
+inline const QString DiscountNotANumberText = QStringLiteral("优惠值必须是数字！");
+inline const QString DiscountRatioText = QStringLiteral("优惠方式为【比例】的，优惠值应为小于1的小数！");
+
+// 保存: the checks in order (name, 自定编号, 身份证号, birth date, discount value), then the row with its
+// photo in one transaction. A new student gets the number drawn at this moment (NextStudentNumber unless
+// the caller draws otherwise), drawn again when another workstation took it meanwhile; an update goes to
+// the loaded number and must change exactly that row.
+StudentSaveResult SaveStudent(Connection& connection, const StudentSaveInput& input,
+                              const KeyDrawer& draw = {});
+
+// The purge modes of the deleted-students window and the ledger rows each one deletes with a student.
+inline const QString PurgeKeepLedgersMode = QStringLiteral("保留财务数据，但清除与被删学生的关联");
+inline const QString PurgeWithLedgersMode = QStringLiteral("连同财务数据一并彻底删除");
+// The full mode: 消费记录表 by 消费人, 充值记录表 by 充值人; any other mode text: none.
+QList<KeyColumn> StudentPurgeDependents(const QString& modeText);

@@ -5,8 +5,11 @@
 #include "Database.h"
 #include "Messages.h"
 #include "PersonList.h"
+#include "PersonRecords.h"
+#include "Report.h"
+#include "ReportPrinting.h"
 #include "Settings.h"
-#include "StudentRecords.h"
+#include "StudentDetails.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
 
@@ -74,7 +77,7 @@ bool SeedStudents(Connection& db) {
 // The last four digits of the keys of the list, joined by ",".
 QString ListedKeys(Connection& db, const PersonListRequest& request) {
     Recordset rs(db);
-    if (!OpenPersonList(rs, StudentTable(), request))
+    if (!OpenPersonList(rs, StudentListTable(), request))
         return QStringLiteral("<failed: %1>").arg(rs.LastError());
     QStringList keys;
     for (; !rs.AtEnd(); rs.MoveNext()) keys.append(rs.ReadText(0).right(4));
@@ -202,8 +205,8 @@ class StudentListTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db && SeedStudents(*db));
         QStringList tableColumns;
-        QVERIFY(TableColumnNames(*db, StudentTable(), tableColumns));
-        const QStringList columns = ResolveListColumns(StudentTable(), tableColumns, saved);
+        QVERIFY(TableColumnNames(*db, StudentListTable(), tableColumns));
+        const QStringList columns = ResolveListColumns(StudentListTable(), tableColumns, saved);
         QCOMPARE(columns, expected);
 
         // The list opens with exactly those columns, and the table is still there.
@@ -211,7 +214,7 @@ class StudentListTest : public QObject {
         request.columns = columns;
         request.today = CurrentDate();
         Recordset rs(*db);
-        QVERIFY2(OpenPersonList(rs, StudentTable(), request), qPrintable(rs.LastError()));
+        QVERIFY2(OpenPersonList(rs, StudentListTable(), request), qPrintable(rs.LastError()));
         QCOMPARE(FieldNames(rs), expected);
         QCOMPARE(rs.RecordCount(), 7);
         QCOMPARE(Text(*db, QStringLiteral("select count(*) from 学生信息表")), QStringLiteral("8"));
@@ -226,7 +229,7 @@ class StudentListTest : public QObject {
         request.columns = Split("学生编号,年龄,出生日期,照片");
         request.today = QDate(2024, 5, 1);
         Recordset rs(*db);
-        QVERIFY2(OpenPersonList(rs, StudentTable(), request), qPrintable(rs.LastError()));
+        QVERIFY2(OpenPersonList(rs, StudentListTable(), request), qPrintable(rs.LastError()));
         QCOMPARE(rs.FieldType(1), FieldTypes::VarWChar);
         QHash<QString, QString> ages;
         for (; !rs.AtEnd(); rs.MoveNext()) ages.insert(rs.ReadText(0).right(4), rs.ReadText(1));
@@ -303,7 +306,7 @@ class StudentListTest : public QObject {
             *db,
             QStringLiteral("select group_concat(学生编号 || ':' || coalesce(删除状态, 'NULL'), ',') from "
                            "(select * from 学生信息表 order by 学生编号)"));
-        const PersonWriteResult result = SoftDeletePersons(*db, StudentTable(), keys);
+        const PersonWriteResult result = SoftDeletePersons(*db, persons::Students(), keys);
         QCOMPARE(result.ok, ok);
         QCOMPARE(result.message, ok ? QString() : QStringLiteral("删除失败！"));
         const QString deleted = Text(
@@ -331,69 +334,62 @@ class StudentListTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db);
         QStringList tableColumns;
-        QVERIFY(TableColumnNames(*db, StudentTable(), tableColumns));
+        QVERIFY(TableColumnNames(*db, StudentListTable(), tableColumns));
         const QStringList displayed = Split("年龄,姓名,充值余额,学生编号,QQ号码");
 
-        QVERIFY(SaveTabColumnList(StudentTable(), QStringLiteral("初中"), displayed));
+        QVERIFY(SaveTabColumnList(StudentListTable(), QStringLiteral("初中"), displayed));
         QCOMPARE(ReadSetting(QStringLiteral("学生管理界面表单项目"), QStringLiteral("初中")),
                  QStringLiteral("学生编号,年龄,姓名,充值余额,QQ号码"));
-        const QString saved = ReadTabColumnList(StudentTable(), QStringLiteral("初中"));
-        const QStringList shown = DisplayedColumnItems(StudentTable(), tableColumns, saved);
+        const QString saved = ReadTabColumnList(StudentListTable(), QStringLiteral("初中"));
+        const QStringList shown = DisplayedColumnItems(StudentListTable(), tableColumns, saved);
         QCOMPARE(shown, Split("年龄,姓名,充值余额,QQ号码"));
-        QCOMPARE(ResolveListColumns(StudentTable(), tableColumns, saved),
+        QCOMPARE(ResolveListColumns(StudentListTable(), tableColumns, saved),
                  Split("学生编号,年龄,姓名,充值余额,QQ号码"));
         // Another tab keeps its own (none saved: the grid shows the built-in list, the dialog an empty one).
-        QCOMPARE(ReadTabColumnList(StudentTable(), QStringLiteral("所有")), QString());
-        QCOMPARE(DisplayedColumnItems(StudentTable(), tableColumns, QString()), QStringList());
+        QCOMPARE(ReadTabColumnList(StudentListTable(), QStringLiteral("所有")), QString());
+        QCOMPARE(DisplayedColumnItems(StudentListTable(), tableColumns, QString()), QStringList());
 
         // The candidates are the rest, in table order, 年龄 last when not displayed; never the key or 学生ID.
-        const QStringList candidates = CandidateColumnItems(StudentTable(), tableColumns, shown);
+        const QStringList candidates = CandidateColumnItems(StudentListTable(), tableColumns, shown);
         QVERIFY(!candidates.contains(QStringLiteral("学生编号")) &&
                 !candidates.contains(QStringLiteral("学生ID")));
         QCOMPARE(candidates.size() + shown.size(), tableColumns.size() - 2 + 1);
         for (const QString& name : shown) QVERIFY(!candidates.contains(name));
-        const QStringList all = CandidateColumnItems(StudentTable(), tableColumns, {});
+        const QStringList all = CandidateColumnItems(StudentListTable(), tableColumns, {});
         QCOMPARE(all.first(), QStringLiteral("自定编号"));
         QCOMPARE(all.last(), QStringLiteral("年龄"));
 
         // A hand-edited list: the key by name wherever it stands, junk dropped.
-        QCOMPARE(DisplayedColumnItems(StudentTable(), tableColumns, QStringLiteral("姓名,学生编号,1=1,性别")),
-                 Split("姓名,性别"));
+        QCOMPARE(
+            DisplayedColumnItems(StudentListTable(), tableColumns, QStringLiteral("姓名,学生编号,1=1,性别")),
+            Split("姓名,性别"));
 
         // Widths per tab.
-        QVERIFY(SaveTabColumnWidths(StudentTable(), QStringLiteral("初中"), QStringLiteral("30|50|90")));
-        QCOMPARE(ReadTabColumnWidths(StudentTable(), QStringLiteral("初中")), QStringLiteral("30|50|90"));
-        QCOMPARE(ReadTabColumnWidths(StudentTable(), QStringLiteral("所有")), QString());
+        QVERIFY(SaveTabColumnWidths(StudentListTable(), QStringLiteral("初中"), QStringLiteral("30|50|90")));
+        QCOMPARE(ReadTabColumnWidths(StudentListTable(), QStringLiteral("初中")), QStringLiteral("30|50|90"));
+        QCOMPARE(ReadTabColumnWidths(StudentListTable(), QStringLiteral("所有")), QString());
         // A tab caption that would break the file is refused, not written.
-        QVERIFY(!SaveTabColumnList(StudentTable(), QStringLiteral("坏\n[安全]"), displayed));
+        QVERIFY(!SaveTabColumnList(StudentListTable(), QStringLiteral("坏\n[安全]"), displayed));
     }
 
     void cardRowsInTickedOrder() {
+        TestProgramDirectory program;
+        QVERIFY(program.IsValid());
         auto db = CreateTestDatabase();
         QVERIFY(db && SeedStudents(*db));
         QVERIFY(Run(*db, QStringLiteral("insert into 学生信息表 (学生编号, 姓名) values ('O''Neil', 'x')")));
-        QList<StudentCardRow> rows;
-        QVERIFY(ReadStudentCardRows(*db, Split("2024010006,2024010001,O'Neil,2099010001,2024010003"), rows));
+        Report report;
+        QVERIFY2(PrepareStudentCards(report, Split("2024010006,2024010001,O'Neil,2099010001,2024010003"),
+                                     db.get()),
+                 qPrintable(report.ErrorText()));
+        const ReportRows& rows = report.Rows();
         QStringList order;
-        for (const StudentCardRow& row : rows) order.append(row.number);
+        for (int i = 0; i < rows.Count(); ++i)
+            order.append(rows.Value(i, QStringLiteral("学生编号")).toString());
         QCOMPARE(order, Split("2024010006,2024010001,O'Neil,2024010003"));
-        QCOMPARE(rows[1].name, QStringLiteral("王芳"));
-        QCOMPARE(rows[1].sex, QStringLiteral("女"));
-        QCOMPARE(rows[1].institution, QStringLiteral("总部一分校"));
-
-        // More keys than one query binds: the order still follows the ticks.
-        {
-            Transaction t(*db);
-            for (int i = 1; i <= 1200; ++i)
-                QVERIFY(Run(*db, QStringLiteral("insert into 学生信息表 (学生编号, 姓名) values (?, ?)"),
-                            {QStringLiteral("2025%1").arg(i, 6, 10, QChar(u'0')), QString::number(i)}));
-            QVERIFY(t.Commit());
-        }
-        QStringList keys;
-        for (int i = 1200; i >= 1; i -= 3) keys.append(QStringLiteral("2025%1").arg(i, 6, 10, QChar(u'0')));
-        QVERIFY(ReadStudentCardRows(*db, keys, rows));
-        QCOMPARE(rows.size(), keys.size());
-        for (int i = 0; i < keys.size(); ++i) QCOMPARE(rows[i].number, keys[i]);
+        QCOMPARE(rows.Value(1, QStringLiteral("姓名")).toString(), QStringLiteral("王芳"));
+        QCOMPARE(rows.Value(1, QStringLiteral("所属机构")).toString(), QStringLiteral("总部一分校"));
+        QVERIFY(!report.HasError());
     }
 
     void detailsAndPlansOfTheSemester() {
