@@ -12,6 +12,7 @@
 #include "PasswordChangeWindow.h"
 #include "ReferenceDataWindow.h"
 #include "RestoreWindow.h"
+#include "StudentManagementWindow.h"
 #include "SystemInitialisationWindow.h"
 #include "TeachingClassManagementWindow.h"
 #include "UserManagementWindow.h"
@@ -83,5 +84,6 @@ void RegisterShellOpeners() {
     RegisterOpener(QStringLiteral("授课教室管理"), &OpenClassroomManagementWindow);
     RegisterOpener(QStringLiteral("授课类型管理"), &OpenTeachingTypeManagementWindow);
 
+    RegisterOpener(QStringLiteral("图形按钮1"), &StudentManagementWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮5"), &TeachingClassManagementWindow::Open);
 }
