@@ -27,7 +27,10 @@
 #include "Clock.h"
 #include "Database.h"
 #include "DeletedStudentsWindow.h"
+#include "ExcelDatasetImportWindow.h"
+#include "ExportProgressWindow.h"
 #include "GridFiller.h"
+#include "ImportModeWindow.h"
 #include "InstitutionTree.h"
 #include "LessonChargeHistoryWindow.h"
 #include "ListGrid.h"
@@ -40,14 +43,19 @@
 #include "Report.h"
 #include "ReportPrinting.h"
 #include "StudentClassMembershipWindow.h"
+#include "StudentCustomExportWindow.h"
 #include "StudentDetails.h"
 #include "StudentEditWindow.h"
+#include "StudentExcelImportWindow.h"
 #include "StudentGridColumnsWindow.h"
 #include "StudentLedger.h"
 #include "TopUpHistoryWindow.h"
 #include "TopUpWindow.h"
 
 namespace {
+
+// What the exported workbooks of this window are named after.
+const QString kExportName = QStringLiteral("学生信息");
 
 constexpr int kDesignedWidth = 1280;
 constexpr int kDesignedHeight = 760;
@@ -739,11 +747,34 @@ void StudentManagementWindow::OpenPurchaseListWindow(const QString& studentNumbe
 }
 
 // The workbook exchange comes with the workbook windows.
-void StudentManagementWindow::ImportStudents() {}
-void StudentManagementWindow::ExportGrid() {}
-void StudentManagementWindow::ExportTickedRows() {}
-void StudentManagementWindow::ExportWholeTable() {}
-void StudentManagementWindow::OpenCustomExport() {}
+void StudentManagementWindow::ImportStudents() {
+    if (!MainConnection()) return;
+    ImportModeWindow mode(app::state().ImportAsDataSet, this);
+    mode.exec();
+    app::state().ImportAsDataSet = mode.ImportAsDataSet();
+    if (app::state().ImportAsDataSet) {
+        ExcelDatasetImportWindow window(*MainConnection(), ImportTargetTable::Students, this);
+        window.exec();
+    } else {
+        StudentExcelImportWindow window(
+            *MainConnection(), [this] { RefreshStudentList(); }, this);
+        window.exec();
+    }
+}
+
+void StudentManagementWindow::ExportGrid() { RunGridExport(this, *grid_, kExportName); }
+
+void StudentManagementWindow::ExportTickedRows() { RunCheckedGridRowsExport(this, *grid_, kExportName); }
+
+void StudentManagementWindow::ExportWholeTable() {
+    if (MainConnection()) RunAllStudentsExport(this, *MainConnection());
+}
+
+void StudentManagementWindow::OpenCustomExport() {
+    if (!MainConnection()) return;
+    StudentCustomExportWindow window(*MainConnection(), this);
+    window.exec();
+}
 
 void RefreshStudentList(QWidget* mainWindow) {
     if (StudentManagementWindow* window = StudentManagementWindow::OpenWindow(mainWindow))
