@@ -32,7 +32,7 @@ void BatchClassAssignmentWindow::JoinAll() {
         return;
     const JoinResult result = JoinStudentsToClasses(connection_, semester, studentKeys_, classes);
     joinButton_->setEnabled(false);  // once per opening
-    messages::ShowMessage(QStringLiteral("批量加入教学班处理完成！\n") + JoinSummaryText(result), this);
+    messages::ShowMessage(BatchJoinText(result), this);
 }
 
 void OpenBatchClassAssignmentWindow(const QStringList& studentKeys, QWidget* parent) {

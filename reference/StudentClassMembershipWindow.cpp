@@ -106,6 +106,15 @@ QStringList JoinableClassesWindow::TickedClassNumbers() const {
     return classes;
 }
 
+QMap<QString, QString> JoinableClassesWindow::TickedClassNames() const {
+    QMap<QString, QString> names;
+    for (int row = 1; row < classGrid_->RowCount(); ++row) {
+        if (classGrid_->IsTicked(row, 0))
+            names.insert(classGrid_->CellText(row, 2), classGrid_->CellText(row, 3));
+    }
+    return names;
+}
+
 bool JoinableClassesWindow::ReadJoinChoice(QString& semester, QStringList& classes) {
     semester = ChosenSemesterCode();
     if (semester.isEmpty()) {
@@ -211,8 +220,9 @@ void StudentClassMembershipWindow::JoinChosenClasses() {
     QStringList classes;
     if (!ReadJoinChoice(semester, classes)) return;
     const JoinResult result = JoinStudentsToClasses(connection_, semester, {numberBox_->text()}, classes);
-    if (result.failed > 0) messages::ShowMessage(messages::SaveFailedText, this);
+    const QString failure = StudentJoinFailureText(result, TickedClassNames());
     LoadStudentClassMemberships();
+    if (!failure.isEmpty()) messages::ShowMessage(failure, this);
 }
 
 void StudentClassMembershipWindow::RemoveChosenMembership() {
