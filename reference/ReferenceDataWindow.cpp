@@ -21,6 +21,8 @@ const QString kNothingSelected = messages::NothingSelectedText;
 QPushButton* AddButton(QHBoxLayout* row, const QString& objectName, const QString& caption) {
     auto* button = new QPushButton(caption);
     button->setObjectName(objectName);
+    // Enter presses 保存 while a row is edited and nothing otherwise; a focused button is no default.
+    button->setAutoDefault(false);
     row->addWidget(button);
     return button;
 }
@@ -73,6 +75,8 @@ ReferenceDataWindow::ReferenceDataWindow(Connection& connection, ReferenceKind k
     modifyButton_ = AddButton(buttonRow, QStringLiteral("按钮_修改"), QStringLiteral("修改"));
     saveButton_ = AddButton(buttonRow, QStringLiteral("按钮_保存"), QStringLiteral("保存"));
     deleteButton_ = AddButton(buttonRow, QStringLiteral("按钮_删除"), QStringLiteral("删除"));
+    // 删除 asks nothing: it is reached by Tab alone, never by a click or a focus handed on.
+    deleteButton_->setFocusPolicy(Qt::TabFocus);
 
     auto* listGroup = new QGroupBox(member_.listCaption);
     listGroup->setObjectName(QStringLiteral("分组框_列表区"));
@@ -120,12 +124,17 @@ void ReferenceDataWindow::LoadReferenceList() {
 }
 
 void ReferenceDataWindow::ShowReferenceViewState() {
-    editArea_->setEnabled(false);
+    grid_->setEnabled(true);
     newButton_->setEnabled(true);
     modifyButton_->setEnabled(true);
+    // The focus leaves the edit area and 保存 for the list (新增 when it is empty) before they are
+    // disabled; handed on by itself it would land on 删除, and the next key would delete a row.
+    if (editArea_->isAncestorOf(focusWidget()) || focusWidget() == saveButton_)
+        (grid_->RowCount() > 1 ? static_cast<QWidget*>(grid_) : newButton_)->setFocus();
+    editArea_->setEnabled(false);
     deleteButton_->setEnabled(true);
+    saveButton_->setDefault(false);
     saveButton_->setEnabled(false);
-    grid_->setEnabled(true);
 }
 
 void ReferenceDataWindow::ShowReferenceEditState() {
@@ -136,6 +145,7 @@ void ReferenceDataWindow::ShowReferenceEditState() {
     modifyButton_->setEnabled(false);
     deleteButton_->setEnabled(false);
     saveButton_->setEnabled(true);
+    saveButton_->setDefault(true);
     grid_->setEnabled(false);
 }
 

@@ -22,6 +22,7 @@ namespace {
 QPushButton* NamedButton(const QString& objectName, const QString& caption) {
     auto* button = new QPushButton(caption);
     button->setObjectName(objectName);
+    button->setAutoDefault(false);  // Enter in the keyword box searches; no button is a default
     return button;
 }
 
@@ -50,6 +51,7 @@ JoinableClassesWindow::JoinableClassesWindow(Connection& connection, QWidget* pa
     classGrid_->setObjectName(QStringLiteral("高级表格2"));
 
     connect(searchButton_, &QPushButton::clicked, this, &JoinableClassesWindow::Search);
+    connect(keywordBox_, &QLineEdit::returnPressed, this, &JoinableClassesWindow::Search);
     connect(refreshButton_, &QPushButton::clicked, this, &JoinableClassesWindow::Refresh);
 }
 
@@ -168,6 +170,7 @@ StudentClassMembershipWindow::StudentClassMembershipWindow(Connection& connectio
 
     auto* removeButton =
         NamedButton(QStringLiteral("按钮_删除所选记录"), QStringLiteral("删除已加入的教学班"));
+    removeButton->setFocusPolicy(Qt::TabFocus);  // a click leaves it without the focus for the next key
     auto* commandRow = SemesterRow();
     commandRow->addWidget(removeButton);
 

@@ -115,6 +115,7 @@ TeachingClassManagementWindow::TeachingClassManagementWindow(QWidget* mainWindow
     connect(planGrid_, &ListGrid::SelectionChanged, this,
             [this] { app::state().SelectedPlanNumber = CurrentPlanNumber(); });
     connect(searchButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::Search);
+    connect(keyword_, &QLineEdit::returnPressed, this, &TeachingClassManagementWindow::Search);
     connect(refreshButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::ShowAllClasses);
     connect(newClassButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::NewClass);
     connect(modifyClassButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::ModifyClass);
@@ -142,6 +143,8 @@ void TeachingClassManagementWindow::BuildLeftPanel() {
     deleteClassButton_ =
         MakeButton(QStringLiteral("按钮_删除教学班"), QStringLiteral("删除教学班"), operationArea_);
     refreshButton_ = MakeButton(QStringLiteral("按钮_刷新显示"), QStringLiteral("刷新显示"), operationArea_);
+    // 删除教学班 asks nothing: a click leaves it without the focus, so no next key deletes a class.
+    deleteClassButton_->setFocusPolicy(Qt::TabFocus);
     fieldLabel_ = new QLabel(QStringLiteral("查询字段"), operationArea_);
     searchField_ = new QComboBox(operationArea_);
     searchField_->setObjectName(QStringLiteral("组合框_查询字段"));
@@ -183,6 +186,7 @@ void TeachingClassManagementWindow::BuildTabs() {
         MakeButton(QStringLiteral("按钮_修改授课计划"), QStringLiteral("修改授课计划"), planArea_);
     deletePlanButton_ =
         MakeButton(QStringLiteral("按钮_删除授课计划"), QStringLiteral("删除授课计划"), planArea_);
+    deletePlanButton_->setFocusPolicy(Qt::TabFocus);
     planGrid_ = MakeGrid(QStringLiteral("高级表格_授课计划"), planArea_);
     tabs_->addTab(planPage_, QStringLiteral("授课计划明细"));
 

@@ -180,6 +180,7 @@ void TeachingPlanEditWindow::SetEditState(bool editing) {
     addButton_->setEnabled(!editing);
     modifyButton_->setEnabled(!editing);
     saveButton_->setEnabled(editing);
+    saveButton_->setDefault(editing);  // Enter in a box saves while editing
 }
 
 PlanInput TeachingPlanEditWindow::CurrentInput() const {

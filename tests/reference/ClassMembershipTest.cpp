@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -363,6 +364,34 @@ class ClassMembershipTest : public QObject {
         if (students.size() > 1) responder_.shown.removeFirst();  // the batch's question
         QCOMPARE(responder_.shown, message.isEmpty() ? QStringList{} : QStringList{message});
         QCOMPARE(Memberships(*db), rows);
+    }
+
+    // Enter in the keyword box searches; 删除已加入的教学班, clicked, keeps no focus for the next key.
+    void studentWindowKeys() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(Seed(*db));
+        QVERIFY(AddMemberships(*db, {"X002/B1/S1", "X002/B3/S1"}));
+        StudentClassMembershipWindow window(*db, "S1");
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* keyword = window.findChild<QLineEdit*>("编辑框_班名检索关键词");
+        QTest::keyClicks(keyword, "50%");
+        QTest::keyClick(keyword, Qt::Key_Return);
+        QCOMPARE(ListedClasses(window.findChild<ListGrid*>("高级表格2")), QStringList{"B2"});
+
+        auto* remove = window.findChild<QPushButton*>("按钮_删除所选记录");
+        window.findChild<ListGrid*>("高级表格1")->SetCurrentCell(1, 1);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(Memberships(*db), QStringList{"X002/B3/S1"});
+        QVERIFY(window.focusWidget() != remove);
+        window.findChild<ListGrid*>("高级表格1")->SetCurrentCell(1, 1);
+        const qsizetype asked = responder_.shown.size();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, key);
+        QCOMPARE(responder_.shown.size(), asked);
+        QCOMPARE(Memberships(*db), QStringList{"X002/B3/S1"});
     }
 
     void batchWindowWithoutSemesters() {

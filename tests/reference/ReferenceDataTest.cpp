@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -350,6 +351,58 @@ class ReferenceDataTest : public QObject {
         Click(window, "按钮_保存");
         QCOMPARE(responder_.Last(), QStringLiteral("数据保存失败！"));
         QCOMPARE(RowCount(*db, ReferenceKind::TimeSlot), 1);
+    }
+
+    // Enter saves an edited row; after the save the focus is on the list and no key deletes a row.
+    // 删除, clicked, keeps no focus for the next key either.
+    void noKeyDeletesAfterSave_data() {
+        QTest::addColumn<ReferenceKind>("kind");
+        QTest::addColumn<bool>("byEnter");  // the save by Enter in the name box, else a click on 保存
+        for (const ReferenceMember& member : ReferenceMembers()) {
+            const QByteArray name = member.windowName.toUtf8();
+            QTest::addRow("%s, Enter", name.constData()) << member.kind << true;
+            QTest::addRow("%s, click", name.constData()) << member.kind << false;
+        }
+    }
+    void noKeyDeletesAfterSave() {
+        QFETCH(ReferenceKind, kind);
+        QFETCH(bool, byEnter);
+        const ReferenceMember& member = Member(kind);
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        const QString first = NextReferenceCode(*db, kind);
+        QVERIFY(Seed(*db, kind, {first}));
+        ReferenceDataWindow window(*db, kind);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* save = Find<QPushButton>(window, "按钮_保存");
+        auto* remove = Find<QPushButton>(window, "按钮_删除");
+        auto* name = Find<QLineEdit>(window, member.nameBox);
+        QVERIFY(!save->isDefault());
+
+        QTest::mouseClick(Find<QPushButton>(window, "按钮_新增"), Qt::LeftButton);
+        QVERIFY(save->isDefault());
+        QVERIFY(!remove->isDefault());
+        QTest::keyClicks(name, QStringLiteral("Evening"));
+        if (byEnter)
+            QTest::keyClick(name, Qt::Key_Return);
+        else
+            QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY2(responder_.shown.isEmpty(), qPrintable(responder_.shown.join('|')));
+        QCOMPARE(RowCount(*db, kind), 2);
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!save->isDefault());
+        QCOMPARE(window.focusWidget(), Find<ListGrid>(window, "高级表格1"));
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(window.focusWidget(), key);
+        QCOMPARE(RowCount(*db, kind), 2);
+
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(RowCount(*db, kind), 1);
+        QVERIFY(window.focusWidget() != remove);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) QTest::keyClick(window.focusWidget(), key);
+        QCOMPARE(RowCount(*db, kind), 1);
     }
 
     // The last row deleted: the list and the boxes are empty, and commands refuse.

@@ -12,6 +12,7 @@
 #include "Database.h"
 #include "ListGrid.h"
 #include "Messages.h"
+#include "TeachingClassEditWindow.h"
 #include "TeachingClassManagementWindow.h"
 #include "TeachingClasses.h"
 #include "TestDatabase.h"
@@ -369,6 +370,62 @@ class TeachingClassTest : public QObject {
         });
         click("按钮_修改教学班");
         QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表 where 备注='晚班'")), 1);
+    }
+
+    // Enter in the keyword box searches; the deletes, clicked, keep no focus for the next key.
+    void keyboardInManagementWindow() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db && SeedSchool(*db));
+        app::state().MainConnection = db.get();
+        TeachingClassManagementWindow window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
+        auto* plans = window.findChild<ListGrid*>(QStringLiteral("高级表格_授课计划"));
+        auto* keyword = window.findChild<QLineEdit*>(QStringLiteral("编辑框_关键词"));
+        QVERIFY(classes && plans && keyword);
+
+        keyword->setText(QStringLiteral("一对"));
+        QTest::keyClick(keyword, Qt::Key_Return);
+        QCOMPARE(classes->RowCount(), 3);
+
+        auto* deletePlan = window.findChild<QPushButton*>(QStringLiteral("按钮_删除授课计划"));
+        window.findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+        plans->SetCurrentCell(1, 3);
+        QTest::mouseClick(deletePlan, Qt::LeftButton);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 排课计划表")), 1);
+        QVERIFY(window.focusWidget() != deletePlan);
+        plans->SetCurrentCell(1, 3);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Space);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 排课计划表")), 1);
+
+        auto* deleteClass = window.findChild<QPushButton*>(QStringLiteral("按钮_删除教学班"));
+        QTest::mouseClick(deleteClass, Qt::LeftButton);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表")), 2);
+        QVERIFY(window.focusWidget() != deleteClass);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, key);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表")), 2);
+    }
+
+    // Enter in a box saves while editing; in the view state it saves nothing again.
+    void classEditorEnterSaves() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        app::state().MainConnection = db.get();
+        TeachingClassEditWindow editor(app::EditModeNew, {});
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        auto* name = editor.findChild<QLineEdit*>(QStringLiteral("编辑框_班名"));
+        QTest::keyClicks(name, QStringLiteral("Physics"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(responder_.shown, QStringList{QStringLiteral("数据保存成功！")});
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表 where 班名='Physics'")), 1);
+        QTest::keyClick(editor.focusWidget() ? editor.focusWidget() : &editor, Qt::Key_Return);
+        QCOMPARE(responder_.shown.size(), 1);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表")), 1);
     }
 
   private:

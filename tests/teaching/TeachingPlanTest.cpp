@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -393,6 +394,26 @@ class TeachingPlanTest : public QObject {
         QVERIFY(!classes->isEnabled());
         QTest::mouseClick(Find<QPushButton>(window, "按钮_保存授课计划"), Qt::LeftButton);
         QCOMPARE(PlanCount(*db), 2);
+    }
+
+    // Enter in a box saves while editing, and nothing in the view state.
+    void editorEnterSaves() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db && SeedReference(*db));
+        app::state().MainConnection = db.get();
+        TeachingPlanEditWindow window(
+            {app::EditModeNew, PlanEditorFromClass, {}, QStringLiteral("B2026050002"), {}});
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* hours = Find<QLineEdit>(window, "编辑框_总课时数");
+        hours->setText(QStringLiteral("16"));
+        QTest::keyClick(hours, Qt::Key_Return);
+        QCOMPARE(responder_.shown, QStringList{QStringLiteral("数据保存成功！")});
+        QCOMPARE(PlanCount(*db), 1);
+        QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_Return);
+        QCOMPARE(responder_.shown.size(), 1);
+        QCOMPARE(PlanCount(*db), 1);
     }
 
     void editorKeepsCodeOfDeletedTeacher() {
