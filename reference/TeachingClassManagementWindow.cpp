@@ -380,7 +380,8 @@ void TeachingClassManagementWindow::DeleteClass() {
 void TeachingClassManagementWindow::AddPlan() {
     const QString number = Required(CurrentClassNumber(), QStringLiteral("请先选择教学对象！"));
     if (number.isEmpty()) return;
-    TeachingPlanEditWindow::Open(this, {app::EditModeNew, PlanEditorFromClass, {}, number, {}});
+    TeachingPlanEditWindow::Open(this,
+                                 {app::EditModeNew, PlanEditorFromClass, {}, number, {}, SemesterCode()});
     LoadClassTeachingPlans();
 }
 

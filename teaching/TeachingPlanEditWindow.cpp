@@ -122,6 +122,9 @@ TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request,
         teacher_->setEnabled(false);
     }
     const bool adding = request_.editMode == app::EditModeNew;
+    // Saved on another semester the new plan would not be in the opener's list when it reloads.
+    if (adding && !request_.semesterCode.isEmpty())
+        ShowCode(semester_, picklists::Semesters(), request_.semesterCode);
     addButton_->setVisible(adding);
     modifyButton_->setVisible(!adding);
     if (adding) {

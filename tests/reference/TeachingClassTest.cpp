@@ -372,6 +372,47 @@ class TeachingClassTest : public QObject {
         QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表 where 备注='晚班'")), 1);
     }
 
+    // A plan added from the class starts on the window's semester, so the list shows it after the save.
+    void addedPlanIsListed_data() {
+        QTest::addColumn<int>("semesterIndex");
+        QTest::addColumn<QString>("semester");
+        QTest::newRow("newest") << 0 << "XQ002";
+        QTest::newRow("an older one") << 1 << "XQ001";
+    }
+    void addedPlanIsListed() {
+        QFETCH(int, semesterIndex);
+        QFETCH(QString, semester);
+        auto db = CreateTestDatabase();
+        QVERIFY(db && SeedSchool(*db));
+        app::state().MainConnection = db.get();
+        TeachingClassManagementWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QComboBox*>(QStringLiteral("组合框_学期选项"))->setCurrentIndex(semesterIndex);
+        auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
+        auto* plans = window.findChild<ListGrid*>(QStringLiteral("高级表格_授课计划"));
+        classes->SetCurrentCell(2, 2);  // B2026050002, no plans yet
+        QCOMPARE(plans->RowCount(), 1);
+
+        QString shown;
+        WhenModalOpens([&shown](QWidget* editor) {
+            shown =
+                editor->findChild<QComboBox*>(QStringLiteral("组合框_学期选项"))->currentData().toString();
+            editor->findChild<QLineEdit*>(QStringLiteral("编辑框_总课时数"))->setText(QStringLiteral("8"));
+            editor->findChild<QPushButton*>(QStringLiteral("按钮_保存授课计划"))->click();
+        });
+        window.findChild<QPushButton*>(QStringLiteral("按钮_添加授课计划"))->click();
+        QCOMPARE(shown, semester);
+        QCOMPARE(responder_.Last(), QStringLiteral("数据保存成功！"));
+        QCOMPARE(Count(*db,
+                       QStringLiteral("select count(*) from 排课计划表 where 授课对象='B2026050002' and "
+                                      "所属学期=?"),
+                       {semester}),
+                 1);
+        QCOMPARE(plans->RowCount(), 2);
+        QCOMPARE(plans->CellText(1, 2), QStringLiteral("P202605003"));
+    }
+
     // Enter in the keyword box searches; the deletes, clicked, keep no focus for the next key.
     void keyboardInManagementWindow() {
         auto db = CreateTestDatabase();
