@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "AppState.h"
@@ -33,7 +34,6 @@ ReferenceDataWindow::ReferenceDataWindow(Connection& connection, ReferenceKind k
     : QDialog(parent), connection_(connection), member_(Member(kind)) {
     setObjectName(member_.windowName);
     setWindowTitle(member_.title);
-    resize(560, 480);
 
     editArea_ = new QGroupBox;
     editArea_->setObjectName(QStringLiteral("分组框_编辑区"));
@@ -96,8 +96,30 @@ ReferenceDataWindow::ReferenceDataWindow(Connection& connection, ReferenceKind k
     connect(deleteButton_, &QPushButton::clicked, this, &ReferenceDataWindow::Delete);
     connect(grid_, &ListGrid::SelectionChanged, this, &ReferenceDataWindow::ShowCurrentRow);
 
+    FitListWidth();
     ShowReferenceViewState();
     LoadReferenceList();
+}
+
+void ReferenceDataWindow::FitListWidth() {
+    // The filler gives each field the grid's width / field count, and the list then sets the index
+    // and code columns to 40 and 100: the grid must be wide enough for that share to hold them, with
+    // the frame and a scroll bar, or the last column lies behind the scroll bar.
+    constexpr int kDesignedWidth = 560;
+    constexpr int kDesignedHeight = 480;
+    constexpr int kFixedColumns = 40 + 100;
+    const int fields = static_cast<int>(2 + member_.extraColumns.size());
+    const int reserve =
+        2 * grid_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
+    const int needed = fields * (kFixedColumns + reserve);
+    // Hidden, the window lays itself out only when asked; the list is filled before it is shown.
+    auto layOut = [this](int width) {
+        resize(width, kDesignedHeight);
+        for (QWidget* widget : {static_cast<QWidget*>(this), grid_->parentWidget()})
+            widget->layout()->setGeometry(widget->contentsRect());
+    };
+    layOut(kDesignedWidth);
+    if (grid_->width() < needed) layOut(kDesignedWidth + needed - grid_->width());
 }
 
 QLineEdit* ReferenceDataWindow::AddBox(const QString& objectName) {

@@ -21,6 +21,8 @@ class ReferenceDataWindow : public QDialog {
     void LoadReferenceList();
 
   private:
+    // Sizes the window so that the list's columns fit it.
+    void FitListWidth();
     void ShowReferenceViewState();
     void ShowReferenceEditState();
     void ShowCurrentRow();

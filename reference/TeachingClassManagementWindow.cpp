@@ -26,11 +26,13 @@
 
 namespace {
 
-// The designed size; the window is laid out again for every other size.
+// The designed size; the window is laid out again for every other size. The left panel holds the class
+// list's designed columns (460) with the frame, a scroll bar and room for widened numbers; the tabs hold
+// the plan list's columns (420) the same way. Narrower, the areas inside the tabs would be cut.
 constexpr int kDesignedWidth = 1040;
 constexpr int kDesignedHeight = 600;
-constexpr int kTabLeft = 350;
-constexpr int kPageAreaWidth = 672;  // the areas inside the tabs keep their width
+constexpr int kTabLeft = 520;
+constexpr int kPageAreaWidth = 500;  // the areas inside the tabs keep their width
 constexpr int kSemesterAreaHeight = 46;
 constexpr int kOperationAreaHeight = 100;
 
@@ -99,7 +101,7 @@ TeachingClassManagementWindow::TeachingClassManagementWindow(QWidget* mainWindow
     setObjectName(QStringLiteral("TeachingClassManagementWindow"));
     setWindowTitle(QStringLiteral("教学班管理"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(860, 460);
+    setMinimumSize(kDesignedWidth, 460);
     BuildLeftPanel();
     BuildTabs();
 
@@ -124,6 +126,8 @@ TeachingClassManagementWindow::TeachingClassManagementWindow(QWidget* mainWindow
     connect(modifyPlanButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::ModifyPlan);
     connect(deletePlanButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::DeletePlan);
     resize(kDesignedWidth, kDesignedHeight);
+    LayOut();  // the grids get their size before they are filled
+    LoadTeachingClassList();
 }
 
 void TeachingClassManagementWindow::BuildLeftPanel() {
@@ -218,10 +222,11 @@ void TeachingClassManagementWindow::Open(QWidget* mainWindow) {
     window->show();
 }
 
+// A resize lays the window out again and leaves the lists as they are: the current rows and ticks stay,
+// and dragging the frame runs no queries.
 void TeachingClassManagementWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOut();
-    LoadTeachingClassList();
 }
 
 bool TeachingClassManagementWindow::eventFilter(QObject* watched, QEvent* event) {

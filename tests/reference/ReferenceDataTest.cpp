@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "AppState.h"
@@ -403,6 +404,30 @@ class ReferenceDataTest : public QObject {
         QVERIFY(window.focusWidget() != remove);
         for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) QTest::keyClick(window.focusWidget(), key);
         QCOMPARE(RowCount(*db, kind), 1);
+    }
+
+    // Every column of the list is in view beside the scroll bar of a long list.
+    void listFitsTheWindow_data() {
+        QTest::addColumn<ReferenceKind>("kind");
+        for (const ReferenceMember& member : ReferenceMembers())
+            QTest::addRow("%s", member.windowName.toUtf8().constData()) << member.kind;
+    }
+    void listFitsTheWindow() {
+        QFETCH(ReferenceKind, kind);
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        for (int i = 0; i < 30; ++i) {
+            const QString code = NextReferenceCode(*db, kind);
+            QVERIFY(
+                SaveReferenceRow(*db, kind, app::EditModeNew, {code, "上午第一节", {"10:30", "11:45"}}).ok);
+        }
+        ReferenceDataWindow window(*db, kind);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* grid = Find<ListGrid>(window, "高级表格1");
+        QCOMPARE(grid->RowCount(), 31);
+        QVERIFY(grid->verticalScrollBar()->isVisible());
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
     }
 
     // The last row deleted: the list and the boxes are empty, and commands refuse.

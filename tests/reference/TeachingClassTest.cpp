@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -370,6 +371,66 @@ class TeachingClassTest : public QObject {
         });
         click("按钮_修改教学班");
         QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表 where 备注='晚班'")), 1);
+    }
+
+    // A resize lays the window out again and reloads no list: a class added behind the window stays
+    // unseen until a reload, and the current rows and ticks stay.
+    void resizeReloadsNothing() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db && SeedSchool(*db));
+        app::state().MainConnection = db.get();
+        TeachingClassManagementWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
+        auto* plans = window.findChild<ListGrid*>(QStringLiteral("高级表格_授课计划"));
+        QCOMPARE(classes->RowCount(), 4);
+        classes->SetCell(2, 0, CellKindCheck, true);
+        classes->SetCurrentCell(3, 2);
+        QCOMPARE(window.CurrentClassNumber(), QStringLiteral("B2026050001"));
+        QVERIFY(AddClass(*db, QStringLiteral("B2026050009"), QStringLiteral("新班")));
+        QVERIFY(Run(*db, QStringLiteral("update 排课计划表 set 授课对象='B2026050001'")));
+
+        for (const QSize& size : {QSize(1200, 700), QSize(1100, 650), window.minimumSize()}) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            QCOMPARE(classes->RowCount(), 4);
+            QVERIFY(classes->IsTicked(2, 0));
+            QCOMPARE(window.CurrentClassNumber(), QStringLiteral("B2026050001"));
+            QCOMPARE(plans->RowCount(), 1);
+        }
+        window.findChild<QPushButton*>(QStringLiteral("按钮_刷新显示"))->click();
+        QCOMPARE(classes->RowCount(), 5);
+    }
+
+    // The designed columns of the lists fit the window at its designed and its least size, with a
+    // scroll bar for a long list.
+    void listsFitTheWindow() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db && SeedSchool(*db));
+        for (int i = 10; i < 40; ++i)
+            QVERIFY(AddClass(*db, QStringLiteral("B20260500%1").arg(i),
+                             QStringLiteral("初二数学提高班%1").arg(i), QStringLiteral("每周三晚上七点")));
+        app::state().MainConnection = db.get();
+        TeachingClassManagementWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+        auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
+        for (int row = 1; row < classes->RowCount(); ++row) {
+            if (classes->CellText(row, 2) == QStringLiteral("B2026050003")) classes->SetCurrentCell(row, 2);
+        }
+        QCOMPARE(window.CurrentClassNumber(), QStringLiteral("B2026050003"));  // with members and a plan
+        for (const QSize& size : {QSize(1040, 600), window.minimumSize()}) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            for (const char* name : {"高级表格_教学班", "高级表格_授课计划", "高级表格_下属成员"}) {
+                auto* grid = window.findChild<ListGrid*>(QString::fromUtf8(name));
+                QVERIFY2(grid->RowCount() > 1, name);
+                QVERIFY2(grid->horizontalScrollBar()->maximum() == 0, name);
+            }
+        }
+        QVERIFY(classes->verticalScrollBar()->isVisible());
     }
 
     // A plan added from the class starts on the window's semester, so the list shows it after the save.
