@@ -86,6 +86,19 @@ bool SeedSchool(Connection& db) {
                                   "'P202605001')"));
 }
 
+// The school as the main connection.
+std::unique_ptr<Connection> SchoolDatabase() {
+    auto db = CreateTestDatabase();
+    if (!db || !SeedSchool(*db)) return nullptr;
+    app::state().MainConnection = db.get();
+    return db;
+}
+
+bool Shown(QWidget& window) {
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 }  // namespace
 
 class TeachingClassTest : public QObject {
@@ -263,12 +276,10 @@ class TeachingClassTest : public QObject {
     }
 
     void managementWindow() {
-        auto db = CreateTestDatabase();
-        QVERIFY(db && SeedSchool(*db));
-        app::state().MainConnection = db.get();
+        auto db = SchoolDatabase();
+        QVERIFY(db);
         TeachingClassManagementWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Shown(window));
 
         auto* semester = window.findChild<QComboBox*>(QStringLiteral("组合框_学期选项"));
         auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
@@ -376,12 +387,10 @@ class TeachingClassTest : public QObject {
     // A resize lays the window out again and reloads no list: a class added behind the window stays
     // unseen until a reload, and the current rows and ticks stay.
     void resizeReloadsNothing() {
-        auto db = CreateTestDatabase();
-        QVERIFY(db && SeedSchool(*db));
-        app::state().MainConnection = db.get();
+        auto db = SchoolDatabase();
+        QVERIFY(db);
         TeachingClassManagementWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Shown(window));
         auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
         auto* plans = window.findChild<ListGrid*>(QStringLiteral("高级表格_授课计划"));
         QCOMPARE(classes->RowCount(), 4);
@@ -406,15 +415,13 @@ class TeachingClassTest : public QObject {
     // The designed columns of the lists fit the window at its designed and its least size, with a
     // scroll bar for a long list.
     void listsFitTheWindow() {
-        auto db = CreateTestDatabase();
-        QVERIFY(db && SeedSchool(*db));
+        auto db = SchoolDatabase();
+        QVERIFY(db);
         for (int i = 10; i < 40; ++i)
             QVERIFY(AddClass(*db, QStringLiteral("B20260500%1").arg(i),
                              QStringLiteral("初二数学提高班%1").arg(i), QStringLiteral("每周三晚上七点")));
-        app::state().MainConnection = db.get();
         TeachingClassManagementWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Shown(window));
         window.findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
         auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
         for (int row = 1; row < classes->RowCount(); ++row) {
@@ -443,12 +450,10 @@ class TeachingClassTest : public QObject {
     void addedPlanIsListed() {
         QFETCH(int, semesterIndex);
         QFETCH(QString, semester);
-        auto db = CreateTestDatabase();
-        QVERIFY(db && SeedSchool(*db));
-        app::state().MainConnection = db.get();
+        auto db = SchoolDatabase();
+        QVERIFY(db);
         TeachingClassManagementWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Shown(window));
         window.findChild<QComboBox*>(QStringLiteral("组合框_学期选项"))->setCurrentIndex(semesterIndex);
         auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
         auto* plans = window.findChild<ListGrid*>(QStringLiteral("高级表格_授课计划"));
@@ -476,9 +481,8 @@ class TeachingClassTest : public QObject {
 
     // Enter in the keyword box searches; the deletes, clicked, keep no focus for the next key.
     void keyboardInManagementWindow() {
-        auto db = CreateTestDatabase();
-        QVERIFY(db && SeedSchool(*db));
-        app::state().MainConnection = db.get();
+        auto db = SchoolDatabase();
+        QVERIFY(db);
         TeachingClassManagementWindow window;
         window.show();
         QApplication::setActiveWindow(&window);
