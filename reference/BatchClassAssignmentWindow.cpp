@@ -7,6 +7,7 @@
 #include "AppState.h"
 #include "ClassMembership.h"
 #include "Messages.h"
+#include "ReferenceDataWindow.h"
 
 BatchClassAssignmentWindow::BatchClassAssignmentWindow(Connection& connection, const QStringList& studentKeys,
                                                        QWidget* parent)
@@ -21,6 +22,7 @@ BatchClassAssignmentWindow::BatchClassAssignmentWindow(Connection& connection, c
     layout->addLayout(SemesterRow());
 
     connect(joinButton_, &QPushButton::clicked, this, &BatchClassAssignmentWindow::JoinAll);
+    LayOutBeforeShown(this);
     LoadJoinableClasses();
 }
 

@@ -112,11 +112,9 @@ void ReferenceDataWindow::FitListWidth() {
     const int reserve =
         2 * grid_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
     const int needed = fields * (kFixedColumns + reserve);
-    // Hidden, the window lays itself out only when asked; the list is filled before it is shown.
     auto layOut = [this](int width) {
         resize(width, kDesignedHeight);
-        for (QWidget* widget : {static_cast<QWidget*>(this), grid_->parentWidget()})
-            widget->layout()->setGeometry(widget->contentsRect());
+        LayOutBeforeShown(this);
     };
     layOut(kDesignedWidth);
     if (grid_->width() < needed) layOut(kDesignedWidth + needed - grid_->width());
@@ -251,6 +249,14 @@ void ReferenceDataWindow::Delete() {
         return;
     }
     LoadReferenceList();
+}
+
+void LayOutBeforeShown(QWidget* window) {
+    // Hidden, a window lays itself out only when asked; depth first, every parent comes before its children.
+    const QList<QWidget*> widgets = QList<QWidget*>{window} + window->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (widget->layout()) widget->layout()->setGeometry(widget->contentsRect());
+    }
 }
 
 void OpenReferenceDataWindow(ReferenceKind kind, QWidget* parent) {

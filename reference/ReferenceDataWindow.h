@@ -50,6 +50,10 @@ class ReferenceDataWindow : public QDialog {
     ListGrid* grid_ = nullptr;
 };
 
+// Lays out a window that has not been shown, parents before children, so that lists filled before it
+// is shown size their columns to the grids' real widths.
+void LayOutBeforeShown(QWidget* window);
+
 // Opens the member's window modally on the main connection.
 void OpenReferenceDataWindow(ReferenceKind kind, QWidget* parent);
 

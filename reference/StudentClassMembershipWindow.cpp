@@ -15,6 +15,7 @@
 #include "ListGrid.h"
 #include "Messages.h"
 #include "PickList.h"
+#include "ReferenceDataWindow.h"
 #include "TextRoutines.h"
 
 namespace {
@@ -150,7 +151,7 @@ StudentClassMembershipWindow::StudentClassMembershipWindow(Connection& connectio
     : JoinableClassesWindow(connection, parent) {
     setObjectName(QStringLiteral("StudentClassMembershipWindow"));
     setWindowTitle(QStringLiteral("所属教学班管理"));
-    resize(720, 480);
+    resize(800, 480);  // both lists' columns beside their scroll bars
 
     auto* studentRow = new QHBoxLayout;
     const QStringList names = {"编辑框_学生编号", "编辑框_姓名", "编辑框_身份证号"};
@@ -197,6 +198,7 @@ StudentClassMembershipWindow::StudentClassMembershipWindow(Connection& connectio
         identityBox_->setText(rs.ReadText(1));
         rs.CloseRecordset();
     }
+    LayOutBeforeShown(this);
     LoadJoinableClasses();
     LoadStudentClassMemberships();
 }

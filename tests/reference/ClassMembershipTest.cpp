@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -392,6 +393,30 @@ class ClassMembershipTest : public QObject {
             QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, key);
         QCOMPARE(responder_.shown.size(), asked);
         QCOMPARE(Memberships(*db), QStringList{"X002/B3/S1"});
+    }
+
+    // Both windows' lists hold their columns beside the scroll bar of a long list.
+    void listsFitTheWindows() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(Seed(*db));
+        for (int i = 10; i < 40; ++i) {
+            const QString number = QStringLiteral("B20260500%1").arg(i);
+            QVERIFY(db->ExecuteStatement("insert into 教学班信息表 (班号, 班名) values (?, ?)",
+                                         {number, QStringLiteral("初二数学提高班%1").arg(i)})
+                        .ok);
+            QVERIFY(AddMemberships(*db, {"X002/" + number + "/S1"}));
+        }
+        StudentClassMembershipWindow student(*db, "S1");
+        BatchClassAssignmentWindow batch(*db, {"S1"});
+        for (QDialog* window : {static_cast<QDialog*>(&student), static_cast<QDialog*>(&batch)}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            for (ListGrid* grid : window->findChildren<ListGrid*>()) {
+                QVERIFY2(grid->verticalScrollBar()->isVisible(), qPrintable(grid->objectName()));
+                QVERIFY2(grid->horizontalScrollBar()->maximum() == 0, qPrintable(grid->objectName()));
+            }
+        }
     }
 
     void batchWindowWithoutSemesters() {
