@@ -122,6 +122,9 @@ TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request,
         teacher_->setEnabled(false);
     }
     const bool adding = request_.editMode == app::EditModeNew;
+    // Saved on another semester the new plan would not be in the opener's list when it reloads.
+    if (adding && !request_.semesterCode.isEmpty())
+        ShowCode(semester_, picklists::Semesters(), request_.semesterCode);
     addButton_->setVisible(adding);
     modifyButton_->setVisible(!adding);
     if (adding) {
@@ -180,6 +183,7 @@ void TeachingPlanEditWindow::SetEditState(bool editing) {
     addButton_->setEnabled(!editing);
     modifyButton_->setEnabled(!editing);
     saveButton_->setEnabled(editing);
+    saveButton_->setDefault(editing);  // Enter in a box saves while editing
 }
 
 PlanInput TeachingPlanEditWindow::CurrentInput() const {
