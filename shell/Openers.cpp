@@ -6,6 +6,7 @@
 
 #include "AboutWindow.h"
 #include "BackupWindow.h"
+#include "FinancialDataWindow.h"
 #include "InstitutionManagementWindow.h"
 #include "Messages.h"
 #include "OrganisationSettingsWindow.h"
@@ -83,5 +84,6 @@ void RegisterShellOpeners() {
     RegisterOpener(QStringLiteral("授课教室管理"), &OpenClassroomManagementWindow);
     RegisterOpener(QStringLiteral("授课类型管理"), &OpenTeachingTypeManagementWindow);
 
+    RegisterOpener(QStringLiteral("图形按钮4"), &FinancialDataWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮5"), &TeachingClassManagementWindow::Open);
 }
