@@ -41,6 +41,18 @@ constexpr int kColumn2Width = 120;
 
 Connection* MainConnection() { return app::state().MainConnection; }
 
+// Widths that show each tab's columns whole, until the user saves his own; column 2 is 120 as always.
+const QList<int>& DefaultWidths(int tab) {
+    static const QList<int> widths[kFinanceTabCount] = {
+        {40, 56, kColumn2Width, 90, 150, 100, 140, 80},
+        {40, 56, kColumn2Width, 80, 80, 70, 64, 80, 90, 70, 150, 100, 80, 80, 80},
+        {40, 56, kColumn2Width, 80, 110, 80, 70, 64, 90, 90, 90, 70, 80},
+        {40, 56, kColumn2Width, 90, 80, 100, 64, 80, 80, 80, 80, 120},
+    };
+    static const QList<int> none;
+    return tab >= 0 && tab < kFinanceTabCount ? widths[tab] : none;
+}
+
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
@@ -457,6 +469,9 @@ void FinancialDataWindow::QueryFinancialDetails(int tab) {
     for (const auto& [field, type] : FinanceExpressionFieldTypes(tab)) rs.SetFieldType(field, type);
     FillGridFromRecordset(*grid_, FinanceTotalColumns(), rs, true);
     lastQuery_ = query;
+    const QList<int>& widths = DefaultWidths(tab);
+    for (int column = 0; column < std::min<int>(grid_->ColumnCount(), widths.size()); ++column)
+        grid_->SetColumnWidth(column, widths[column]);
     grid_->SetColumnWidth(2, kColumn2Width);
     ApplySavedColumnWidths();
 }
