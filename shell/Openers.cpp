@@ -6,6 +6,7 @@
 
 #include "AboutWindow.h"
 #include "BackupWindow.h"
+#include "FinancialDataWindow.h"
 #include "InstitutionManagementWindow.h"
 #include "Messages.h"
 #include "OrganisationSettingsWindow.h"
@@ -85,5 +86,6 @@ void RegisterShellOpeners() {
     RegisterOpener(QStringLiteral("授课类型管理"), &OpenTeachingTypeManagementWindow);
 
     RegisterOpener(QStringLiteral("图形按钮1"), &StudentManagementWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮4"), &FinancialDataWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮5"), &TeachingClassManagementWindow::Open);
 }
