@@ -21,6 +21,7 @@
 
 #include "AppState.h"
 #include "Database.h"
+#include "ExportProgressWindow.h"
 #include "GridFiller.h"
 #include "InstitutionTree.h"
 #include "ListGrid.h"
@@ -120,11 +121,6 @@ QString InstitutionPathOf(const QTreeWidgetItem* item) {
 }
 
 }  // namespace
-
-void ExportFinancialGridToWorkbook(const ListGrid& grid, QWidget* parent) {
-    Q_UNUSED(grid);
-    Q_UNUSED(parent);
-}
 
 FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
     setObjectName(QStringLiteral("FinancialDataWindow"));
@@ -522,4 +518,7 @@ void FinancialDataWindow::PrintFinancialDetails() {
     report.PrintPreview(this);
 }
 
-void FinancialDataWindow::ExportFinancialDetails() { ExportFinancialGridToWorkbook(*grid_, this); }
+// The workbook is named after the ledger shown.
+void FinancialDataWindow::ExportFinancialDetails() {
+    RunGridExport(this, *grid_, FinanceTabCaption(currentTab_));
+}

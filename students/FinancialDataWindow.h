@@ -87,5 +87,3 @@ class FinancialDataWindow : public QWidget {
     QMenu* gridMenu_ = nullptr;
 };
 
-// 超级按钮_导出表单's work: the grid into a new workbook. Does nothing until the workbook export lands.
-void ExportFinancialGridToWorkbook(const ListGrid& grid, QWidget* parent);
