@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -645,22 +646,104 @@ bool Recordset::OpenQuery(const QString& sql, const QVariantList& values) {
     return true;
 }
 
-bool Recordset::OpenTable(const QString& table, const QString& condition, const QVariantList& values) {
+namespace {
+
+const QString kRowidField = QStringLiteral("_rowid_");
+
+// The first unique index of a server table without a primary key, else its identity column.
+QStringList ServerUniqueColumns(Connection& connection, const QString& table) {
+    Recordset rs(connection);
+    if (rs.OpenQuery(QStringLiteral(
+                         "select c.name from sys.indexes i join sys.index_columns ic on ic.object_id = "
+                         "i.object_id and ic.index_id = i.index_id join sys.columns c on c.object_id = "
+                         "ic.object_id and c.column_id = ic.column_id where i.object_id = object_id(?) and "
+                         "i.index_id = (select min(index_id) from sys.indexes where object_id = object_id(?) "
+                         "and is_unique = 1) order by ic.key_ordinal"),
+                     {table, table}) &&
+        rs.RecordCount() > 0) {
+        QStringList names;
+        for (; !rs.AtEnd(); rs.MoveNext()) names.append(rs.ReadText(0));
+        return names;
+    }
+    if (rs.OpenQuery(QStringLiteral("select name from sys.identity_columns where object_id = object_id(?)"),
+                     {table}) &&
+        rs.RecordCount() == 1)
+        return {rs.ReadText(0)};
+    return {};
+}
+
+}  // namespace
+
+bool Recordset::OpenTable(const QString& table, const FieldValues& where) {
     CloseRecordset();
     if (!IsPlainIdentifier(table)) {
         lastError_ = QStringLiteral("not a table name: %1").arg(table);
         return false;
     }
-    if (!connection_) {
-        lastError_ = QStringLiteral("the record set is not attached to a connection");
+    if (!connection_ || !connection_->IsOpen()) {
+        lastError_ = QStringLiteral("the record set is not attached to an open connection");
         return false;
     }
-    QString sql = QStringLiteral("select * from %1").arg(connection_->Dialect().QuoteIdentifier(table));
-    if (!condition.trimmed().isEmpty()) sql += QStringLiteral(" where ") + condition;
+    // The table's columns and key, from the catalogue.
+    const QSqlDatabase db = connection_->Database();
+    const QSqlRecord columns = db.record(table);
+    if (columns.isEmpty()) {
+        lastError_ = QStringLiteral("no such table: %1").arg(table);
+        connection_->SetError(lastError_);
+        return false;
+    }
+    QStringList columnNames;
+    for (int i = 0; i < columns.count(); ++i) columnNames.append(CleanColumnName(columns.fieldName(i)));
+    QStringList keys;
+    const QSqlIndex primary = db.primaryIndex(table);
+    for (int i = 0; i < primary.count(); ++i) keys.append(CleanColumnName(primary.fieldName(i)));
+    const SqlDialect& dialect = connection_->Dialect();
+    if (keys.isEmpty() && !dialect.IsSqlite()) keys = ServerUniqueColumns(*connection_, table);
+    const bool byRowid = keys.isEmpty() && dialect.IsSqlite();
+
+    QStringList conditions;
+    QVariantList values;
+    for (const auto& [name, value] : where) {
+        qsizetype found = columnNames.indexOf(name);
+        for (qsizetype i = 0; found < 0 && i < columnNames.size(); ++i) {
+            if (columnNames[i].compare(name, Qt::CaseInsensitive) == 0) found = i;
+        }
+        if (found < 0) {
+            lastError_ = QStringLiteral("not a column of %1: %2").arg(table, name);
+            connection_->SetError(lastError_);
+            return false;
+        }
+        const QString column = dialect.QuoteIdentifier(columnNames[found]);
+        if (value.isNull()) {
+            conditions.append(column + QStringLiteral(" is null"));
+        } else {
+            conditions.append(column + QStringLiteral(" = ?"));
+            values.append(value);
+        }
+    }
+    QString sql =
+        QStringLiteral("select *%1 from %2")
+            .arg(byRowid ? QStringLiteral(", rowid as ") + dialect.QuoteIdentifier(kRowidField) : QString(),
+                 dialect.QuoteIdentifier(table));
+    if (!conditions.isEmpty()) sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     if (!OpenQuery(sql, values)) return false;
     table_ = table;
-    condition_ = condition;
-    conditionValues_ = values;
+    if (byRowid) {
+        hiddenFields_ = 1;
+        keyFields_ = {QStringLiteral("rowid")};
+        keyIndexes_ = {static_cast<int>(names_.size()) - 1};
+    } else {
+        for (const QString& key : keys) {
+            const int index = FieldIndex(key);
+            if (index < 0) continue;
+            keyFields_.append(names_[index]);
+            keyIndexes_.append(index);
+        }
+        if (keyIndexes_.size() != keys.size()) {
+            keyFields_.clear();
+            keyIndexes_.clear();
+        }
+    }
     return true;
 }
 
@@ -672,26 +755,46 @@ void Recordset::CloseRecordset() {
     rowCount_ = 0;
     cursor_ = 0;
     table_.clear();
-    condition_.clear();
-    conditionValues_.clear();
+    keyFields_.clear();
+    keyIndexes_.clear();
+    hiddenFields_ = 0;
     adding_ = false;
-    savedAddition_ = false;
+    editRow_ = -1;
+    editKey_.clear();
     pendingFields_.clear();
     pendingValues_.clear();
 }
 
 int Recordset::FieldIndex(const QString& name) const {
     const int exact = names_.indexOf(name);
-    if (exact >= 0) return exact;
-    for (int i = 0; i < names_.size(); ++i) {
+    if (exact >= 0 && exact < FieldCount()) return exact;
+    for (int i = 0; i < FieldCount(); ++i) {
         if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
 
 QVariant Recordset::ReadValue(int field) const {
-    if (cursor_ < 0 || cursor_ >= rowCount_ || field < 0 || field >= names_.size()) return {};
-    return cells_[cursor_ * names_.size() + field];
+    if (field >= FieldCount()) return {};
+    return RawValue(cursor_, field);
+}
+
+QVariant Recordset::RawValue(int row, int field) const {
+    if (row < 0 || row >= rowCount_ || field < 0 || field >= names_.size()) return {};
+    return cells_[row * names_.size() + field];
+}
+
+QVariantList Recordset::KeyOf(int row) const {
+    QVariantList key;
+    for (const int index : keyIndexes_) key.append(RawValue(row, index));
+    return key;
+}
+
+StatementResult Recordset::Refuse(const QString& error) {
+    StatementResult result;
+    result.error = error;
+    lastError_ = error;
+    return result;
 }
 
 bool Recordset::IsNull(int field) const { return ReadValue(field).isNull(); }
@@ -761,11 +864,18 @@ void Recordset::AddRecord() {
     adding_ = true;
     pendingFields_.clear();
     pendingValues_.clear();
+    editRow_ = -1;
+    editKey_.clear();
     cells_.resize(cells_.size() + names_.size());
     cursor_ = rowCount_++;
 }
 
 void Recordset::SetField(const QString& field, const QVariant& value) {
+    if (pendingFields_.isEmpty() && !adding_) {
+        // The first change of a record: remember which row it is, before its key may change.
+        editRow_ = cursor_;
+        editKey_ = KeyOf(cursor_);
+    }
     const int existing = pendingFields_.indexOf(field);
     if (existing >= 0) {
         pendingValues_[existing] = value;
@@ -778,25 +888,13 @@ void Recordset::SetField(const QString& field, const QVariant& value) {
 }
 
 StatementResult Recordset::SaveRecord() {
-    StatementResult result;
-    if (!connection_ || table_.isEmpty()) {
-        result.error = QStringLiteral("the record set was not opened on a table");
-        lastError_ = result.error;
-        return result;
-    }
-    if (pendingFields_.isEmpty()) {
-        result.error = QStringLiteral("nothing to save");
-        lastError_ = result.error;
-        return result;
-    }
+    if (!connection_ || table_.isEmpty())
+        return Refuse(QStringLiteral("the record set was not opened on a table"));
+    if (pendingFields_.isEmpty()) return Refuse(QStringLiteral("nothing to save"));
     const SqlDialect& dialect = connection_->Dialect();
     QStringList columns;
     for (const QString& f : pendingFields_) {
-        if (!IsPlainIdentifier(f)) {
-            result.error = QStringLiteral("not a column name: %1").arg(f);
-            lastError_ = result.error;
-            return result;
-        }
+        if (!IsPlainIdentifier(f)) return Refuse(QStringLiteral("not a column name: %1").arg(f));
         columns.append(dialect.QuoteIdentifier(f));
     }
     QString sql;
@@ -808,36 +906,42 @@ StatementResult Recordset::SaveRecord() {
                   .arg(dialect.QuoteIdentifier(table_), columns.join(QStringLiteral(", ")),
                        marks.join(QStringLiteral(", ")));
     } else {
-        if (savedAddition_) {
-            result.error = QStringLiteral("the added record was saved; open it again to change it");
-            lastError_ = result.error;
-            return result;
-        }
-        if (rowCount_ == 0) {
-            result.error = QStringLiteral("no record to save");
-            lastError_ = result.error;
-            return result;
-        }
+        if (editRow_ < 0 || editRow_ >= rowCount_) return Refuse(QStringLiteral("no record to save"));
+        if (keyIndexes_.isEmpty())
+            return Refuse(
+                QStringLiteral("the table %1 has no key: the record cannot be told from others").arg(table_));
         QStringList assignments;
         for (const QString& c : columns) assignments.append(c + QStringLiteral(" = ?"));
-        sql = QStringLiteral("update %1 set %2")
-                  .arg(dialect.QuoteIdentifier(table_), assignments.join(QStringLiteral(", ")));
-        if (!condition_.trimmed().isEmpty()) {
-            sql += QStringLiteral(" where ") + condition_;
-            values += conditionValues_;
+        QStringList conditions;
+        for (int i = 0; i < keyFields_.size(); ++i) {
+            if (editKey_.value(i).isNull()) return Refuse(QStringLiteral("the record's key is not known"));
+            conditions.append((hiddenFields_ > 0 ? keyFields_[i] : dialect.QuoteIdentifier(keyFields_[i])) +
+                              QStringLiteral(" = ?"));
+            values.append(editKey_[i]);
         }
+        sql = QStringLiteral("update %1 set %2 where %3")
+                  .arg(dialect.QuoteIdentifier(table_), assignments.join(QStringLiteral(", ")),
+                       conditions.join(QStringLiteral(" and ")));
     }
-    result = connection_->ExecuteStatement(sql, values);
+    StatementResult result = connection_->ExecuteStatement(sql, values);
     if (result.ok && result.rowsAffected == 0) {
         result.ok = false;
         result.error = QStringLiteral("no row was written");
     }
     lastError_ = result.error;
-    if (result.ok) {
-        savedAddition_ = savedAddition_ || adding_;
-        adding_ = false;
-        pendingFields_.clear();
-        pendingValues_.clear();
+    if (!result.ok) return result;
+    if (adding_ && cursor_ >= 0 && cursor_ < rowCount_) {
+        // A key the database gave (rowid, identity) becomes the added record's, for a later change.
+        for (const int index : keyIndexes_) {
+            QVariant& cell = cells_[cursor_ * names_.size() + index];
+            if (cell.isNull() && keyIndexes_.size() == 1 && result.lastInsertId.isValid())
+                cell = result.lastInsertId;
+        }
     }
+    adding_ = false;
+    editRow_ = -1;
+    editKey_.clear();
+    pendingFields_.clear();
+    pendingValues_.clear();
     return result;
 }

@@ -139,6 +139,10 @@ class Transaction {
     bool outer_ = false;
 };
 
+// Conditions of OpenTable: column = value, joined by "and". The columns are checked against the
+// table's own columns; the values are bound (a null value matches "is null").
+using FieldValues = QList<QPair<QString, QVariant>>;
+
 class Recordset {
   public:
     Recordset() = default;
@@ -149,9 +153,10 @@ class Recordset {
 
     // Loads the whole result; the cursor stands on the first record. False with LastError on failure.
     bool OpenQuery(const QString& sql, const QVariantList& values = {});
-    // Opens the rows of one table that match the condition ("" for all rows) for
-    // AddRecord/SetField/SaveRecord.
-    bool OpenTable(const QString& table, const QString& condition = {}, const QVariantList& values = {});
+    // Opens the rows of one table that match every column = value pair (all rows without one) for
+    // AddRecord/SetField/SaveRecord. The table's key columns (its primary key, else its first unique
+    // index; on SQLite the rowid) are read with the rows, so a change is written to its own row.
+    bool OpenTable(const QString& table, const FieldValues& where = {});
     void CloseRecordset();
     bool IsOpen() const { return open_; }
     QString LastError() const { return lastError_; }
@@ -163,7 +168,7 @@ class Recordset {
     bool AtEnd() const { return cursor_ >= rowCount_; }
     int CurrentIndex() const { return cursor_; }
     int RecordCount() const { return rowCount_; }
-    int FieldCount() const { return static_cast<int>(names_.size()); }
+    int FieldCount() const { return static_cast<int>(names_.size()) - hiddenFields_; }
 
     // Reads of the current record; NULL, an unknown field or past the end give "", 0, no, NoDate(), empty.
     QString ReadText(int field) const;
@@ -184,7 +189,7 @@ class Recordset {
     bool IsNull(int field) const;
 
     QString FieldName(int field) const {
-        return field >= 0 && field < names_.size() ? names_[field] : QString();
+        return field >= 0 && field < FieldCount() ? names_[field] : QString();
     }
     int FieldType(int field) const { return field >= 0 && field < types_.size() ? types_[field] : 0; }
     int FieldType(const QString& field) const { return FieldType(FieldIndex(field)); }
@@ -196,10 +201,13 @@ class Recordset {
     void AddRecord();
     void SetField(const QString& field, const QVariant& value);
     void WriteBytes(const QString& field, const QByteArray& bytes) { SetField(field, QVariant(bytes)); }
-    // INSERT for an added record, UPDATE of the opened rows otherwise; changing no row is a failure.
-    // After an added record was inserted, a further change is refused until the table is opened again:
-    // it would otherwise go to every opened row.
+    // INSERT for an added record; otherwise an UPDATE of the current record alone, found by the key it
+    // was read with (a change of the key itself included). Changing no row is a failure, and so is a
+    // table with no key: one row could not be told from another. After an insert the added record stays
+    // current, and a further change goes to it by its key (set, or given by the database).
     StatementResult SaveRecord();
+    // The key columns the record set writes by (empty before OpenTable, "rowid" for a plain SQLite table).
+    QStringList KeyFields() const { return keyFields_; }
 
   private:
     Connection* connection_ = nullptr;
@@ -211,11 +219,17 @@ class Recordset {
     int cursor_ = 0;
     QString lastError_;
 
+    QVariant RawValue(int row, int field) const;
+    QVariantList KeyOf(int row) const;
+    StatementResult Refuse(const QString& error);
+
     QString table_;
-    QString condition_;
-    QVariantList conditionValues_;
+    QStringList keyFields_;
+    QVector<int> keyIndexes_;  // result columns of the key fields
+    int hiddenFields_ = 0;     // the rowid read along on SQLite, after the table's own columns
     bool adding_ = false;
-    bool savedAddition_ = false;  // the added record was inserted; the opened rows are not it
+    int editRow_ = -1;  // the record the pending changes belong to, and its key as it was read
+    QVariantList editKey_;
     QStringList pendingFields_;
     QVariantList pendingValues_;
 };

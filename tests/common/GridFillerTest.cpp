@@ -154,10 +154,15 @@ class GridFillerTest : public QObject {
             << QStringList{"金额"} << QVariantList{QVariant(), 2.25} << "￥2.25" << empty << empty;
         QTest::newRow("integers as plain number")
             << QStringList{"次数"} << QVariantList{1.0, 1.0, 1.0} << none << QVariant(qlonglong(6)) << empty;
-        QTest::newRow("reals as plain number") << QStringList{"比例"} << QVariantList{1.0, 1.0, 1.0} << none
-                                               << empty << QVariant(0.1 + 0.2 + 0.1 * 3);
+        // The ratios are 0.1, 0.2 and 0.1 * 3, shown "0.3": the total is what the cells show.
+        QTest::newRow("reals as plain number")
+            << QStringList{"比例"} << QVariantList{1.0, 1.0, 1.0} << none << empty << QVariant(0.6);
         QTest::newRow("several columns") << QStringList{"比例", "金额", "次数"} << QVariantList{5.0, 6.0}
-                                         << "￥11.00" << QVariant(qlonglong(3)) << QVariant(0.1 + 0.2);
+                                         << "￥11.00" << QVariant(qlonglong(3)) << QVariant(0.3);
+        QTest::newRow("money sums the shown cents")
+            << QStringList{"金额"} << QVariantList{1.005, 1.005} << "￥2.02" << empty << empty;
+        QTest::newRow("money halves below zero")
+            << QStringList{"金额"} << QVariantList{-0.005, -0.005, 0.004} << "-￥0.02" << empty << empty;
         QTest::newRow("unknown name adds only the label")
             << QStringList{"没有这列"} << QVariantList{5.0} << none << empty << empty;
         QTest::newRow("index header is not totalled")
@@ -184,6 +189,25 @@ class GridFillerTest : public QObject {
         // The totals row is no record: nothing in it can be ticked or edited.
         QCOMPARE(grid.CellKind(last, 0), CellKindCheck);
         QVERIFY(!(grid.model()->index(last - 1, 0).flags() & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)));
+    }
+
+    // Ten thousand hours of 0.10 total 1000, not 1000.00000000016.
+    void decimalColumnTotalsWithoutDrift() {
+        {
+            Transaction transaction(*db_);
+            for (int i = 0; i < 10000; ++i)
+                QVERIFY(db_->ExecuteStatement(
+                               QStringLiteral("insert into 样本账目 (编号, 金额, 比例) values (?, ?, ?)"),
+                               {QStringLiteral("N%1").arg(i, 5, 10, QChar(u'0')), 0.1, 0.10})
+                            .ok);
+            QVERIFY(transaction.Commit());
+        }
+        ListGrid grid;
+        Fill(grid, {"比例", "金额"}, false);
+        QCOMPARE(grid.RowCount(), 10002);
+        QCOMPARE(grid.CellText(10001, 6), QStringLiteral("1000"));
+        QCOMPARE(grid.CellValue(10001, 6), QVariant(1000.0));
+        QCOMPARE(grid.CellText(10001, 2), QStringLiteral("￥1,000.00"));
     }
 
     void emptyResult_data() {
@@ -259,6 +283,13 @@ class GridFillerTest : public QObject {
         QTest::newRow("zero") << "￥0.00" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("not a number") << "￥abc" << 0.0;
+        // Not finite numbers are no amounts.
+        QTest::newRow("nan") << "nan" << 0.0;
+        QTest::newRow("inf") << "inf" << 0.0;
+        QTest::newRow("money nan") << "￥nan" << 0.0;
+        QTest::newRow("money inf") << "￥inf" << 0.0;
+        QTest::newRow("negative infinity") << "-￥infinity" << 0.0;
+        QTest::newRow("overflow") << "1e999" << 0.0;
     }
     void parseCurrencyText() {
         QFETCH(QString, text);
