@@ -10,6 +10,13 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
+#include <memory>
+
+#include "ResultTable.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 enum class DatabaseKind { Sqlite, SqlServer };
 
@@ -73,6 +80,19 @@ QDateTime NoDate();
 // allowed), read by hand; false for any other text. Cheaper than building a QDateTime.
 bool ParseStoredMoment(const QString& text, QDate* date, QTime* time);
 
+// A load that runs longer than LoadNoticeDelayMs() asks a watch now and then whether to go on; the
+// program's watch is the cancellable progress notice (LoadProgressWindow). No watch, no asking.
+class LoadWatch {
+  public:
+    virtual ~LoadWatch() = default;
+    // Rows read so far; false cancels the load.
+    virtual bool Proceed(qint64 rowsRead) = 0;
+};
+using LoadWatchMaker = std::function<std::unique_ptr<LoadWatch>()>;
+void SetLoadWatchMaker(LoadWatchMaker maker);
+int LoadNoticeDelayMs();
+void SetLoadNoticeDelayMs(int milliseconds);  // 500 unless a test sets it
+
 class Connection {
   public:
     Connection();
@@ -109,11 +129,26 @@ class Connection {
                                           const QString& password);
     static QString BraceQuote(const QString& value);
 
+    // On the embedded database: the engine's handle the Qt driver holds, else null.
+    sqlite3* SqliteHandle() const { return sqlite_; }
+
   private:
     friend class Recordset;
     friend class Transaction;
+    friend class PreparedStatement;
     bool OpenWith(const QString& driver, const QString& databaseName, DatabaseKind kind);
     void SetError(const QString& text) { lastError_ = text; }
+    void FinalizeStatements();
+
+    // Statements prepared once per text on the embedded database, the most recent first; one in use
+    // (a load that lets events run) is not handed out a second time.
+    struct CachedStatement {
+        QString sql;
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
+    std::vector<CachedStatement> statements_;
+    sqlite3* sqlite_ = nullptr;
 
     QString connectionName_;
     SqlDialect dialect_;
@@ -159,15 +194,19 @@ class Recordset {
     bool OpenTable(const QString& table, const FieldValues& where = {});
     void CloseRecordset();
     bool IsOpen() const { return open_; }
+    // The last load was cancelled at its progress notice (the record set is closed).
+    bool WasCancelled() const { return cancelled_; }
+    // Hands the loaded rows over (to a filled grid) without copying them; the record set is left closed.
+    std::shared_ptr<const ResultTable> TakeRows();
     QString LastError() const { return lastError_; }
 
     void MoveFirst() { cursor_ = 0; }
     void MoveNext() {
-        if (cursor_ < rowCount_) ++cursor_;
+        if (cursor_ < RecordCount()) ++cursor_;
     }
-    bool AtEnd() const { return cursor_ >= rowCount_; }
+    bool AtEnd() const { return cursor_ >= RecordCount(); }
     int CurrentIndex() const { return cursor_; }
-    int RecordCount() const { return rowCount_; }
+    int RecordCount() const { return rows_ ? rows_->Rows() : 0; }
     int FieldCount() const { return static_cast<int>(names_.size()) - hiddenFields_; }
 
     // Reads of the current record; NULL, an unknown field or past the end give "", 0, no, NoDate(), empty.
@@ -214,12 +253,16 @@ class Recordset {
     bool open_ = false;
     QStringList names_;
     QVector<int> types_;
-    QVector<QVariant> cells_;  // row after row, FieldCount() cells each
-    int rowCount_ = 0;
+    std::shared_ptr<ResultTable> rows_;
     int cursor_ = 0;
+    bool cancelled_ = false;
     QString lastError_;
 
     QVariant RawValue(int row, int field) const;
+    bool LoadSqlite(const QString& sql, const QVariantList& values);
+    bool LoadOdbc(const QString& sql, const QVariantList& values);
+    void SetTypes(const QStringList& declared, const QVector<int>& odbcCodes);
+    ResultTable& OwnRows();
     QVariantList KeyOf(int row) const;
     StatementResult Refuse(const QString& error);
 

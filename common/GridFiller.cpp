@@ -9,12 +9,15 @@
 
 #include "Database.h"
 #include "ListGrid.h"
+#include "ResultTable.h"
 
 namespace {
 
 const QChar kMoneySign(0xFFE5);
 
-enum class CellForm { Text, Integer, Long, Real, Money, Moment, Bit, Empty };
+// Forms of a tied grid column; 0 is no form (a column of the grid's own cells).
+enum class CellForm { Text = 1, Integer, Long, Real, Money, Moment, Bit, Empty };
+constexpr int kRowNumberForm = 100;
 
 CellForm FormOfType(int type) {
     switch (type) {
@@ -58,20 +61,22 @@ struct ColumnTotal {
     CellForm form = CellForm::Empty;
     DecimalSum sum;
 
-    void Add(const Recordset& recordset) {
+    void Add(const ResultTable& rows, int row) {
         switch (form) {
             case CellForm::Money:
-                sum.AddCents(MoneyCents(recordset.ReadReal(field)));
+                sum.AddCents(MoneyCents(rows.RealOf(row, field)));
                 break;
             case CellForm::Integer:
+                sum.AddWhole(static_cast<int>(rows.LongOf(row, field)));
+                break;
             case CellForm::Long:
-                sum.AddWhole(recordset.ReadLong(field));
+                sum.AddWhole(rows.LongOf(row, field));
                 break;
             case CellForm::Real:
-                sum.Add(recordset.ReadReal(field));
+                sum.Add(rows.RealOf(row, field));
                 break;
             case CellForm::Text:
-                AddText(recordset.ReadText(field));
+                AddText(rows.TextOf(row, field));
                 break;
             default:
                 break;  // dates, bits and unlisted types hold no number
@@ -110,10 +115,33 @@ bool StoredMomentText(const QVariant& value, QString* cell) {
     return true;
 }
 
-QString MomentCellText(const Recordset& recordset, int field) {
+QString MomentCellText(const ResultTable& rows, int row, int field) {
     QString cell;
-    if (StoredMomentText(recordset.ReadValue(field), &cell)) return cell;
-    return GridMomentText(recordset.ReadDate(field));
+    if (rows.KindAt(row, field) == ResultTable::Text && StoredMomentText(rows.ValueAt(row, field), &cell))
+        return cell;
+    return GridMomentText(rows.DateOf(row, field));
+}
+
+// The cell of a tied column, made when it is shown or read: what the filler once wrote in advance.
+QVariant FieldCell(const ResultTable& rows, int row, int field, int form) {
+    switch (CellForm(form)) {
+        case CellForm::Text:
+            return rows.TextOf(row, field);
+        case CellForm::Integer:
+            return static_cast<int>(rows.LongOf(row, field));
+        case CellForm::Long:
+            return qlonglong(rows.LongOf(row, field));
+        case CellForm::Real:
+            return rows.RealOf(row, field);
+        case CellForm::Money:
+            return FormatMoneyText(rows.RealOf(row, field));
+        case CellForm::Moment:
+            return MomentCellText(rows, row, field);
+        case CellForm::Bit:
+            return rows.BoolOf(row, field);
+        default:
+            return {};
+    }
 }
 
 }  // namespace
@@ -240,6 +268,8 @@ QString GridMomentText(const QDateTime& moment) {
 
 void FillGridFromRecordset(ListGrid& grid, const QStringList& sumColumns, Recordset& recordset,
                            bool withCheckColumn) {
+    // A load cancelled at its notice leaves the list as it was.
+    if (recordset.WasCancelled()) return;
     const int records = recordset.RecordCount();
     const int fields = recordset.FieldCount();
     const int indexColumn = withCheckColumn ? 1 : 0;
@@ -261,58 +291,34 @@ void FillGridFromRecordset(ListGrid& grid, const QStringList& sumColumns, Record
     grid.SetCell(0, indexColumn, CellKindPlain, QStringLiteral("序号"));
 
     QVector<CellForm> forms(fields);
+    QStringList names;
     for (int f = 0; f < fields; ++f) {
         forms[f] = FormOfType(recordset.FieldType(f));
-        grid.SetCell(0, f + firstField, CellKindPlain, recordset.FieldName(f));
+        names.append(recordset.FieldName(f));
+        grid.SetCell(0, f + firstField, CellKindPlain, names[f]);
+    }
+
+    // The grid takes the loaded rows over; its cells are made from them when shown.
+    const std::shared_ptr<const ResultTable> rows = recordset.TakeRows();
+    ListGridModel& model = *grid.GridModel();
+    model.TieRows(rows, &FieldCell);
+    model.TieColumn(indexColumn, -1, kRowNumberForm);
+    for (int f = 0; f < fields; ++f) {
+        model.TieColumn(f + firstField, f, int(forms[f]));
         if (forms[f] == CellForm::Bit) grid.SetColumnType(f + firstField, CellKindCheck);
     }
 
-    // The field columns to total, in the order they were named.
-    QVector<ColumnTotal> totals;
     if (withTotals) {
+        // The field columns to total, in the order they were named.
+        QVector<ColumnTotal> totals;
         for (const QString& name : sumColumns) {
             for (int f = 0; f < fields; ++f) {
-                if (recordset.FieldName(f) == name) totals.append({f, f + firstField, forms[f]});
+                if (names[f] == name) totals.append({f, f + firstField, forms[f]});
             }
         }
-    }
-
-    recordset.MoveFirst();
-    for (int row = 1; row <= records; ++row) {
-        grid.SetCell(row, indexColumn, CellKindPlain, row);
-        for (int f = 0; f < fields; ++f) {
-            const int column = f + firstField;
-            switch (forms[f]) {
-                case CellForm::Text:
-                    grid.SetCell(row, column, CellKindPlain, recordset.ReadText(f));
-                    break;
-                case CellForm::Integer:
-                    grid.SetCell(row, column, CellKindPlain, recordset.ReadInteger(f));
-                    break;
-                case CellForm::Long:
-                    grid.SetCell(row, column, CellKindPlain, qlonglong(recordset.ReadLong(f)));
-                    break;
-                case CellForm::Real:
-                    grid.SetCell(row, column, CellKindPlain, recordset.ReadReal(f));
-                    break;
-                case CellForm::Money:
-                    grid.SetCell(row, column, CellKindPlain, FormatMoneyText(recordset.ReadReal(f)));
-                    break;
-                case CellForm::Moment:
-                    grid.SetCell(row, column, CellKindPlain, MomentCellText(recordset, f));
-                    break;
-                case CellForm::Bit:
-                    grid.SetCell(row, column, CellKindCheck, recordset.ReadBool(f));
-                    break;
-                case CellForm::Empty:
-                    break;
-            }
+        for (ColumnTotal& total : totals) {
+            for (int r = 0; r < records; ++r) total.Add(*rows, r);
         }
-        for (ColumnTotal& total : totals) total.Add(recordset);
-        recordset.MoveNext();
-    }
-
-    if (withTotals) {
         grid.SetCell(totalsRow, indexColumn, CellKindPlain, QStringLiteral("合计"));
         for (const ColumnTotal& total : totals) {
             // The last record's cell decides whether the total is shown as money.
