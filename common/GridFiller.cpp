@@ -280,14 +280,10 @@ void FillGridFromRecordset(ListGrid& grid, const QStringList& sumColumns, Record
 
     ListGrid::BulkUpdate bulk(grid);
     grid.ClearGrid();
-    grid.SetRowCount(records + 1 + (withTotals ? 1 : 0));
     grid.SetColumnCount(fields + firstField);
     grid.SetDefaultColumnWidth(fields > 0 ? grid.width() / fields : grid.width());
 
-    if (withCheckColumn) {
-        grid.SetCell(0, 0, CellKindPlain, QStringLiteral("选择"));
-        grid.SetColumnType(0, CellKindCheck);
-    }
+    if (withCheckColumn) grid.SetCell(0, 0, CellKindPlain, QStringLiteral("选择"));
     grid.SetCell(0, indexColumn, CellKindPlain, QStringLiteral("序号"));
 
     QVector<CellForm> forms(fields);
@@ -303,8 +299,10 @@ void FillGridFromRecordset(ListGrid& grid, const QStringList& sumColumns, Record
     ListGridModel& model = *grid.GridModel();
     model.TieRows(rows, &FieldCell);
     model.TieColumn(indexColumn, -1, kRowNumberForm);
+    for (int f = 0; f < fields; ++f) model.TieColumn(f + firstField, f, int(forms[f]));
+    grid.SetRowCount(records + 1 + (withTotals ? 1 : 0));
+    if (withCheckColumn) grid.SetColumnType(0, CellKindCheck);
     for (int f = 0; f < fields; ++f) {
-        model.TieColumn(f + firstField, f, int(forms[f]));
         if (forms[f] == CellForm::Bit) grid.SetColumnType(f + firstField, CellKindCheck);
     }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LoadProgressWindow.h"
 #include "Messages.h"
 #include "ResultTable.h"
 
@@ -161,7 +162,8 @@ void ListGridModel::Clear() {
 void ListGridModel::TieRows(std::shared_ptr<const ResultTable> rows, RowCellFormatter formatter) {
     rows_ = std::move(rows);
     formatter_ = formatter;
-    tiedRows_ = rows_ && formatter_ ? std::min(rows_->Rows(), dataRows_) : 0;
+    // Rows beyond the grid's are cut when its row count is next set.
+    tiedRows_ = rows_ && formatter_ ? rows_->Rows() : 0;
 }
 
 void ListGridModel::TieColumn(int column, int field, int form) {
@@ -353,6 +355,8 @@ void ListGridModel::EndBulkUpdate() {
 // ---------------------------------------------------------------- view
 
 ListGrid::ListGrid(QWidget* parent) : QTableView(parent), model_(new ListGridModel(this)) {
+    // A list window loads its rows for a grid: a long load shows the notice and can be cancelled.
+    UseLoadProgressNotice();
     setModel(model_);
     QHeaderView* rows = verticalHeader();
     rows->hide();

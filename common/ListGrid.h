@@ -54,7 +54,8 @@ class ListGridModel : public QAbstractTableModel {
 
     // Ties the data rows 1..rows.Rows() to loaded rows, which the grid then holds: a column set with
     // TieColumn shows a field of them, made into its cell by the formatter when it is shown or read
-    // (field -1: the row's number). Cells written afterwards are kept beside the rows.
+    // (field -1: the row's number). Cells written afterwards are kept beside the rows. Tie the columns
+    // before the row count is set: a tied column holds no cells of its own.
     void TieRows(std::shared_ptr<const ResultTable> rows, RowCellFormatter formatter);
     void TieColumn(int column, int field, int form);
 
