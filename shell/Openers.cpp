@@ -14,6 +14,7 @@
 #include "RestoreWindow.h"
 #include "SystemInitialisationWindow.h"
 #include "TeachingClassManagementWindow.h"
+#include "TeachingPlanManagementWindow.h"
 #include "UserManagementWindow.h"
 
 namespace {
@@ -83,5 +84,6 @@ void RegisterShellOpeners() {
     RegisterOpener(QStringLiteral("授课教室管理"), &OpenClassroomManagementWindow);
     RegisterOpener(QStringLiteral("授课类型管理"), &OpenTeachingTypeManagementWindow);
 
+    RegisterOpener(QStringLiteral("图形按钮3"), &TeachingPlanManagementWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮5"), &TeachingClassManagementWindow::Open);
 }
