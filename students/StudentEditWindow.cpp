@@ -1,0 +1,312 @@
+#include "StudentEditWindow.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "AppState.h"
+#include "Clock.h"
+#include "Messages.h"
+#include "PersonPieces.h"
+#include "PickList.h"
+
+namespace {
+
+const QString kDiscountHint = QStringLiteral(
+    "优惠方式为【比例】的，优惠值应为小于1的小数。优惠方式为【数额】的，优惠值应为大于0的数。优惠值为负数，"
+    "则表示费用增加。");
+
+QLineEdit* MakeBox(const QString& name) {
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    return box;
+}
+
+QPushButton* MakeButton(const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// A label and its field at (row, column) of a grid of label/field pairs.
+template <typename Field>
+Field* Place(QGridLayout* grid, int row, int column, const QString& label, Field* field, int span = 1) {
+    auto* caption = new QLabel(label);
+    caption->setBuddy(field);
+    grid->addWidget(caption, row, column, Qt::AlignRight);
+    grid->addWidget(field, row, column + 1, 1, span);
+    return field;
+}
+
+}  // namespace
+
+StudentEditWindow::StudentEditWindow(int editMode, const QString& studentNumber, QWidget* parent)
+    : QDialog(parent), connection_(app::state().MainConnection), editMode_(editMode) {
+    setObjectName(QStringLiteral("StudentEditWindow"));
+    setWindowTitle(QStringLiteral("学生信息编辑"));
+
+    auto* layout = new QVBoxLayout(this);
+    BuildBasicArea();
+    BuildContactArea();
+    layout->addWidget(basicArea_);
+    layout->addWidget(contactArea_);
+    BuildButtons();
+
+    FillCodePickList(categoryBox_, connection_, picklists::StudentCategories());
+    // The drop-down tree lies over the dialog under the institution box while it is open.
+    institutionTree_ = new QTreeWidget(this);
+    institutionTree_->setObjectName(QStringLiteral("树型框1"));
+    institutionPicker_ = new InstitutionPicker(institutionBox_, institutionButton_, institutionTree_,
+                                               QStringLiteral("选择"), connection_);
+
+    connect(photoButton_, &QPushButton::clicked, this, [this] { photoBox_->ChooseFile(this); });
+    connect(newButton_, &QPushButton::clicked, this, &StudentEditWindow::AddNew);
+    connect(modifyButton_, &QPushButton::clicked, this, &StudentEditWindow::Modify);
+    connect(saveButton_, &QPushButton::clicked, this, &StudentEditWindow::Save);
+
+    if (editMode_ != app::EditModeModify) {
+        newButton_->show();
+        modifyButton_->hide();
+        AddNew();
+    } else {
+        newButton_->hide();
+        modifyButton_->show();
+        loadedNumber_ = studentNumber;
+        LoadStudentIntoEditor();
+        Modify();
+    }
+    resize(sizeHint().expandedTo(QSize(780, 0)));
+}
+
+void StudentEditWindow::BuildBasicArea() {
+    basicArea_ = new QGroupBox(QStringLiteral("基本信息"));
+    basicArea_->setObjectName(QStringLiteral("分组框_基本信息区"));
+    auto* grid = new QGridLayout(basicArea_);
+
+    numberBox_ = Place(grid, 0, 0, QStringLiteral("学生编号"), MakeBox(QStringLiteral("编辑框_学生编号")));
+    numberBox_->setReadOnly(true);  // drawn when a new student is saved
+    numberBox_->setFocusPolicy(Qt::ClickFocus);
+    numberBox_->setPlaceholderText(QStringLiteral("保存时自动生成"));
+    customNumberBox_ =
+        Place(grid, 0, 2, QStringLiteral("自定编号"), MakeBox(QStringLiteral("编辑框_自定编号")));
+    nameBox_ = Place(grid, 1, 0, QStringLiteral("姓名"), MakeBox(QStringLiteral("编辑框_姓名")));
+    idNumberBox_ = Place(grid, 1, 2, QStringLiteral("身份证号"), MakeBox(QStringLiteral("编辑框_身份证号")));
+    birthBox_ = Place(grid, 2, 0, QStringLiteral("出生日期"),
+                      new DateTextBox(QStringLiteral("编辑框_出生日期"), QStringLiteral("日期框_出生日期")));
+    sexBox_ = Place(grid, 2, 2, QStringLiteral("性别"), new QComboBox);
+    sexBox_->setObjectName(QStringLiteral("组合框_性别"));
+    sexBox_->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    ethnicBox_ = Place(grid, 3, 0, QStringLiteral("民族"), new EthnicGroupComboBox);
+    ethnicBox_->setObjectName(QStringLiteral("组合框_民族"));
+    categoryBox_ = Place(grid, 3, 2, QStringLiteral("类别"), new QComboBox);
+    categoryBox_->setObjectName(QStringLiteral("组合框_学生类别"));
+    educationBox_ = Place(grid, 4, 0, QStringLiteral("文化基础"), MakeBox(QStringLiteral("编辑框_文化基础")));
+    sourceSchoolBox_ =
+        Place(grid, 4, 2, QStringLiteral("来源学校"), MakeBox(QStringLiteral("编辑框_来源学校")));
+    enrolmentBox_ = Place(grid, 5, 0, QStringLiteral("入学日期"), new QDateEdit);
+    enrolmentBox_->setObjectName(QStringLiteral("日期框_入学日期"));
+    enrolmentBox_->setCalendarPopup(true);
+    enrolmentBox_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    enrolmentBox_->setDate(CurrentDate());
+
+    photoBox_ = new PhotoBox;
+    photoBox_->setObjectName(QStringLiteral("图片框_照片"));
+    photoBox_->setFixedSize(120, 150);
+    grid->addWidget(photoBox_, 0, 4, 5, 1, Qt::AlignCenter);
+    photoButton_ = MakeButton(QStringLiteral("按钮_选择照片"), QStringLiteral("选择照片"));
+    grid->addWidget(photoButton_, 5, 4, Qt::AlignCenter);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+}
+
+void StudentEditWindow::BuildContactArea() {
+    contactArea_ = new QGroupBox(QStringLiteral("通信联络信息"));
+    contactArea_->setObjectName(QStringLiteral("分组框_通联信息区"));
+    auto* grid = new QGridLayout(contactArea_);
+
+    mobileBox_ = Place(grid, 0, 0, QStringLiteral("手机号码"), MakeBox(QStringLiteral("编辑框_手机号码")));
+    secondPhoneBox_ =
+        Place(grid, 0, 2, QStringLiteral("备用电话"), MakeBox(QStringLiteral("编辑框_备用电话")));
+    homePhoneBox_ = Place(grid, 0, 4, QStringLiteral("家庭电话"), MakeBox(QStringLiteral("编辑框_家庭电话")));
+    qqBox_ = Place(grid, 1, 0, QStringLiteral("QQ号码"), MakeBox(QStringLiteral("编辑框_QQ号码")));
+    weChatBox_ = Place(grid, 1, 2, QStringLiteral("微信账号"), MakeBox(QStringLiteral("编辑框_微信账号")));
+    emailBox_ = Place(grid, 1, 4, QStringLiteral("电子邮箱"), MakeBox(QStringLiteral("编辑框_电子邮箱")));
+    parentNameBox_ =
+        Place(grid, 2, 0, QStringLiteral("家长姓名"), MakeBox(QStringLiteral("编辑框_家长姓名")));
+    parentContactBox_ =
+        Place(grid, 2, 2, QStringLiteral("家长联系方式"), MakeBox(QStringLiteral("编辑框_家长联系方式")), 3);
+    addressBox_ =
+        Place(grid, 3, 0, QStringLiteral("家庭住址"), MakeBox(QStringLiteral("编辑框_家庭住址")), 5);
+
+    auto* institutionRow = new QHBoxLayout;
+    institutionBox_ = MakeBox(QStringLiteral("编辑框_所属机构"));
+    institutionBox_->setReadOnly(true);  // the tree fills it
+    institutionButton_ = MakeButton(QStringLiteral("按钮_选择机构"), QStringLiteral("选择"));
+    institutionRow->addWidget(institutionBox_, 1);
+    institutionRow->addWidget(institutionButton_);
+    auto* institutionLabel = new QLabel(QStringLiteral("所属机构"));
+    institutionLabel->setBuddy(institutionBox_);
+    grid->addWidget(institutionLabel, 4, 0, Qt::AlignRight);
+    grid->addLayout(institutionRow, 4, 1, 1, 5);
+
+    remarksBox_ = Place(grid, 5, 0, QStringLiteral("备注"), MakeBox(QStringLiteral("编辑框_备注")), 5);
+    discountKindBox_ =
+        Place(grid, 6, 0, QStringLiteral("优惠方式"),
+              new ChoiceTextBox(QStringLiteral("编辑框_优惠方式"), QStringLiteral("组合框_优惠方式"),
+                                {QStringLiteral("比例"), QStringLiteral("数额")}, true));
+    discountKindBox_->TextBox()->setText(QStringLiteral("比例"));
+    discountValueBox_ = Place(grid, 6, 2, QStringLiteral("优惠值"), MakeBox(QStringLiteral("编辑框_优惠值")));
+    discountValueBox_->setText(QStringLiteral("0"));
+    auto* hint = new QLabel(kDiscountHint);
+    hint->setObjectName(QStringLiteral("标签_优惠提示"));
+    hint->setWordWrap(true);
+    hint->setStyleSheet(QStringLiteral("color: #8a4b08;"));
+    grid->addWidget(hint, 7, 0, 1, 6);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(5, 1);
+
+    new IdNumberFilter(idNumberBox_, birthBox_->TextBox(), sexBox_);
+}
+
+void StudentEditWindow::BuildButtons() {
+    auto* area = new QGroupBox;
+    area->setObjectName(QStringLiteral("分组框2"));
+    auto* row = new QHBoxLayout(area);
+    newButton_ = MakeButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
+    modifyButton_ = MakeButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    saveButton_ = MakeButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
+    saveButton_->setDefault(true);  // Enter saves
+    row->addStretch(1);
+    row->addWidget(newButton_);
+    row->addWidget(modifyButton_);
+    row->addWidget(saveButton_);
+    row->addStretch(1);
+    static_cast<QVBoxLayout*>(layout())->addWidget(area);
+}
+
+void StudentEditWindow::LoadStudentIntoEditor() {
+    if (!connection_ || !LoadStudentFields(*connection_, loadedNumber_, loaded_)) {
+        // Gone meanwhile: the save finds no row to change and says so.
+        loaded_ = StudentFields();
+    }
+    const StudentFields& f = loaded_;
+    numberBox_->setText(loadedNumber_);
+    customNumberBox_->setText(f.customNumber);
+    nameBox_->setText(f.name);
+    sexBox_->setCurrentIndex(sexBox_->findText(f.sex));
+    ethnicBox_->setEditText(f.ethnicGroup);
+    idNumberBox_->setText(f.idNumber);
+    birthBox_->TextBox()->setText(f.birthText);
+    ShowPickCode(categoryBox_, connection_, picklists::StudentCategories(), f.category);
+    educationBox_->setText(f.education);
+    sourceSchoolBox_->setText(f.sourceSchool);
+    if (f.enrolmentDate.isValid()) enrolmentBox_->setDate(f.enrolmentDate);
+    mobileBox_->setText(f.mobile);
+    secondPhoneBox_->setText(f.secondPhone);
+    homePhoneBox_->setText(f.homePhone);
+    qqBox_->setText(f.qq);
+    weChatBox_->setText(f.weChat);
+    emailBox_->setText(f.email);
+    parentNameBox_->setText(f.parentName);
+    parentContactBox_->setText(f.parentContact);
+    addressBox_->setText(f.address);
+    institutionBox_->setText(f.institution);
+    remarksBox_->setText(f.remarks);
+    discountKindBox_->TextBox()->setText(f.discountKind);
+    discountValueBox_->setText(f.discountText.isEmpty() ? QStringLiteral("0") : f.discountText);
+}
+
+void StudentEditWindow::ShowStudentEditState() {
+    basicArea_->setEnabled(true);
+    contactArea_->setEnabled(true);
+    newButton_->setEnabled(false);
+    modifyButton_->setEnabled(false);
+    saveButton_->setEnabled(true);
+    nameBox_->setFocus();
+}
+
+void StudentEditWindow::ShowStudentViewState() {
+    institutionPicker_->Close();
+    basicArea_->setEnabled(false);
+    contactArea_->setEnabled(false);
+    newButton_->setEnabled(true);
+    modifyButton_->setEnabled(true);
+    saveButton_->setEnabled(false);
+    (newButton_->isHidden() ? modifyButton_ : newButton_)->setFocus();
+}
+
+void StudentEditWindow::ClearStudentEditor() {
+    for (QLineEdit* box :
+         {customNumberBox_, nameBox_, idNumberBox_, mobileBox_, secondPhoneBox_, homePhoneBox_, qqBox_,
+          weChatBox_, emailBox_, parentNameBox_, parentContactBox_, addressBox_, remarksBox_})
+        box->clear();
+    discountValueBox_->setText(QStringLiteral("0"));
+    // The next student is another person: the previous one's photo does not go with him.
+    photoBox_->ClearPhoto();
+    numberBox_->clear();
+}
+
+void StudentEditWindow::AddNew() {
+    ShowStudentEditState();
+    ClearStudentEditor();
+}
+
+void StudentEditWindow::Modify() { ShowStudentEditState(); }
+
+StudentFields StudentEditWindow::ReadBoxes() const {
+    StudentFields f;
+    f.customNumber = customNumberBox_->text();
+    f.name = nameBox_->text();
+    f.idNumber = idNumberBox_->text();
+    f.birthText = birthBox_->TextBox()->text();
+    f.enrolmentDate = enrolmentBox_->date();
+    f.sex = sexBox_->currentText();
+    f.ethnicGroup = ethnicBox_->currentText();
+    f.education = educationBox_->text();
+    f.sourceSchool = sourceSchoolBox_->text();
+    f.category = CurrentPickCode(categoryBox_);
+    f.mobile = mobileBox_->text();
+    f.secondPhone = secondPhoneBox_->text();
+    f.homePhone = homePhoneBox_->text();
+    f.qq = qqBox_->text();
+    f.weChat = weChatBox_->text();
+    f.email = emailBox_->text();
+    f.parentName = parentNameBox_->text();
+    f.parentContact = parentContactBox_->text();
+    f.address = addressBox_->text();
+    f.institution = institutionBox_->text();
+    f.remarks = remarksBox_->text();
+    f.discountKind = discountKindBox_->TextBox()->text();
+    f.discountText = discountValueBox_->text();
+    return f;
+}
+
+void StudentEditWindow::Save() {
+    if (!connection_) {
+        messages::ShowMessage(messages::SaveFailedText, this);
+        return;
+    }
+    StudentSaveInput input;
+    input.isNew = editMode_ != app::EditModeModify;
+    input.loadedNumber = loadedNumber_;
+    input.loadedCustomNumber = loaded_.customNumber;
+    input.loadedIdNumber = loaded_.idNumber;
+    input.fields = ReadBoxes();
+    input.photo = photoBox_->Bytes();
+    const StudentSaveResult result = SaveStudent(*connection_, input);
+    if (!result.ok) {
+        messages::ShowMessage(result.message, this);
+        return;
+    }
+    numberBox_->setText(result.studentNumber);
+    ShowStudentViewState();
+}
