@@ -6,7 +6,9 @@
 
 #include "AboutWindow.h"
 #include "BackupWindow.h"
+#include "ClassSignInWindow.h"
 #include "InstitutionManagementWindow.h"
+#include "LessonHourReviewWindow.h"
 #include "Messages.h"
 #include "OrganisationSettingsWindow.h"
 #include "PasswordChangeWindow.h"
@@ -86,4 +88,6 @@ void RegisterShellOpeners() {
 
     RegisterOpener(QStringLiteral("图形按钮3"), &TeachingPlanManagementWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮5"), &TeachingClassManagementWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮6"), &ClassSignInWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮7"), &LessonHourReviewWindow::Open);
 }
