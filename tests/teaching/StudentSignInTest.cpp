@@ -249,6 +249,32 @@ class StudentSignInTest : public QObject {
         QCOMPARE(SignInStudentForLesson(*db_, Input()).refusal, signintexts::ChargeSaveFailed);
     }
 
+    // The duplicate test and the signed-in list seek the one-charge-per-lesson index: no scan of the
+    // charges, however many there are.
+    void queryPlansSeekTheIndex() {
+        const QVariantList lesson = {kPlan, QStringLiteral("S01"), kNow.date(), kNow.date().addDays(1)};
+        const QList<QPair<QString, QVariantList>> queries = {
+            {QStringLiteral("select count(*) from 消费记录表 c where c.消费课程=? and c.上课时段=? and "
+                            "c.上课日期>=? and "
+                            "c.上课日期<? and c.消费人=?"),
+             lesson + QVariantList{QStringLiteral("2026030001")}},
+            {QStringLiteral("select c.消费记录号, s.姓名 from 消费记录表 c left join 学生信息表 s on "
+                            "s.学生编号=c.消费人 "
+                            "where c.消费课程=? and c.上课时段=? and c.上课日期>=? and c.上课日期<? order by "
+                            "c.消费记录号"),
+             lesson}};
+        for (const auto& [sql, values] : queries) {
+            Recordset plan(*db_);
+            QVERIFY(plan.OpenQuery(QStringLiteral("explain query plan ") + sql, values));
+            QStringList steps;
+            for (; !plan.AtEnd(); plan.MoveNext()) steps << plan.ReadText(3);
+            qInfo("%s", qPrintable(steps.join(QStringLiteral(" | "))));
+            QVERIFY(steps.first().startsWith(QStringLiteral("SEARCH c USING")));
+            QVERIFY(steps.first().contains(QStringLiteral("UX_消费记录表_课程时段日期学生")));
+            QVERIFY(!steps.join(' ').contains(QStringLiteral("SCAN")));
+        }
+    }
+
     // End to end offscreen: a scanned key signs in once, the scanner's Enter does not charge again, the
     // list shows the charge, the key is selected for the next scan; balance and plan hours are right.
     void scannedEndToEnd() {
