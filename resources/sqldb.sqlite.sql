@@ -217,6 +217,10 @@ CREATE INDEX IF NOT EXISTS IX_消费记录表_消费人 ON 消费记录表 (消�
 CREATE INDEX IF NOT EXISTS IX_消费记录表_消费课程 ON 消费记录表 (消费课程);
 
 CREATE INDEX IF NOT EXISTS IX_消费记录表_上课日期 ON 消费记录表 (上课日期);
+-- One charge per student for one lesson: plan, slot attended, day. A second scan or a second
+-- workstation is refused by the database itself. NULLs count as distinct here, as the filter on SQL
+-- Server makes them.
+CREATE UNIQUE INDEX IF NOT EXISTS UX_消费记录表_课程时段日期学生 ON 消费记录表 (消费课程, 上课时段, 上课日期, 消费人);
 
 -- Teachers; 删除状态 '已删除' marks a soft-deleted row.
 CREATE TABLE IF NOT EXISTS 教师信息表 (

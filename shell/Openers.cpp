@@ -6,8 +6,10 @@
 
 #include "AboutWindow.h"
 #include "BackupWindow.h"
+#include "ClassSignInWindow.h"
 #include "FinancialDataWindow.h"
 #include "InstitutionManagementWindow.h"
+#include "LessonHourReviewWindow.h"
 #include "Messages.h"
 #include "OrganisationSettingsWindow.h"
 #include "PasswordChangeWindow.h"
@@ -16,6 +18,7 @@
 #include "StudentManagementWindow.h"
 #include "SystemInitialisationWindow.h"
 #include "TeachingClassManagementWindow.h"
+#include "TeachingPlanManagementWindow.h"
 #include "UserManagementWindow.h"
 
 namespace {
@@ -87,5 +90,8 @@ void RegisterShellOpeners() {
 
     RegisterOpener(QStringLiteral("图形按钮1"), &StudentManagementWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮4"), &FinancialDataWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮3"), &TeachingPlanManagementWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮5"), &TeachingClassManagementWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮6"), &ClassSignInWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮7"), &LessonHourReviewWindow::Open);
 }

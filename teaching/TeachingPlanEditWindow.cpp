@@ -14,14 +14,16 @@
 #include "Database.h"
 #include "Messages.h"
 #include "PickList.h"
+#include "TeachingWindow.h"
 
 namespace {
 
-Connection* MainConnection() { return app::state().MainConnection; }
+using teachingui::MainConnection;
+using teachingui::MakeButton;
+using teachingui::MakeEditBox;
 
 QComboBox* MakeCombo(const QString& name, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
+    auto* combo = teachingui::MakeCombo(name, parent);
     combo->setMinimumWidth(200);
     return combo;
 }
@@ -32,19 +34,6 @@ QDateEdit* MakeDateBox(const QString& name, QWidget* parent) {
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
     return box;
-}
-
-QLineEdit* MakeEditBox(const QString& name, const QString& text, QWidget* parent) {
-    auto* box = new QLineEdit(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 }  // namespace
