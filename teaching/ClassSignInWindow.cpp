@@ -129,6 +129,7 @@ void ClassSignInWindow::QueryWeeklyLessons() {
     students_->ClearGrid();
     teachingui::FillGrid(*lessons_, [&](Recordset& rs) { return OpenSignInLessons(rs, filter); });
     teachingui::SetColumnWidths(*lessons_, {30, 100, 0, 100});
+    teachingui::WidenColumnsToTexts(*lessons_, 4);
     lessons_->SetCurrentCell(1, 1);
     loading_ = false;
     SelectWeeklyLesson();

@@ -140,6 +140,7 @@ void LessonHourReviewWindow::RefreshPlans() {
         teachingui::FillGrid(*plans_,
                              [&](Recordset& rs) { return OpenReviewPlans(rs, teacher, semester, reviewed); });
         plans_->SetColumnWidth(1, 0);
+        teachingui::WidenColumnsToTexts(*plans_, 2);
     }
     plans_->SetCurrentCell(1, 1);
     loading_ = false;
@@ -159,6 +160,7 @@ void LessonHourReviewWindow::SelectPlan() {
         return;
     }
     teachingui::FillGrid(*students_, [&](Recordset& rs) { return OpenPlanStudentHours(rs, plan); });
+    teachingui::WidenColumnsToTexts(*students_, 1);
 }
 
 void LessonHourReviewWindow::Mark(bool reviewed) {

@@ -119,12 +119,17 @@ void TeachingPlanManagementWindow::BuildRightPane() {
     auto* refreshButton = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), query);
     auto* queryLayout = new QHBoxLayout(query);
     queryLayout->setContentsMargins(6, 4, 6, 4);
-    queryLayout->addWidget(teachingui::MakeLabel(QStringLiteral("学期"), query));
+    const auto label = [query](const QString& name, const QString& caption) {
+        QLabel* made = teachingui::MakeLabel(caption, query);
+        made->setObjectName(name);
+        return made;
+    };
+    queryLayout->addWidget(label(QStringLiteral("标签2"), QStringLiteral("学期")));
     queryLayout->addWidget(semester_);
     queryLayout->addSpacing(12);
-    queryLayout->addWidget(teachingui::MakeLabel(QStringLiteral("查询字段"), query));
+    queryLayout->addWidget(label(QStringLiteral("标签1"), QStringLiteral("查询字段")));
     queryLayout->addWidget(searchField_);
-    queryLayout->addWidget(teachingui::MakeLabel(QStringLiteral("关键词"), query));
+    queryLayout->addWidget(label(QStringLiteral("标签3"), QStringLiteral("关键词")));
     queryLayout->addWidget(keyword_, 1);
     queryLayout->addWidget(searchButton);
     queryLayout->addWidget(refreshButton);
@@ -295,6 +300,7 @@ void TeachingPlanManagementWindow::RefreshPlanList() {
     }
     planGrid_->SetDefaultRowHeight(50);
     planGrid_->SetColumnWidth(1, 0);
+    teachingui::WidenColumnsToTexts(*planGrid_, 2);
     planGrid_->SetCurrentCell(1, 1);
     loading_ = false;
     SelectPlanRow();

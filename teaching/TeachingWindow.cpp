@@ -1,10 +1,12 @@
 #include "TeachingWindow.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 #include "AppState.h"
 #include "Database.h"
@@ -63,6 +65,21 @@ void SetColumnWidths(ListGrid& grid, std::initializer_list<int> widths) {
     for (const int width : widths) {
         if (width >= 0) grid.SetColumnWidth(column, width);
         ++column;
+    }
+}
+
+void WidenColumnsToTexts(ListGrid& grid, int first) {
+    constexpr int kPadding = 16;
+    constexpr int kRowsMeasured = 200;
+    constexpr int kWidest = 300;
+    const QFontMetrics metrics = grid.fontMetrics();
+    const int rows = std::min(grid.RowCount(), kRowsMeasured + 1);
+    for (int column = first; column < grid.ColumnCount(); ++column) {
+        if (grid.ColumnWidth(column) <= 0) continue;  // hidden on purpose
+        int width = 0;
+        for (int row = 0; row < rows; ++row)
+            width = std::max(width, metrics.horizontalAdvance(grid.CellText(row, column)) + kPadding);
+        if (width > grid.ColumnWidth(column)) grid.SetColumnWidth(column, std::min(kWidest, width));
     }
 }
 

@@ -37,6 +37,11 @@ bool FillGrid(ListGrid& grid, const std::function<bool(Recordset&)>& query);
 // Column widths in order; a negative entry keeps the filler's width.
 void SetColumnWidths(ListGrid& grid, std::initializer_list<int> widths);
 
+// The filler shares the grid's width among the columns, which leaves a list of many columns unreadable
+// in a narrow grid: the shown columns from `first` on are widened to their header and texts (the first
+// rows measured). A column already wide enough keeps its width.
+void WidenColumnsToTexts(ListGrid& grid, int first);
+
 // Raises the open window of that kind, or creates one centred in the main window with the given size.
 template <typename Window>
 void OpenWorkspace(QWidget* mainWindow, QSize designed) {

@@ -126,6 +126,12 @@ class AttendanceListsTest : public QObject {
         QCOMPARE(lessons->RowCount(), 2);
         QCOMPARE(app::state().SelectedWeeklyLessonNumber, QStringLiteral("P20260300101"));
         QCOMPARE(app::state().SelectedPlanNumber, QStringLiteral("P202603001"));
+        // Filled before the window is shown: the columns the filler sized still show their headers.
+        for (int column = 4; column < lessons->ColumnCount(); ++column)
+            QVERIFY2(lessons->ColumnWidth(column) >
+                         lessons->fontMetrics().horizontalAdvance(lessons->CellText(0, column)),
+                     qPrintable(lessons->CellText(0, column)));
+        QCOMPARE(lessons->ColumnWidth(2), 0);
         Find<QTabBar>(window, "高级选择夹1")->setCurrentIndex(1);  // 星期一: nothing
         QCOMPARE(lessons->RowCount(), 1);
         QVERIFY(app::state().SelectedWeeklyLessonNumber.isEmpty());

@@ -166,6 +166,16 @@ class PlanManagementTest : public QObject {
         QCOMPARE(weekly->RowCount(), 3);
         QCOMPARE(Find<QLabel>(window, "标签_当前授课计划")->text(),
                  QStringLiteral("课程：数学，教师：赵老师，对象：数学班"));
+        // Fifteen columns in the grid beside the weekly group: each still shows its header and dates.
+        for (int column = 2; column < plans->ColumnCount(); ++column)
+            QVERIFY2(plans->ColumnWidth(column) >
+                         plans->fontMetrics().horizontalAdvance(plans->CellText(0, column)),
+                     qPrintable(plans->CellText(0, column)));
+        QVERIFY(plans->ColumnWidth(8) > plans->fontMetrics().horizontalAdvance(plans->CellText(1, 8)));
+        QCOMPARE(plans->ColumnWidth(1), 0);
+        QCOMPARE(Find<QLabel>(window, "标签2")->text(), QStringLiteral("学期"));
+        QCOMPARE(Find<QLabel>(window, "标签1")->text(), QStringLiteral("查询字段"));
+        QCOMPARE(Find<QLabel>(window, "标签3")->text(), QStringLiteral("关键词"));
 
         owners->SetCurrentCell(2, 2);  // the other 赵老师
         QCOMPARE(plans->RowCount(), 2);
