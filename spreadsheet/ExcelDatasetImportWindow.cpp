@@ -75,18 +75,13 @@ ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, Impor
     texts.dropSelection = SelectAfterMove::SamePosition;
     panel_ = new FieldPairPanel(texts, this);
     panel_->SetCaptionPrefixes(QStringLiteral("拟供值的EXCEL列数"), QStringLiteral("拟修改字段"));
-    auto* sheetRow = new QHBoxLayout;
     sheetName_ = edit(QStringLiteral("编辑框_工作表名称"), QStringLiteral("sheet1"));
     tableName_ = new QComboBox(this);
     tableName_->setObjectName(QStringLiteral("组合框_目标表名"));
     tableName_->addItems({TableName(ImportTargetTable::Students), TableName(ImportTargetTable::Teachers)});
     tableName_->setCurrentText(TableName(target_));
-    sheetRow->addWidget(new QLabel(QStringLiteral("工作表(sheet)名称"), this));
-    sheetRow->addWidget(sheetName_);
-    sheetRow->addStretch();
-    sheetRow->addWidget(new QLabel(QStringLiteral("目标表名"), this));
-    sheetRow->addWidget(tableName_);
-    layout->addLayout(sheetRow);
+    panel_->AddAboveReadButtons(QStringLiteral("工作表(sheet)名称"), sheetName_, QStringLiteral("目标表名"),
+                                tableName_);
     layout->addWidget(panel_, 1);
 
     auto* numberGroup = new QGroupBox(this);
@@ -127,6 +122,9 @@ ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, Impor
                        "4. 建议自动编号，否则编号须符合系统的编号规则且不重复。\n"
                        "5. 起始行为列名行，每一列都必须有列名。"));
     layout->addWidget(rules);
+    ChainTabOrder(QList<QWidget*>{path_, choose, startColumn_, endColumn_, startRow_, endRow_} +
+                  panel_->TabChain() + QList<QWidget*>{numbering_, runButton_, rules});
+    PressFocusedButtonOnEnter(this);
 
     connect(choose, &QPushButton::clicked, this, &ExcelDatasetImportWindow::ChooseFile);
     connect(panel_->readSource, &QPushButton::clicked, this, &ExcelDatasetImportWindow::ReadSheetColumns);

@@ -1,7 +1,14 @@
 #include "FieldListMovesWindow.h"
 
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 bool MoveSelectedItem(QListWidget* from, QListWidget* to, SelectAfterMove select) {
     QListWidgetItem* item = from->currentItem();
@@ -45,6 +52,34 @@ void MoveSelectedBy(QListWidget* list, int step) {
 }
 }  // namespace
 
+namespace {
+class PressOnEnter : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            (key->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto* button = static_cast<QPushButton*>(watched);
+        if (button->isEnabled()) button->click();
+        return true;
+    }
+};
+}  // namespace
+
+void ChainTabOrder(const QList<QWidget*>& widgets) {
+    for (qsizetype i = 1; i < widgets.size(); ++i) QWidget::setTabOrder(widgets[i - 1], widgets[i]);
+}
+
+void PressFocusedButtonOnEnter(QWidget* window) {
+    auto* filter = new PressOnEnter(window);
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->autoDefault() && !button->isDefault()) button->installEventFilter(filter);
+    }
+}
+
 void MoveSelectedItemUp(QListWidget* list) { MoveSelectedBy(list, -1); }
 void MoveSelectedItemDown(QListWidget* list) { MoveSelectedBy(list, 1); }
 
@@ -53,13 +88,6 @@ QStringList ItemTexts(const QListWidget* list) {
     for (int i = 0; i < list->count(); ++i) texts.append(list->item(i)->text());
     return texts;
 }
-
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 FieldPairPanel::FieldPairPanel(const FieldPairTexts& texts, QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
@@ -101,15 +129,18 @@ FieldPairPanel::FieldPairPanel(const FieldPairTexts& texts, QWidget* parent) : Q
     QPushButton* targetUp = button(QStringLiteral("按钮_上移接收字段"), QStringLiteral("上移"));
     QPushButton* targetDown = button(QStringLiteral("按钮_下移接收字段"), QStringLiteral("下移"));
 
-    QGroupBox* sourceHalf = half(texts.sourceHalfName, texts.sourceHalfCaption);
-    auto* source = new QGridLayout(sourceHalf);
-    source->addWidget(readSource, 0, 0, 1, 3);
-    source->addWidget(boxed(sourceHalf, sourceFields, {}, texts.sourceCaption), 1, 0);
+    // Row 0 of each half is kept for AddAboveReadButtons.
+    sourceHalf_ = half(texts.sourceHalfName, texts.sourceHalfCaption);
+    auto* source = new QGridLayout(sourceHalf_);
+    source->addWidget(readSource, 1, 0, 1, 3);
+    source->addWidget(boxed(sourceHalf_, sourceFields, {}, texts.sourceCaption), 2, 0);
     auto* sourceButtons = new QVBoxLayout;
     for (QPushButton* b : {pickSource, dropSource, sourceUp, sourceDown}) sourceButtons->addWidget(b);
-    source->addLayout(sourceButtons, 1, 1);
-    chosenSourceGroup = boxed(sourceHalf, chosenSource, QStringLiteral("分组框6"), texts.chosenSourceCaption);
-    source->addWidget(chosenSourceGroup, 1, 2);
+    source->addLayout(sourceButtons, 2, 1);
+    chosenSourceGroup =
+        boxed(sourceHalf_, chosenSource, QStringLiteral("分组框6"), texts.chosenSourceCaption);
+    source->addWidget(chosenSourceGroup, 2, 2);
+    sourceChain_ = {readSource, sourceFields, pickSource, dropSource, sourceUp, sourceDown, chosenSource};
 
     rowsBar = new QProgressBar(this);
     rowsBar->setObjectName(QStringLiteral("进度条1"));
@@ -118,24 +149,35 @@ FieldPairPanel::FieldPairPanel(const FieldPairTexts& texts, QWidget* parent) : Q
     rowsBar->setValue(0);
     movingHint = new QLabel(QString(20, u'>'), this);
     movingHint->setObjectName(QStringLiteral("透明标签_数据移动提示"));
+    // The growing hint shows what fits between the halves; showing it must not widen the window.
+    movingHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    QSizePolicy keepPlace = movingHint->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    movingHint->setSizePolicy(keepPlace);
     movingHint->hide();
-    auto* middle = new QVBoxLayout;
+    auto* middleColumn = new QWidget(this);
+    middleColumn->setFixedWidth(movingHint->fontMetrics().horizontalAdvance(QString(8, u'>')));
+    auto* middle = new QVBoxLayout(middleColumn);
+    middle->setContentsMargins(0, 0, 0, 0);
     middle->addWidget(rowsBar, 1, Qt::AlignHCenter);
     middle->addWidget(movingHint);
 
-    QGroupBox* targetHalf = half(texts.targetHalfName, texts.targetHalfCaption);
-    auto* target = new QGridLayout(targetHalf);
-    target->addWidget(readTarget, 0, 0, 1, 3);
-    chosenTargetGroup = boxed(targetHalf, chosenTarget, QStringLiteral("分组框8"), texts.chosenTargetCaption);
-    target->addWidget(chosenTargetGroup, 1, 0);
+    targetHalf_ = half(texts.targetHalfName, texts.targetHalfCaption);
+    auto* target = new QGridLayout(targetHalf_);
+    target->addWidget(readTarget, 1, 0, 1, 3);
+    chosenTargetGroup =
+        boxed(targetHalf_, chosenTarget, QStringLiteral("分组框8"), texts.chosenTargetCaption);
+    target->addWidget(chosenTargetGroup, 2, 0);
     auto* targetButtons = new QVBoxLayout;
     for (QPushButton* b : {pickTarget, dropTarget, targetUp, targetDown}) targetButtons->addWidget(b);
-    target->addLayout(targetButtons, 1, 1);
-    target->addWidget(boxed(targetHalf, targetFields, {}, texts.targetCaption), 1, 2);
+    target->addLayout(targetButtons, 2, 1);
+    target->addWidget(boxed(targetHalf_, targetFields, {}, texts.targetCaption), 2, 2);
+    targetChain_ = {readTarget, chosenTarget, pickTarget, dropTarget, targetUp, targetDown, targetFields};
 
-    layout->addWidget(sourceHalf, 1);
-    layout->addLayout(middle);
-    layout->addWidget(targetHalf, 1);
+    layout->addWidget(sourceHalf_, 1);
+    layout->addWidget(middleColumn);
+    layout->addWidget(targetHalf_, 1);
+    ChainTabOrder(TabChain());
 
     auto move = [this](QPushButton* b, QListWidget* from, QListWidget* to, SelectAfterMove select) {
         connect(b, &QPushButton::clicked, this, [=, this] {
@@ -157,6 +199,30 @@ void FieldPairPanel::SetCaptionPrefixes(const QString& chosenSourcePrefix,
                                         const QString& chosenTargetPrefix) {
     chosenSourcePrefix_ = chosenSourcePrefix;
     chosenTargetPrefix_ = chosenTargetPrefix;
+}
+
+void FieldPairPanel::AddAboveReadButtons(const QString& sourceLabel, QWidget* sourceBox,
+                                         const QString& targetLabel, QWidget* targetBox) {
+    auto place = [](QGroupBox* half, const QString& label, QWidget* box) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(label, half));
+        row->addWidget(box, 1);
+        static_cast<QGridLayout*>(half->layout())->addLayout(row, 0, 0, 1, 3);
+    };
+    place(sourceHalf_, sourceLabel, sourceBox);
+    place(targetHalf_, targetLabel, targetBox);
+    sourceBox_ = sourceBox;
+    targetBox_ = targetBox;
+    ChainTabOrder(TabChain());
+}
+
+QList<QWidget*> FieldPairPanel::TabChain() const {
+    QList<QWidget*> chain;
+    if (sourceBox_) chain.append(sourceBox_);
+    chain += sourceChain_;
+    if (targetBox_) chain.append(targetBox_);
+    chain += targetChain_;
+    return chain;
 }
 
 void FieldPairPanel::UpdateCaptions() {

@@ -20,10 +20,16 @@ bool MoveSelectedItem(QListWidget* from, QListWidget* to, SelectAfterMove select
 void MoveSelectedItemUp(QListWidget* list);
 void MoveSelectedItemDown(QListWidget* list);
 // The item texts in order.
-
 QStringList ItemTexts(const QListWidget* list);
 
+#include <QList>
 #include <QWidget>
+
+// Tab visits the widgets in this order.
+void ChainTabOrder(const QList<QWidget*>& widgets);
+// Enter and Return press whichever of the window's buttons has the focus. Their buttons are not
+// auto-default, so Enter in an edit box presses nothing.
+void PressFocusedButtonOnEnter(QWidget* window);
 
 class QGroupBox;
 class QLabel;
@@ -48,6 +54,11 @@ class FieldPairPanel : public QWidget {
     FieldPairPanel(const FieldPairTexts& texts, QWidget* parent);
     // Group captions with the counts: prefix + "(" + count + ")".
     void SetCaptionPrefixes(const QString& chosenSource, const QString& chosenTarget);
+    // A labelled box above each half's read button (the sheet name, the target table).
+    void AddAboveReadButtons(const QString& sourceLabel, QWidget* sourceBox, const QString& targetLabel,
+                             QWidget* targetBox);
+    // The panel's controls in their Tab order.
+    QList<QWidget*> TabChain() const;
 
     QListWidget *sourceFields, *chosenSource, *chosenTarget, *targetFields;
     QGroupBox *chosenSourceGroup, *chosenTargetGroup;
@@ -58,4 +69,7 @@ class FieldPairPanel : public QWidget {
   private:
     void UpdateCaptions();
     QString chosenSourcePrefix_, chosenTargetPrefix_;
+    QGroupBox *sourceHalf_, *targetHalf_;
+    QWidget *sourceBox_ = nullptr, *targetBox_ = nullptr;
+    QList<QWidget*> sourceChain_, targetChain_;
 };

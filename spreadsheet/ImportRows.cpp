@@ -273,8 +273,9 @@ ImportSummary ImportSheetRows(Connection& connection, const WorkbookSheet& sheet
             const RowValue converted = Convert(*columns[i], sheet.Cell(row, sourceOf[i]));
             refusal = converted.refusal;
             values.append(converted.value);
-            pairsBar.MoveTo(i * (100.0 / columns.size()));
-            columnsBar.MoveTo(i * (100.0 / columns.size()));
+            // Column 0 is the key, not one of the row's pairs.
+            pairsBar.MoveTo(i * (100.0 / (columns.size() - 1)));
+            columnsBar.MoveTo(i * (100.0 / (columns.size() - 1)));
         }
         if (!refusal.isEmpty()) {
             refuse(refusal);

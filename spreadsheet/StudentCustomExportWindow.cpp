@@ -106,6 +106,9 @@ StudentCustomExportWindow::StudentCustomExportWindow(Connection& connection, QWi
     connect(up, &QPushButton::clicked, this, [this] { MoveSelectedItemUp(chosenFields_); });
     connect(down, &QPushButton::clicked, this, [this] { MoveSelectedItemDown(chosenFields_); });
     connect(exportButton, &QPushButton::clicked, this, &StudentCustomExportWindow::Export);
+    ChainTabOrder({tableFields_, all, clear, right, left, up, down, chosenFields_, narrow_, searchField_,
+                   keyword_, exportButton});
+    PressFocusedButtonOnEnter(this);
     FillStudentFieldList();
 }
 

@@ -102,6 +102,9 @@ StudentExcelImportWindow::StudentExcelImportWindow(Connection& connection,
     connect(panel_->readSource, &QPushButton::clicked, this, &StudentExcelImportWindow::ReadSourceFields);
     connect(panel_->readTarget, &QPushButton::clicked, this, &StudentExcelImportWindow::ReadTargetFields);
     connect(runButton_, &QPushButton::clicked, this, &StudentExcelImportWindow::RunImport);
+    ChainTabOrder(QList<QWidget*>{renumber_, path_, choose, headerRowBox_} + panel_->TabChain() +
+                  QList<QWidget*>{runButton_});
+    PressFocusedButtonOnEnter(this);
     ModeChosen();
 }
 

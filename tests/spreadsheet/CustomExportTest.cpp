@@ -18,6 +18,7 @@
 #include "StudentCustomExportWindow.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
+#include "WindowKeys.h"
 #include "Workbook.h"
 
 class CustomExportTest : public QObject {
@@ -88,6 +89,20 @@ class CustomExportTest : public QObject {
         window.findChild<QPushButton*>(QStringLiteral("按钮_清空"))->click();
         QCOMPARE(ItemTexts(table), offered);
         QCOMPARE(chosen->count(), 0);
+    }
+
+    // Tab runs from the table's columns through the buttons between the lists to the chosen ones; Enter
+    // presses the focused button.
+    void keyboardPath() {
+        StudentCustomExportWindow window(*db_);
+        QCOMPARE(TabChain(window),
+                 (QStringList{"列表框_数据表字段", "按钮_全选", "按钮_清空", "按钮_右移", "按钮_左移",
+                              "按钮_上移", "按钮_下移", "列表框_自定义导出字段", "选择框_附加",
+                              "组合框_查询字段", "编辑框_关键词", "按钮_导出到EXCEL"}));
+        auto* all = window.findChild<QPushButton*>(QStringLiteral("按钮_全选"));
+        all->setFocus();
+        QTest::keyClick(all, Qt::Key_Return);
+        QCOMPARE(window.findChild<QListWidget*>(QStringLiteral("列表框_数据表字段"))->count(), 0);
     }
 
     // The chosen columns in the chosen order, live students narrowed by a keyword taken literally.

@@ -18,6 +18,7 @@
 #include "StudentExcelImportWindow.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
+#include "WindowKeys.h"
 #include "Workbook.h"
 #include "WorkbookWriter.h"
 
@@ -186,8 +187,15 @@ class ImportsTest : public QObject {
         request.markLive = true;
         request.lastRow = read.workbook.sheets[0].LastRow();
         request.pairs = {{"姓名", {1}}, {"性别", {2}}};
-        const ImportSummary summary = ImportSheetRows(*db_, read.workbook.sheets[0], request);
+        QList<int> rows, pairs;
+        ImportProgress progress;
+        progress.rows = [&](int v) { rows.append(v); };
+        progress.pairs = [&](int v) { pairs.append(v); };
+        const ImportSummary summary = ImportSheetRows(*db_, read.workbook.sheets[0], request, progress);
         QVERIFY(summary.ok);
+        // Each row's pairs run the bar to its end; the rows bar ends full.
+        QCOMPARE(pairs, (QList<int>{50, 100, 50, 100, 50, 100}));
+        QCOMPARE(rows.last(), 100);
         QCOMPARE(summary.written, 3);
         QCOMPARE(
             Column(*db_, "select 学生编号 || 姓名 from 学生信息表 where 删除状态 = '否' order by 学生编号"),
@@ -303,6 +311,43 @@ class ImportsTest : public QObject {
             Column(*db_,
                    "select 学生编号 || 姓名 || 手机号码 from 学生信息表 where 删除状态 = '否' order by 1"),
             (QStringList{"2026120001张三13800138000", "2026120002李四+8613900139000"}));
+    }
+
+    // Tab runs through each window as it is laid out, and Enter presses the focused button.
+    void keyboardPath() {
+        StudentExcelImportWindow rows(*db_, {});
+        QCOMPARE(
+            TabChain(rows),
+            (QStringList{"组合框_是否重新编号", "编辑框_EXCEL文档", "按钮_选择", "编辑框_EXCEL列名所在行号",
+                         "按钮_读入源字段", "列表框_可导出字段", "按钮_导出字段选择", "按钮_导出字段取消",
+                         "按钮_上移导出字段", "按钮_下移导出字段", "列表框_拟导出字段", "按钮_读入接收字段",
+                         "列表框_拟接收字段", "按钮_接收字段选择", "按钮_接收字段取消", "按钮_上移接收字段",
+                         "按钮_下移接收字段", "列表框_可接收字段", "按钮_执行导入"}));
+        Find<QComboBox>(rows, QStringLiteral("组合框_是否重新编号"))->setCurrentText(QStringLiteral("是"));
+        auto* readTarget = Find<QPushButton>(rows, QStringLiteral("按钮_读入接收字段"));
+        readTarget->setFocus();
+        QTest::keyClick(readTarget, Qt::Key_Return);
+        QVERIFY(Find<QListWidget>(rows, QStringLiteral("列表框_可接收字段"))->count() > 0);
+
+        ExcelDatasetImportWindow dataset(*db_, ImportTargetTable::Students);
+        QCOMPARE(
+            TabChain(dataset),
+            (QStringList{"编辑框_EXCEL文档",  "按钮_选择",         "编辑框_起始列",       "编辑框_终止列",
+                         "编辑框_起始行",     "编辑框_终止行",     "编辑框_工作表名称",   "按钮_读入表列",
+                         "列表框_可导出字段", "按钮_导出字段选择", "按钮_导出字段取消",   "按钮_上移导出字段",
+                         "按钮_下移导出字段", "列表框_拟导出字段", "组合框_目标表名",     "按钮_读入接收字段",
+                         "列表框_拟接收字段", "按钮_接收字段选择", "按钮_接收字段取消",   "按钮_上移接收字段",
+                         "按钮_下移接收字段", "列表框_可接收字段", "组合框_是否自动编号", "按钮_执行导入",
+                         "编辑框_说明"}));
+        // The sheet name and the table belong to their halves.
+        QCOMPARE(Find<QWidget>(dataset, QStringLiteral("编辑框_工作表名称"))->parentWidget()->objectName(),
+                 QStringLiteral("分组框3"));
+        QCOMPARE(Find<QWidget>(dataset, QStringLiteral("组合框_目标表名"))->parentWidget()->objectName(),
+                 QStringLiteral("分组框4"));
+        auto* run = Find<QPushButton>(dataset, QStringLiteral("按钮_执行导入"));
+        run->setFocus();
+        QTest::keyClick(run, Qt::Key_Enter);
+        QCOMPARE(responder_.Last(), QStringLiteral("请选择要导入的 EXCEL文档！"));
     }
 
     // The data-set window's checks, in order, each with its message and nothing written.
