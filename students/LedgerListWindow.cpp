@@ -2,6 +2,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,14 @@ QString LedgerRowNumber(const ListGrid& grid, int row) {
     return grid.CellText(row, 1);
 }
 
+QString SelectedLedgerNumber(const ListGrid& grid) {
+    // A grid that takes the keyboard focus frames its first row without selecting it; only a row the
+    // user chose (shown selected) counts.
+    const QModelIndex current = grid.currentIndex();
+    if (!current.isValid() || !grid.selectionModel()->isSelected(current)) return {};
+    return LedgerRowNumber(grid, grid.CurrentRow());
+}
+
 LedgerListWindow::LedgerListWindow(const QString& objectName, const QString& title,
                                    const QString& commandsTitle, const QString& listName,
                                    const QString& listTitle, QWidget* parent)
@@ -97,9 +106,9 @@ LedgerListWindow::LedgerListWindow(const QString& objectName, const QString& tit
     layout->addWidget(header_);
     layout->addWidget(commands_);
     layout->addWidget(list, 1);
-    connect(grid_, &ListGrid::SelectionChanged, this,
-            [this](int row) { selectedNumber_ = LedgerRowNumber(*grid_, row); });
 }
+
+QString LedgerListWindow::SelectedNumber() const { return SelectedLedgerNumber(*grid_); }
 
 QPushButton* LedgerListWindow::AddCommand(const QString& name, const QString& text) {
     QPushButton* button = MakeLedgerButton(name, text, commands_);
@@ -109,12 +118,11 @@ QPushButton* LedgerListWindow::AddCommand(const QString& name, const QString& te
 
 void LedgerListWindow::FillList(const QStringList& sumColumns, const QList<int>& widths,
                                 const std::function<bool(Recordset&)>& query) {
-    selectedNumber_.clear();
     FillLedgerGrid(*grid_, sumColumns, widths, query);
 }
 
 bool LedgerListWindow::HasSelection(const QString& notSelected) {
-    if (!selectedNumber_.isEmpty()) return true;
+    if (!SelectedNumber().isEmpty()) return true;
     messages::ShowMessage(notSelected, this);
     return false;
 }
@@ -126,7 +134,7 @@ void LedgerListWindow::DeleteSelected(
     if (!HasSelection(notSelected) || !messages::Confirm(question, this)) return;
     Connection* connection = LedgerConnection();
     if (!connection) return;
-    const LedgerResult result = remove(*connection, selectedNumber_, StudentNumber());
+    const LedgerResult result = remove(*connection, SelectedNumber(), StudentNumber());
     if (!result.ok) {
         messages::ShowMessage(result.message, this);
         return;

@@ -43,11 +43,13 @@ QPushButton* MakeLedgerButton(const QString& name, const QString& text, QWidget*
 
 // Fills the grid from the query (totals of sumColumns) and hides the record number in column 1; a failed
 // query leaves the grid empty. The grid gets no current row: nothing is selected after a reload.
-void FillLedgerGrid(ListGrid& grid, const QStringList& sumColumns,
+void FillLedgerGrid(ListGrid& grid, const QStringList& sumColumns, const QList<int>& widths,
                     const std::function<bool(Recordset&)>& query);
 
 // The record number of a grid row (column 1); "" for the header, the totals row and outside the grid.
 QString LedgerRowNumber(const ListGrid& grid, int row);
+// The record number of the current row when it is selected; "" otherwise.
+QString SelectedLedgerNumber(const ListGrid& grid);
 
 struct LedgerResult;
 
@@ -57,7 +59,8 @@ class LedgerListWindow : public QDialog {
     Q_OBJECT
 
   public:
-    QString SelectedNumber() const { return selectedNumber_; }
+    // The record number of the row selected in this window's grid, read when a command runs.
+    QString SelectedNumber() const;
 
   protected:
     LedgerListWindow(const QString& objectName, const QString& title, const QString& commandsTitle,
@@ -87,5 +90,4 @@ class LedgerListWindow : public QDialog {
     QGroupBox* commands_ = nullptr;
     QHBoxLayout* commandRow_ = nullptr;
     ListGrid* grid_ = nullptr;
-    QString selectedNumber_;
 };

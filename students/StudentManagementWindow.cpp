@@ -674,19 +674,27 @@ void StudentManagementWindow::AdjustClasses() {
     OpenStudentClassMembershipWindow(number, this);
 }
 
+// The three ledger windows can change the student's balance (a modify, a delete, a purchase): the list
+// reloads when they close so that it shows the balance as it now is.
 void StudentManagementWindow::ShowTopUpHistory() {
     const QString number = RequireCurrentStudent();
-    if (!number.isEmpty()) OpenTopUpHistoryWindow(number);
+    if (number.isEmpty()) return;
+    OpenTopUpHistoryWindow(number);
+    RefreshStudentList();
 }
 
 void StudentManagementWindow::ShowLessonCharges() {
     const QString number = RequireCurrentStudent();
-    if (!number.isEmpty()) OpenLessonChargeHistoryWindow(number);
+    if (number.isEmpty()) return;
+    OpenLessonChargeHistoryWindow(number);
+    RefreshStudentList();
 }
 
 void StudentManagementWindow::ManagePurchases() {
     const QString number = RequireCurrentStudent();
-    if (!number.isEmpty()) OpenPurchaseListWindow(number);
+    if (number.isEmpty()) return;
+    OpenPurchaseListWindow(number);
+    RefreshStudentList();
 }
 
 void StudentManagementWindow::PrintStudentCards() {

@@ -18,6 +18,7 @@
 #include "Messages.h"
 #include "Settings.h"
 #include "StudentGridColumnsWindow.h"
+#include "StudentLedger.h"
 #include "StudentManagementWindow.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
@@ -181,6 +182,36 @@ class StudentManagementWindowTest : public QObject {
         Find<QComboBox>(window, "组合框_排序方式")->setCurrentIndex(1);
         Click(window, "按钮_刷新");
         QCOMPARE(Keys(*grid), (QStringList{"0001", "0002", "0005", "0003"}));
+    }
+
+    // Each ledger window can change the balance (a delete, a purchase); the list shows it when it returns.
+    void ledgerWindowsLeaveTheNewBalanceInTheList_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("top-up history") << "超级按钮_充值历史明细"
+                                        << "学生充值明细";
+        QTest::newRow("lesson charges") << "超级按钮_上课消费明细"
+                                        << "学生消费明细";
+        QTest::newRow("purchases") << "超级按钮_非课程消费管理"
+                                   << "学生非课消费管理";
+    }
+    void ledgerWindowsLeaveTheNewBalanceInTheList() {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        StudentManagementWindow window;
+        auto* grid = Find<ListGrid>(window, "高级表格1");
+        const int balance = int(Headers(*grid).indexOf(QStringLiteral("充值余额")));
+        QVERIFY(balance > 0);
+        QCOMPARE(grid->CellText(1, balance), QStringLiteral("￥0.00"));
+        WhenModalOpens([this, title](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), title);
+            QVERIFY(SaveNewTopUp(*db_, {QStringLiteral("2024010001"), {}, "2024-05-01 9:0:0", "25.5", "学费"},
+                                 "admin")
+                        .ok);
+        });
+        Click(window, command.toUtf8().constData());
+        QCOMPARE(grid->CellText(1, 2), QStringLiteral("2024010001"));
+        QCOMPARE(grid->CellText(1, balance), QStringLiteral("￥25.50"));
     }
 
     void hostileColumnListAndFailedList() {

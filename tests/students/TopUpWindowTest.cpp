@@ -312,6 +312,31 @@ class TopUpWindowTest : public QObject {
         QCOMPARE(BusyNoticeWindow::OpenCount(), 0);
     }
 
+    // A list that takes the keyboard focus frames its first row without selecting it: no command may
+    // act on a row the user did not choose.
+    void aFocusFrameIsNoSelection() {
+        const LedgerResult saved =
+            SaveNewTopUp(*db_, {kStudent, QStringLiteral("王芳"), "2024-03-05 9:0:0", "30", "学费"}, "admin");
+        QVERIFY(saved.ok);
+        TopUpHistoryWindow history(kStudent);
+        history.show();
+        history.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&history));
+        auto* grid = Find<ListGrid>(history, "高级表格1");
+        grid->setFocus(Qt::TabFocusReason);
+        QCOMPARE(grid->CurrentRow(), 1);
+        QVERIFY(!grid->selectionModel()->isSelected(grid->currentIndex()));
+        QCOMPARE(history.SelectedNumber(), QString());
+        Click(history, "按钮_删除充值记录");
+        QCOMPARE(responder_.shown, QStringList{"没有明细被选择！"});
+        QVERIFY(ReadTopUp(*db_, saved.number).found);
+
+        // Moving onto the row with the keyboard selects it.
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Up);
+        QCOMPARE(history.SelectedNumber(), saved.number);
+    }
+
   private:
     messages::TestResponder responder_;
     std::unique_ptr<Connection> db_;
