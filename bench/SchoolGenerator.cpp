@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QStringList>
 #include <random>
 
@@ -54,7 +55,7 @@ class Generator {
         }
         if (!Codes() || !Institutions() || !Users() || !Teachers() || !Students() || !Classes() || !Plans() ||
             !TopUps() || !Charges() || !TeachingRecords() || !Purchases()) {
-            *error = c_.LastError();
+            *error = reason_.isEmpty() ? c_.LastError() : reason_;
             return false;
         }
         for (const QString& index : indexes) {
@@ -309,26 +310,58 @@ class Generator {
         return true;
     }
 
-    // Lesson charges of the members of a plan's class.
+    // Lesson charges of the members of a plan's class. A student is charged once per lesson (plan, slot,
+    // day), as the unique index on the charges demands: the charges of a day are drawn at random and a
+    // lesson and student already charged that day is drawn again. The days come in order, so only the
+    // current day's charges are remembered.
     bool Charges() {
         QHash<QDate, int> sequences;
         const QString insert = QStringLiteral(
             "insert into 消费记录表 (消费记录号, 消费人, 消费课程, 消费课时, 课时单价, 上课日期, 上课时段, "
             "消费时间, "
             "消费金额, 消费事由, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const qint64 slotCount = timeSlots_.size();
+        const qint64 memberCount = s_.membersPerClass;
+        // Members of a class are distinct students (see Classes), so (plan, slot, member) is a lesson and
+        // student. Half the day's lessons at most, so that redrawing stays quick.
+        const qint64 lessonsPerDay = qint64(s_.plans) * slotCount * memberCount;
+        const int days = std::max(1, s_.lessonCharges / 5000 + 1);
+        if (qint64(s_.lessonCharges / days + 1) * 2 > lessonsPerDay) {
+            reason_ =
+                QStringLiteral("too many lesson charges a day for the plans, time slots and class members");
+            return false;
+        }
+        QSet<qint64> charged;
+        QDate chargedDay;
         for (int i = 0; i < s_.lessonCharges; ++i) {
             const QDate day = SpreadDay(i, s_.lessonCharges, 5000);
-            const int plan = Uniform(0, s_.plans - 1);
+            if (day != chargedDay) {
+                charged.clear();
+                chargedDay = day;
+            }
+            int plan, slot, member;
+            do {
+                plan = Uniform(0, s_.plans - 1);
+                slot = Uniform(0, int(slotCount) - 1);
+                member = Uniform(0, int(memberCount) - 1);
+            } while (!Insert(charged, (plan * slotCount + slot) * memberCount + member));
             const int hours = Uniform(1, 3);
             const double price = Uniform(400, 2000) / 10.0;
             if (!Exec(insert,
-                      {LedgerKey(QStringLiteral("X"), day, sequences), Pick(members_[planClasses_[plan]]),
-                       plans_[plan], hours, price, day, Pick(timeSlots_),
+                      {LedgerKey(QStringLiteral("X"), day, sequences), members_[planClasses_[plan]][member],
+                       plans_[plan], hours, price, day, timeSlots_[slot],
                        QDateTime(day, QTime(Uniform(8, 20), 0)), std::round(price * hours * 100.0) / 100.0,
                        QStringLiteral("听课消费"), QStringLiteral("admin")}))
                 return false;
         }
         return true;
+    }
+
+    // True when the value was not in the set yet.
+    static bool Insert(QSet<qint64>& set, qint64 value) {
+        const qsizetype before = set.size();
+        set.insert(value);
+        return set.size() != before;
     }
 
     bool TeachingRecords() {
@@ -386,6 +419,7 @@ class Generator {
     QStringList classSemesters_, planTeachers_;
     QList<int> planClasses_;
     QList<QStringList> members_;
+    QString reason_;  // why a step failed when no statement did
 };
 
 }  // namespace

@@ -43,17 +43,14 @@ bool MakeLedger(Connection& db) {
         "insert into 消费记录表 (消费记录号, 消费人, 消费课程, 消费课时, 课时单价, 上课日期, 上课时段, "
         "消费时间, 消费金额, 消费事由, 经手人) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     for (int i = 0; i < 100000; ++i) {
-        const QList<QVariant> values = {QStringLiteral("X%1").arg(i, 12, 10, QLatin1Char('0')),
-                                        QStringLiteral("2026%1").arg(i % 20000, 6, 10, QLatin1Char('0')),
-                                        QStringLiteral("K%1").arg(i % 50),
-                                        2.0,
-                                        85.5,
-                                        QStringLiteral("2026-03-05 00:00:00"),
-                                        QStringLiteral("上午"),
-                                        QStringLiteral("2026-03-05 09:30:00"),
-                                        171.0,
-                                        QStringLiteral("上课"),
-                                        QStringLiteral("admin")};
+        const QList<QVariant> values = {
+            QStringLiteral("X%1").arg(i, 12, 10, QLatin1Char('0')),
+            QStringLiteral("2026%1").arg(i % 20000, 6, 10, QLatin1Char('0')),
+            QStringLiteral("K%1").arg(i % 50), 2.0, 85.5,
+            // One charge per student and lesson: a day per 20,000.
+            QDate(2026, 3, 5).addDays(i / 20000).toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+            QStringLiteral("上午"), QStringLiteral("2026-03-05 09:30:00"), 171.0, QStringLiteral("上课"),
+            QStringLiteral("admin")};
         for (int v = 0; v < values.size(); ++v) insert.bindValue(v, values[v]);
         if (!insert.exec()) return false;
     }

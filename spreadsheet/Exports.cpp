@@ -43,13 +43,13 @@ class Bar {
 // so phone numbers and codes with leading zeros stay as they are.
 enum class ColumnForm { Text, Number, Money, Moment };
 
-bool GridMoment(const QString& text, QDateTime* moment, bool* dateOnly) {
-    QDate date;
-    QTime time;
-    if ((text.size() != 10 && text.size() != 19) || !ParseStoredMoment(text, &date, &time)) return false;
-    *moment = QDateTime(date, time);
-    *dateOnly = text.size() == 10;
-    return true;
+// The writer reads a moment's date and time only. A moment in UTC carries them as they are; a local one
+// asks the system's time zone on every cell it is made for.
+QDateTime WrittenMoment(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
+
+// A grid cell text in the stored moment forms the grid shows ("yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss").
+bool GridMoment(const QString& text, QDate* date, QTime* time) {
+    return (text.size() == 10 || text.size() == 19) && ParseStoredMoment(text, date, time);
 }
 
 bool IsNumberValue(const QVariant& value) {
@@ -66,34 +66,61 @@ bool IsNumberValue(const QVariant& value) {
     }
 }
 
-ColumnForm FormOfCell(const ListGrid& grid, int row, int column, bool* empty) {
-    const QVariant value = grid.CellValue(row, column);
-    *empty = false;
-    if (IsNumberValue(value)) return ColumnForm::Number;
-    const QString text = value.toString();
-    if (text.isEmpty()) {
-        *empty = true;
-        return ColumnForm::Text;
+// One data cell, read from the grid once: its value, its text as the grid shows it, and its kind.
+struct GridCell {
+    QVariant value;
+    QString text;
+    ColumnForm form = ColumnForm::Text;
+    bool empty = false;
+    QDate date;  // of a moment
+    QTime time;
+};
+
+GridCell ReadGridCell(const ListGrid& grid, int row, int column) {
+    GridCell cell;
+    cell.value = grid.CellValue(row, column);
+    // The text the grid shows, made from the value already read instead of formatting the cell again.
+    switch (cell.value.metaType().id()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            cell.text = ListGridModel::NumberText(cell.value.toDouble());
+            break;
+        case QMetaType::QString:
+            cell.text = cell.value.toString();
+            break;
+        default:
+            cell.text = grid.CellText(row, column);
+            break;
     }
-    if (IsMoneyText(text)) return ColumnForm::Money;
-    QDateTime moment;
-    bool dateOnly = false;
-    if (GridMoment(text, &moment, &dateOnly)) return ColumnForm::Moment;
-    return ColumnForm::Text;
+    if (IsNumberValue(cell.value)) {
+        cell.form = ColumnForm::Number;
+        return cell;
+    }
+    const QString value = cell.value.toString();
+    if (value.isEmpty()) {
+        cell.empty = true;
+        return cell;
+    }
+    if (IsMoneyText(value))
+        cell.form = ColumnForm::Money;
+    else if (GridMoment(value, &cell.date, &cell.time))
+        cell.form = ColumnForm::Moment;
+    return cell;
 }
 
 QVector<ColumnForm> GridColumnForms(const ListGrid& grid, int firstRow, int lastRow) {
     QVector<ColumnForm> forms(grid.ColumnCount(), ColumnForm::Text);
     for (int c = 0; c < grid.ColumnCount(); ++c) {
+        // A check column is written empty whatever it holds.
+        if (grid.ColumnType(c) == CellKindCheck) continue;
         bool seen = false, mixed = false;
         ColumnForm form = ColumnForm::Text;
         for (int r = firstRow; r <= lastRow && !mixed; ++r) {
-            bool empty = false;
-            const ColumnForm cell = FormOfCell(grid, r, c, &empty);
+            const GridCell cell = ReadGridCell(grid, r, c);
             // The totals label does not make the index column a text column.
-            if (empty || grid.CellText(r, c) == QStringLiteral("合计")) continue;
-            if (!seen) form = cell;
-            mixed = seen && cell != form;
+            if (cell.empty || cell.text == QStringLiteral("合计")) continue;
+            if (!seen) form = cell.form;
+            mixed = seen && cell.form != form;
             seen = true;
         }
         forms[c] = mixed || !seen ? ColumnForm::Text : form;
@@ -109,29 +136,28 @@ void WriteGridCell(WorkbookWriter& writer, int sheetRow, const ListGrid& grid, i
         writer.WriteText(sheetRow, sheetColumn, QString());
         return;
     }
-    const QVariant value = grid.CellValue(row, column);
-    const QString text = grid.CellText(row, column);
-    bool empty = false;
-    if (row > 0 && form != ColumnForm::Text && FormOfCell(grid, row, column, &empty) == form && !empty) {
+    if (row == 0) {
+        writer.WriteText(sheetRow, sheetColumn, grid.CellText(row, column));
+        return;
+    }
+    const GridCell cell = ReadGridCell(grid, row, column);
+    if (form != ColumnForm::Text && cell.form == form && !cell.empty) {
         switch (form) {
             case ColumnForm::Number:
-                writer.WriteNumber(sheetRow, sheetColumn, value.toDouble());
+                writer.WriteNumber(sheetRow, sheetColumn, cell.value.toDouble());
                 return;
             case ColumnForm::Money:
-                writer.WriteNumber(sheetRow, sheetColumn, ParseCurrencyText(text), CellStyle::Money);
+                writer.WriteNumber(sheetRow, sheetColumn, ParseCurrencyText(cell.text), CellStyle::Money);
                 return;
-            case ColumnForm::Moment: {
-                QDateTime moment;
-                bool dateOnly = false;
-                GridMoment(text, &moment, &dateOnly);
-                writer.WriteMoment(sheetRow, sheetColumn, moment, dateOnly);
+            case ColumnForm::Moment:
+                writer.WriteMoment(sheetRow, sheetColumn, WrittenMoment(cell.date, cell.time),
+                                   cell.text.size() == 10);
                 return;
-            }
             case ColumnForm::Text:
                 break;
         }
     }
-    writer.WriteText(sheetRow, sheetColumn, text);
+    writer.WriteText(sheetRow, sheetColumn, cell.text);
 }
 
 // The common start of every export: both bars at 0, a new file name, the writer on it.
@@ -199,8 +225,17 @@ ExportResult ExportRecords(Recordset& recordset, const QString& what, const Expo
                     break;
                 case FieldTypes::Date:
                 case FieldTypes::DateTime: {
-                    const QDateTime moment = recordset.ReadDate(field);
-                    run.writer.WriteMoment(r + 1, k, moment, moment.time() == QTime(0, 0));
+                    // The stored texts straight into date and time; other values through ReadDate.
+                    const QVariant value = recordset.ReadValue(field);
+                    QDate date;
+                    QTime time;
+                    if (value.metaType().id() != QMetaType::QString ||
+                        !ParseStoredMoment(value.toString().trimmed(), &date, &time)) {
+                        const QDateTime moment = recordset.ReadDate(field);
+                        date = moment.date();
+                        time = moment.time();
+                    }
+                    run.writer.WriteMoment(r + 1, k, WrittenMoment(date, time), time == QTime(0, 0));
                     break;
                 }
                 default:

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <ctime>
 
 #include "AppState.h"
 #include "Clock.h"
@@ -231,6 +232,62 @@ class ExportsTest : public QObject {
         const QStringList cells = ReadWithOpenpyxl(result.path);
         QVERIFY(cells.contains(ColumnLetters(balance) + QStringLiteral("2|n|1234.5|\"￥\"#,##0.00")));
         QVERIFY(cells.contains(ColumnLetters(number) + QStringLiteral("4|s|2026120003|@")));
+    }
+
+    // Moments keep their stored date and time in both exports, a midnight one as a date: among them
+    // times that clocks skip when summer time starts in some zones.
+    void momentsKeepTheirTime_data() {
+        QTest::addColumn<bool>("grid");
+        QTest::newRow("grid") << true;
+        QTest::newRow("record set") << false;
+    }
+    void momentsKeepTheirTime() {
+        QFETCH(bool, grid);
+        // In a zone with summer time, where 2026-03-08 02:30 local does not exist.
+        const QByteArray zone = qgetenv("TZ");
+        const bool hadZone = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "America/New_York");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (hadZone)
+                qputenv("TZ", zone);
+            else
+                qunsetenv("TZ");
+            tzset();
+        });
+        const QStringList moments = {"2026-03-05 09:30:00", "2026-03-08 02:30:00", "2026-03-29 02:30:00",
+                                     "2026-04-01 00:00:00", "2026-12-31 23:59:59"};
+        for (int i = 0; i < moments.size(); ++i) {
+            QVERIFY(
+                db_->ExecuteStatement(QStringLiteral("insert into 充值记录表 (充值流水号, 充值人, 充值时间, "
+                                                     "充值金额) values (?, '2026120001', ?, 10)"),
+                                      {QStringLiteral("C%1").arg(i), moments[i]})
+                    .ok);
+        }
+        Recordset rs(*db_);
+        QVERIFY(
+            rs.OpenQuery(QStringLiteral("select 充值流水号, 充值时间 from 充值记录表 order by 充值流水号")));
+        ExportResult result;
+        ListGrid listGrid;
+        if (grid) {
+            FillGridFromRecordset(listGrid, {}, rs, true);
+            result = ExportGridToExcel(listGrid, QStringLiteral("充值"));
+        } else {
+            result = ExportRecordsetToExcel(rs, QStringLiteral("充值"));
+        }
+        QVERIFY2(result.ok, qPrintable(result.message));
+        const QStringList cells = ReadWithOpenpyxl(result.path);
+        // The grid: header in row 2, the moments in column D from row 3; the record set: B from row 2.
+        const QString column = grid ? QStringLiteral("D") : QStringLiteral("B");
+        const int first = grid ? 3 : 2;
+        for (int i = 0; i < moments.size(); ++i) {
+            QString iso = moments[i];
+            iso[10] = u'T';
+            const QString cell = column + QString::number(first + i) + QStringLiteral("|d|") + iso;
+            const QStringList found = cells.filter(cell + u'|');
+            QVERIFY2(found.size() == 1, qPrintable(cell + u'\n' + cells.join(u'\n')));
+            QCOMPARE(found[0].endsWith(QStringLiteral("|yyyy-mm-dd")), moments[i].endsWith(u"00:00:00"));
+        }
     }
 
     // Columns past the old limit of "CZ" land in their own places.
