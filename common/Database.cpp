@@ -356,6 +356,9 @@ bool Connection::ConnectSqlite(const QString& path) {
         Disconnect();
         return false;
     }
+    // The ledgers outgrow the engine's default 2 MB page cache; a month of charges joined to the
+    // students then goes back to the file for every row.
+    probe.exec(QStringLiteral("pragma cache_size=-65536"));
     const QVariant handle = Database().driver()->handle();
     if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
         sqlite_ = *static_cast<sqlite3* const*>(handle.data());
