@@ -9,23 +9,24 @@
 
 #include "AppState.h"
 #include "Schema.h"
+#include "Settings.h"
 #include "StartUp.h"
 
 namespace {
 
 using namespace backuptexts;
 
-// Tables every database of ours holds.
-const QStringList& RequiredTables() {
-    static const QStringList tables = AccountTableNames() + QStringList{QStringLiteral("学生信息表")};
-    return tables;
-}
-
 AdminOutcome Failed(const QString& headline, const QString& reason = {}) {
     return {false, {reason.isEmpty() ? headline : headline + u'\n' + reason}};
 }
 
-bool HoldsOurTables(Connection& connection) { return HoldsTables(connection, RequiredTables()); }
+AdminOutcome Done(const QString& file) { return {true, {BackupDone + u'\n' + file}}; }
+
+const QString kBackupSection = QStringLiteral("数据备份");
+const QString kBackupFolderKey = QStringLiteral("备份目录");
+
+// A restored database must hold every table of ours, as the start-up requires.
+bool HoldsOurTables(Connection& connection) { return HoldsTables(connection, OurTableNames()); }
 
 // A path beside base that does not exist yet: base + suffix, or with "-2", "-3", … added.
 QString FreePath(const QString& base) {
@@ -80,7 +81,7 @@ AdminOutcome BackupEmbedded(Connection& connection, const QString& folder, const
         QFile::remove(target);  // a partial file; it did not exist before
         return Failed(BackupFailed, written.error);
     }
-    return {true, {BackupDone}};
+    return Done(QDir::toNativeSeparators(target));
 }
 
 AdminOutcome RestoreEmbedded(Connection& connection, const QString& backupFile, const QDateTime& moment,
@@ -116,8 +117,10 @@ AdminOutcome RestoreEmbedded(Connection& connection, const QString& backupFile, 
     QFile::remove(database + QStringLiteral("-wal"));
     QFile::remove(database + QStringLiteral("-shm"));
 
-    if (Reconnect(connection, reconnect) && connection.IsOpen() && HoldsOurTables(connection))
+    if (Reconnect(connection, reconnect) && connection.IsOpen() && HoldsOurTables(connection)) {
+        OptimiseDatabase(connection);  // statistics of the old content would mislead the planner
         return {true, {RestoreDone}};
+    }
 
     // Put the old database back.
     connection.Disconnect();
@@ -155,7 +158,17 @@ AdminOutcome BackupDatabase(Connection& connection, const QString& folder, const
     const ServerStatement backup = ServerBackupStatement(folder, moment);
     const StatementResult written = connection.ExecuteStatement(backup.sql, backup.values);
     if (!written.ok) return Failed(BackupFailed, written.error);
-    return {true, {BackupDone}};
+    return Done(backup.values.value(0).toString());  // a path of the server's machine, as written
+}
+
+bool RememberBackupFolder(const QString& folder) {
+    return WriteSetting(kBackupSection, kBackupFolderKey, QDir::toNativeSeparators(folder));
+}
+
+QString RestoreChooserFolder() {
+    const QString last = ReadSetting(kBackupSection, kBackupFolderKey);
+    if (!last.isEmpty() && QFileInfo(QDir::fromNativeSeparators(last)).isDir()) return last;
+    return DefaultBackupFolder();
 }
 
 QString CheckEmbeddedBackupFile(const QString& backupFile) {
@@ -175,7 +188,11 @@ QString CheckEmbeddedBackupFile(const QString& backupFile) {
     Recordset rs(probe);
     if (!rs.OpenQuery(QStringLiteral("PRAGMA integrity_check")) || rs.ReadText(0) != u"ok") return damaged;
     rs.CloseRecordset();
-    return HoldsOurTables(probe) ? QString() : notOurs;
+    if (!HoldsTables(probe, AccountTableNames())) return notOurs;
+    const QStringList missing = MissingTables(probe);
+    if (missing.isEmpty()) return {};
+    return QStringLiteral("所选备份文件不完整，缺少数据表：%1。请选择一份完整的备份文件。")
+        .arg(missing.join(QStringLiteral("、")));
 }
 
 QString CheckRestoreChoice(Connection& connection, const QString& backupFile) {

@@ -26,12 +26,20 @@ struct AdminOutcome {
 // The folder proposed for backups: the user's documents folder (his home folder when he has none),
 // without a trailing separator.
 QString DefaultBackupFolder();
+// The folder of the last successful backup, kept in the settings file (section 数据备份, key 备份目录);
+// false when it cannot be written.
+bool RememberBackupFolder(const QString& folder);
+// Where the restore's file chooser opens: the folder of the last backup while it exists, otherwise
+// DefaultBackupFolder().
+QString RestoreChooserFolder();
+
 // The moment as it goes into file names: yyyyMMddHHmmss.
 QString FileMomentText(const QDateTime& moment);
 // "corvandb" + moment + ".bak".
 QString BackupFileName(const QDateTime& moment);
 
 // Writes a full backup into folder. Nothing is overwritten; a missing or unwritable folder is refused.
+// The success message names the file written on its second line.
 AdminOutcome BackupDatabase(Connection& connection, const QString& folder, const QDateTime& moment);
 
 // "" when backupFile may be restored on this connection; otherwise the message to show. On the embedded

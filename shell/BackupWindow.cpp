@@ -38,6 +38,7 @@ BackupWindow::BackupWindow(QWidget* parent) : QDialog(parent) {
 
     connect(chooseButton, &QPushButton::clicked, this, &BackupWindow::ChooseFolder);
     connect(backupButton, &QPushButton::clicked, this, &BackupWindow::RunBackup);
+    connect(folderBox_, &QLineEdit::returnPressed, this, &BackupWindow::RunBackup);
 }
 
 void BackupWindow::Open(QWidget* parent) {
@@ -56,6 +57,8 @@ void BackupWindow::RunBackup() {
         messages::ShowMessage(backuptexts::BackupFailed, this);
         return;
     }
-    const AdminOutcome outcome = BackupDatabase(*connection, folderBox_->text().trimmed(), CurrentMoment());
+    const QString folder = folderBox_->text().trimmed();
+    const AdminOutcome outcome = BackupDatabase(*connection, folder, CurrentMoment());
+    if (outcome.ok) RememberBackupFolder(folder);
     for (const QString& message : outcome.messages) messages::ShowMessage(message, this);
 }

@@ -111,6 +111,9 @@ ConnectionSettingsWindow::ConnectionSettingsWindow(Connection& connection, Serve
     connect(cancelButton, &QPushButton::clicked, this, &ConnectionSettingsWindow::Cancel);
     connect(help_, &QPushButton::clicked, this, &ConnectionSettingsWindow::ToggleHelp);
     connect(embedded_, &QRadioButton::toggled, this, &ConnectionSettingsWindow::UpdateChoice);
+    // Enter in a box connects, as 连接 does.
+    for (QLineEdit* box : {serverBox_, userBox_, passwordBox_})
+        connect(box, &QLineEdit::returnPressed, this, &ConnectionSettingsWindow::ConnectDatabaseCommand);
 
     const ServerSettings stored = ReadServerSettings();
     serverBox_->setText(stored.server);
@@ -157,6 +160,11 @@ SetupObserver ConnectionSettingsWindow::Observer() {
     return observer;
 }
 
+CompletionConfirmation ConnectionSettingsWindow::CompletionAsker() {
+    return
+        [this](const QStringList& missing) { return messages::Confirm(CompletionQuestion(missing), this); };
+}
+
 void ConnectionSettingsWindow::CloseNotices() {
     notice_.reset();
     creation_.reset();
@@ -175,8 +183,8 @@ void ConnectionSettingsWindow::ConnectDatabaseCommand() {
 }
 
 void ConnectionSettingsWindow::ConnectEmbedded() {
-    const EmbeddedOpenResult result =
-        OpenEmbeddedDatabase(connection_, EmbeddedDatabasePath(), SqliteScriptPath(), Observer());
+    const EmbeddedOpenResult result = OpenEmbeddedDatabase(connection_, EmbeddedDatabasePath(),
+                                                           SqliteScriptPath(), Observer(), CompletionAsker());
     if (!result.ok) {
         messages::ShowMessage(result.message, this);
         CloseNotices();
@@ -205,7 +213,8 @@ void ConnectionSettingsWindow::ConnectServer() {
         return;
     }
     ServerSettings settings{serverBox_->text(), userBox_->text(), passwordBox_->text()};
-    const ConnectResult result = ConnectWithSettings(*connector_, settings, ServerScriptPath(), Observer());
+    const ConnectResult result =
+        ConnectWithSettings(*connector_, settings, ServerScriptPath(), Observer(), CompletionAsker());
     app::State& state = app::state();
     state.DatabaseServer = settings.server;  // the form last tried, as the toggle left it
     state.DatabaseUser = settings.user;
@@ -217,7 +226,6 @@ void ConnectionSettingsWindow::ConnectServer() {
     if (!result.ok) return;
 
     state.UseEmbeddedDatabase = false;
-    InitialiseAdminPassword(connection_);
     if (!SaveServerSettings(settings))
         messages::ShowMessage(QStringLiteral("数据库连接设置无法保存到设置文件：%1")
                                   .arg(QDir::toNativeSeparators(SettingsFilePath())),

@@ -37,6 +37,8 @@ class ConnectionSettingsWindow : public QDialog {
     void ConnectEmbedded();
     void ConnectServer();
     SetupObserver Observer();
+    // Asks whether a database lacking tables is to be completed.
+    CompletionConfirmation CompletionAsker();
     void CloseNotices();
 
     Connection& connection_;

@@ -5,8 +5,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <limits>
+
+#ifdef Q_OS_WIN
+#define NOMINMAX
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#endif
 
 #include "Cipher.h"
+#include "IniFile.h"
 #include "Schema.h"
 #include "Settings.h"
 
@@ -58,6 +68,21 @@ void Notify(const std::function<void()>& f) {
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
+const QString kConnectionFailed = QStringLiteral("数据库连接失败，请检查相关设置是否正确。");
+
+// Without its script nothing was made, so the connection fails; the second line says why.
+QString ConnectionFailedMessage(const QString& missingScript) {
+    return kConnectionFailed + QStringLiteral("\n缺少数据库创建脚本：") + Native(missingScript);
+}
+
+const QStringList kJournalSuffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                      QStringLiteral("-shm")};
+
+void RemoveWithJournals(const QString& path) {
+    QFile::remove(path);
+    for (const QString& suffix : kJournalSuffixes) QFile::remove(path + suffix);
+}
+
 // Creates the database file from the script; the file appears at databasePath only when complete.
 EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QString& scriptPath,
                                           const SetupObserver& observer) {
@@ -84,8 +109,7 @@ EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QSt
 
     const QString partial =
         databasePath + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
-    QFile::remove(partial);
-    QFile::remove(partial + QStringLiteral("-journal"));
+    RemoveWithJournals(partial);
     QString error;
     {
         Connection scratch;
@@ -95,9 +119,10 @@ EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QSt
             Transaction transaction(scratch);
             StatementResult run = scratch.ExecuteScript(script);
             log(script.trimmed() + ResultLine(run));
-            if (run.ok && !HoldsTables(scratch, AccountTableNames())) {
+            const QStringList missing = run.ok ? MissingTables(scratch) : QStringList();
+            if (!missing.isEmpty()) {
                 run.ok = false;
-                run.error = QStringLiteral("脚本没有建立管理员表和用户权限信息表");
+                run.error = QStringLiteral("脚本没有建立数据表：%1").arg(missing.join(QStringLiteral("、")));
             }
             if (run.ok) {
                 const QString hash = HashPassword(InitialAdminPassword());
@@ -111,6 +136,7 @@ EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QSt
                 log(QStringLiteral("设置管理员初始密码") + ResultLine(run));
             }
             if (run.ok && !transaction.Commit()) run = {false, 0, {}, scratch.LastError()};
+            if (run.ok) OptimiseDatabase(scratch);
             if (!run.ok) error = run.error;
             scratch.Disconnect();
         }
@@ -118,8 +144,7 @@ EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QSt
     if (error.isEmpty() && !QFile::rename(partial, databasePath))
         error = QStringLiteral("无法把新建的文件改名为 %1").arg(Native(databasePath));
     if (!error.isEmpty()) {
-        QFile::remove(partial);
-        QFile::remove(partial + QStringLiteral("-journal"));
+        RemoveWithJournals(partial);
         return fail(error.trimmed());
     }
     result.ok = true;
@@ -244,8 +269,12 @@ bool TryConnectDatabase(ServerConnector& connector, ServerSettings& settings, co
     return ok;
 }
 
-CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
-                                        const QString& scriptPath, const SetupObserver& observer) {
+namespace {
+
+// Runs the script's pieces on the server: for a new database (completing false: nothing runs when
+// corvandb exists already) or to complete an existing one (every piece is guarded, so it may run again).
+CreationResult RunServerScript(ServerConnector& connector, ServerSettings& settings,
+                               const QString& scriptPath, const SetupObserver& observer, bool completing) {
     CreationResult result;
     auto log = [&](const QString& entry) {
         if (!result.log.isEmpty()) result.log += QStringLiteral("\n\n");
@@ -278,7 +307,7 @@ CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettin
         log(QStringLiteral("查询数据库 %1 是否已存在\n执行结果：失败").arg(DatabaseName()));
         return finish(false);
     }
-    if (*exists) {
+    if (*exists && !completing) {
         // The database is there but could not be opened: creating it again would change nothing.
         log(QStringLiteral("数据库 %1 已存在，不执行创建脚本。").arg(DatabaseName()));
         return finish(true);
@@ -287,6 +316,7 @@ CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettin
     QFile scriptFile(scriptPath);
     if (!scriptFile.open(QIODevice::ReadOnly)) {
         log(QStringLiteral("无法读取数据库创建脚本：%1").arg(Native(scriptPath)));
+        result.scriptMissing = true;
         return finish(false);
     }
     const QStringList pieces = SplitScriptPieces(QString::fromUtf8(scriptFile.readAll()));
@@ -335,16 +365,48 @@ CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettin
     return finish(allOk && password.ok);
 }
 
+}  // namespace
+
+CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
+                                        const QString& scriptPath, const SetupObserver& observer) {
+    return RunServerScript(connector, settings, scriptPath, observer, false);
+}
+
+CreationResult CompleteDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
+                                          const QString& scriptPath, const SetupObserver& observer) {
+    return RunServerScript(connector, settings, scriptPath, observer, true);
+}
+
+QString CompletionQuestion(const QStringList& missing) {
+    return QStringLiteral(
+               "数据库corvandb不完整，缺少数据表：%1。现在要运行数据库创建脚本补全缺少的数据表么？")
+        .arg(missing.join(QStringLiteral("、")));
+}
+
 ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& settings,
-                                  const QString& scriptPath, const SetupObserver& observer) {
+                                  const QString& scriptPath, const SetupObserver& observer,
+                                  const CompletionConfirmation& confirmCompletion) {
     ConnectResult result;
-    // A database that lacks tables of ours is not taken for a good one.
-    auto complete = [&] {
-        const QStringList missing = connector.MissingTables();
-        if (missing.isEmpty()) return true;
-        result.messages.append(IncompleteDatabaseMessage(missing));
+    auto refuse = [&](const QString& message) {
+        if (!message.isEmpty()) result.messages.append(message);
         connector.Disconnect();
         return false;
+    };
+    // A database that lacks tables of ours is not taken for a good one; it may be completed by the
+    // script, whose pieces leave what exists alone.
+    auto complete = [&] {
+        QStringList missing = connector.MissingTables();
+        if (missing.isEmpty()) return true;
+        if (!confirmCompletion) return refuse(IncompleteDatabaseMessage(missing));
+        if (!confirmCompletion(missing)) return refuse(IncompleteDatabaseMessage(missing));
+        connector.Disconnect();
+        const CreationResult completed =
+            CompleteDatabaseFromScript(connector, settings, scriptPath, observer);
+        if (completed.scriptMissing) return refuse(ConnectionFailedMessage(scriptPath));
+        if (!completed.message.isEmpty()) result.messages.append(completed.message);
+        if (!TryConnectDatabase(connector, settings, observer)) return refuse(kConnectionFailed);
+        missing = connector.MissingTables();
+        return missing.isEmpty() || refuse(IncompleteDatabaseMessage(missing));
     };
     if (TryConnectDatabase(connector, settings, observer)) {
         result.ok = complete();
@@ -352,13 +414,17 @@ ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& se
     }
     connector.Disconnect();
     const CreationResult created = CreateDatabaseFromScript(connector, settings, scriptPath, observer);
+    if (created.scriptMissing) {
+        result.messages.append(ConnectionFailedMessage(scriptPath));
+        return result;
+    }
     if (!created.ok) {
         if (!created.message.isEmpty()) result.messages.append(created.message);
         result.messages.append(QStringLiteral("数据库创建失败，请检查相关设置是否正确。"));
         return result;
     }
     if (!TryConnectDatabase(connector, settings, observer)) {
-        result.messages.append(QStringLiteral("数据库连接失败，请检查相关设置是否正确。"));
+        result.messages.append(kConnectionFailed);
         return result;
     }
     result.ok = complete();
@@ -383,6 +449,12 @@ bool InitialiseAdminPassword(Connection& connection) {
     return connection.ExecuteStatement(kAdminPasswordUpdate, {hash, QStringLiteral("admin")}).ok;
 }
 
+bool OptimiseDatabase(Connection& connection) {
+    if (!connection.IsOpen()) return false;
+    if (!connection.Dialect().IsSqlite()) return true;
+    return connection.ExecuteStatement(QStringLiteral("PRAGMA optimize")).ok;
+}
+
 bool CanWriteDatabase(Connection& connection) {
     if (!connection.IsOpen()) return false;
     if (!connection.Dialect().IsSqlite()) return true;
@@ -396,9 +468,68 @@ bool CanWriteDatabase(Connection& connection) {
     return connection.ExecuteStatement(QStringLiteral("pragma user_version = %1").arg(version)).ok;
 }
 
+bool ProcessIsRunning(qint64 pid) {
+    if (pid <= 0) return false;
+#ifdef Q_OS_WIN
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+#else
+    if (pid > std::numeric_limits<pid_t>::max()) return false;
+    // Signal 0 only asks; a process of another user answers "not permitted" but is there.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+#endif
+}
+
+int RemoveStaleCreationFiles(const QString& databasePath) {
+    const QFileInfo database(databasePath);
+    const QDir folder = database.absoluteDir();
+    const QRegularExpression partialName(QStringLiteral("^%1\\.creating-(\\d{1,18})(-journal|-wal|-shm)?$")
+                                             .arg(QRegularExpression::escape(database.fileName())));
+    int removed = 0;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch match = partialName.match(name);
+        if (!match.hasMatch() || ProcessIsRunning(match.captured(1).toLongLong())) continue;
+        if (QFile::remove(folder.filePath(name))) ++removed;
+    }
+    return removed;
+}
+
+bool SettingsFileReadable(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > MaxIniFileSize) return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly);
+}
+
+QString UnreadableSettingsMessage(const QString& path) {
+    return QStringLiteral("设置文件无法读取（文件过大、已损坏或没有读取权限）：\n%1\n请重新设置数据库连接。")
+        .arg(Native(path));
+}
+
+namespace {
+
+// Runs the SQLite script on an open database of ours: every statement is guarded, so only what is
+// missing is made.
+bool CompleteEmbeddedDatabase(Connection& connection, const QString& scriptPath) {
+    QFile scriptFile(scriptPath);
+    if (!scriptFile.open(QIODevice::ReadOnly)) return false;
+    const QString script = QString::fromUtf8(scriptFile.readAll());
+    Transaction transaction(connection);
+    return transaction.IsActive() && connection.ExecuteScript(script).ok && transaction.Commit();
+}
+
+}  // namespace
+
 EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& databasePath,
-                                        const QString& scriptPath, const SetupObserver& observer) {
+                                        const QString& scriptPath, const SetupObserver& observer,
+                                        const CompletionConfirmation& confirmCompletion) {
     connection.Disconnect();
+    // Creations that were killed leave their partial files behind; a running one keeps its own.
+    RemoveStaleCreationFiles(databasePath);
     EmbeddedOpenResult result;
     const QFileInfo file(databasePath);
     if (!file.exists()) {
@@ -427,6 +558,18 @@ EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& d
             QStringLiteral(
                 "内置数据库文件是只读的，无法写入数据：\n%1\n请检查该文件及其所在文件夹的写入权限。")
                 .arg(Native(databasePath));
+        return result;
+    }
+    // The same full list of tables as on the server; a database made by an older script may be completed.
+    QStringList missing = MissingTables(connection);
+    if (!missing.isEmpty() && confirmCompletion && confirmCompletion(missing)) {
+        CompleteEmbeddedDatabase(connection, scriptPath);
+        missing = MissingTables(connection);
+    }
+    if (!missing.isEmpty()) {
+        connection.Disconnect();
+        result.ok = false;
+        result.message = IncompleteDatabaseMessage(missing);
         return result;
     }
     result.ok = true;

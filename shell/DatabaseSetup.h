@@ -94,8 +94,9 @@ bool TryConnectDatabase(ServerConnector& connector, ServerSettings& settings,
 
 struct CreationResult {
     bool ok = false;
-    QString message;  // shown to the user when ok is false and the reason is not in the log alone
-    QString log;      // the whole creation log
+    bool scriptMissing = false;  // the script file could not be read: nothing ran
+    QString message;             // shown to the user when ok is false and the reason is not in the log alone
+    QString log;                 // the whole creation log
 };
 
 // Connects to master (toggling the server name once when that fails), and when corvandb does not exist
@@ -106,18 +107,36 @@ struct CreationResult {
 CreationResult CreateDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
                                         const QString& scriptPath, const SetupObserver& observer = {});
 
+// Runs the script's pieces on an existing corvandb that lacks tables: each piece is guarded, so what
+// exists stays as it is and only the missing tables (and the admin row) are made. Same steps and result
+// as CreateDatabaseFromScript otherwise.
+CreationResult CompleteDatabaseFromScript(ServerConnector& connector, ServerSettings& settings,
+                                          const QString& scriptPath, const SetupObserver& observer = {});
+
+// The question asked before a database that lacks tables is completed (an OK/Cancel confirmation).
+QString CompletionQuestion(const QStringList& missing);
+// Asks whether to complete a database lacking the tables; true for OK.
+using CompletionConfirmation = std::function<bool(const QStringList& missing)>;
+
 struct ConnectResult {
     bool ok = false;
     QStringList messages;  // to show in this order
 };
 
-// The connect command of the settings window: try, create when that fails, try again.
+// The connect command of the settings window: try, create when that fails, try again. A database that
+// lacks tables is refused; with confirmCompletion it is offered for completion first and checked again.
+// A missing script gives the connection failure text with the file named on a second line.
 ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& settings,
-                                  const QString& scriptPath, const SetupObserver& observer = {});
+                                  const QString& scriptPath, const SetupObserver& observer = {},
+                                  const CompletionConfirmation& confirmCompletion = {});
 
 // Sets the administrator's password to the hash of the initial password when it is still empty (the
 // row as the creation scripts leave it). False when reading or writing fails.
 bool InitialiseAdminPassword(Connection& connection);
+
+// PRAGMA optimize on the embedded database, so the planner's statistics follow the data; nothing to do
+// on SQL Server (true). False when the connection is closed or the statement fails.
+bool OptimiseDatabase(Connection& connection);
 
 // A small write that is rolled back: false for a database that cannot be written (read-only file or folder).
 bool CanWriteDatabase(Connection& connection);
@@ -130,7 +149,20 @@ struct EmbeddedOpenResult {
 
 // Opens the embedded database at databasePath on connection. A missing file is created from the SQLite
 // script in one transaction, in a temporary file that is renamed into place only when complete. An
-// existing file must be one of ours (it holds 管理员表 and 用户权限信息表) and writable; otherwise the
-// connection is left closed and the file untouched.
+// existing file must be one of ours (it holds 管理员表 and 用户权限信息表), writable and hold every table
+// of ours; otherwise the connection is left closed and the file untouched. With confirmCompletion, a
+// file lacking tables is offered for completion by the (guarded) script first.
 EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& databasePath,
-                                        const QString& scriptPath, const SetupObserver& observer = {});
+                                        const QString& scriptPath, const SetupObserver& observer = {},
+                                        const CompletionConfirmation& confirmCompletion = {});
+
+// Whether the process with this id is still running.
+bool ProcessIsRunning(qint64 pid);
+// Removes the partial files of creations that were killed (<database>.creating-<pid> and its -journal,
+// -wal and -shm) whose process is gone; those of a running process stay. Returns how many were removed.
+int RemoveStaleCreationFiles(const QString& databasePath);
+
+// Whether the settings file can be read: a file within the reader's size bound that opens.
+bool SettingsFileReadable(const QString& path);
+// What the start-up says about a settings file that exists but cannot be read.
+QString UnreadableSettingsMessage(const QString& path);

@@ -200,13 +200,14 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     event->accept();
+    if (app::state().MainConnection && app::state().MainConnection->IsOpen())
+        OptimiseDatabase(*app::state().MainConnection);
     QCoreApplication::quit();
 }
 
 void MainWindow::FinishStartUp() {
     app::State& state = app::state();
     state.ImportTableNames = DefaultImportTableNames();
-    if (state.MainConnection) LoadOrganisationName(*state.MainConnection);
     userPane_->setText(QStringLiteral("当前用户：") + state.CurrentUserName);
     if (!organisationPane_) {
         organisationPane_ = new QLabel(this);
@@ -215,11 +216,16 @@ void MainWindow::FinishStartUp() {
         organisationPane_->setContentsMargins(6, 0, 6, 0);
         statusBar()->addPermanentWidget(organisationPane_);
     }
-    organisationPane_->setText(state.OrganisationName);
-    RefreshBanner();
+    ReloadOrganisation();
 }
 
 void MainWindow::RefreshBanner() { banner_->setText(app::state().OrganisationName + kProductName); }
+
+void MainWindow::ReloadOrganisation() {
+    if (app::state().MainConnection) LoadOrganisationName(*app::state().MainConnection);
+    if (organisationPane_) organisationPane_->setText(app::state().OrganisationName);
+    RefreshBanner();
+}
 
 void MainWindow::Activate(const QString& controlName) {
     const QString refusal = GateRefusalForCurrentUser(controlName);
@@ -232,4 +238,8 @@ void MainWindow::Activate(const QString& controlName) {
 
 void RefreshMainBanner() {
     if (theMainWindow) theMainWindow->RefreshBanner();
+}
+
+void ReloadMainOrganisation() {
+    if (theMainWindow) theMainWindow->ReloadOrganisation();
 }

@@ -25,6 +25,8 @@ class MainWindow : public QMainWindow {
     void FinishStartUp();
     // 透明标签1 := OrganisationName + "Corvanta".
     void RefreshBanner();
+    // Reads OrganisationName again and shows it in the banner and the status-bar pane (after a restore).
+    void ReloadOrganisation();
     // A menu item or workspace button by its name: the rights gate, then its registered opener.
     void Activate(const QString& controlName);
 
@@ -48,3 +50,5 @@ class MainWindow : public QMainWindow {
 
 // Refreshes the banner of the program's main window (none: nothing happens).
 void RefreshMainBanner();
+// MainWindow::ReloadOrganisation of the program's main window (none: nothing happens).
+void ReloadMainOrganisation();

@@ -5,14 +5,17 @@
 #include "Messages.h"
 
 namespace {
-const QString kTable = QStringLiteral("使用单位");
 const QString kColumn = QStringLiteral("使用单位");
 }  // namespace
 
+// The table has no key column of its own: the first row is the one of the smallest rowid on SQLite and
+// the first one the server reads on SQL Server; the read and the update below name the same row.
 QString ReadOrganisationName(Connection& connection) {
     Recordset records(connection);
-    if (!records.OpenQuery(connection.Dialect().FirstRow(kColumn, QStringLiteral("from 使用单位"))))
-        return {};
+    const QString query = connection.Dialect().IsSqlite()
+                              ? QStringLiteral("select 使用单位 from 使用单位 order by rowid limit 1")
+                              : connection.Dialect().FirstRow(kColumn, QStringLiteral("from 使用单位"));
+    if (!records.OpenQuery(query)) return {};
     records.MoveFirst();
     const QString name = records.ReadText(kColumn);
     records.CloseRecordset();
@@ -32,13 +35,17 @@ OrganisationSaveResult SaveOrganisationName(Connection& connection, const QStrin
     const OrganisationSaveResult failed{false, messages::SaveFailedText};
     Transaction transaction(connection);
     if (!transaction.IsActive()) return failed;
-    Recordset records(connection);
-    if (!records.OpenTable(kTable)) return failed;
-    if (records.RecordCount() == 0) records.AddRecord();
-    records.SetField(kColumn, text);
-    const StatementResult saved = records.SaveRecord();
-    records.CloseRecordset();
-    if (!saved.ok || !transaction.Commit()) return failed;
+    const QString updateFirst =
+        connection.Dialect().IsSqlite()
+            ? QStringLiteral(
+                  "update 使用单位 set 使用单位 = ? where rowid = (select min(rowid) from 使用单位)")
+            : QStringLiteral(
+                  "with 首行 as (select top (1) 使用单位 from 使用单位) update 首行 set 使用单位 = ?");
+    StatementResult saved = connection.ExecuteStatement(updateFirst, {text});
+    if (saved.ok && saved.rowsAffected == 0)
+        saved =
+            connection.ExecuteStatement(QStringLiteral("insert into 使用单位 (使用单位) values (?)"), {text});
+    if (!saved.ok || saved.rowsAffected != 1 || !transaction.Commit()) return failed;
 
     app::state().OrganisationName = text;
     return {true, {}};

@@ -18,7 +18,8 @@ struct OrganisationSaveResult {
 };
 
 // Saves text as the organisation's name unless it is empty or equal to loadedName (the name the window
-// showed when it opened). Updates the row, or adds it when the table is empty, in one transaction.
+// showed when it opened). Updates the first row only, or adds a row when the table is empty, in one
+// transaction.
 // OrganisationName changes only after the save succeeded.
 OrganisationSaveResult SaveOrganisationName(Connection& connection, const QString& loadedName,
                                             const QString& text);

@@ -24,6 +24,7 @@ OrganisationSettingsWindow::OrganisationSettingsWindow(QWidget* parent) : QDialo
     nameBox_->setObjectName(QStringLiteral("编辑框_使用单位"));
     auto* saveButton = new QPushButton(QStringLiteral("确定"), this);
     saveButton->setObjectName(QStringLiteral("按钮_确定"));
+    saveButton->setAutoDefault(false);  // Enter in the box saves through returnPressed, once
     saveButton->setMinimumWidth(90);
 
     auto* row = new QHBoxLayout;
@@ -39,6 +40,7 @@ OrganisationSettingsWindow::OrganisationSettingsWindow(QWidget* parent) : QDialo
     layout->addStretch();
 
     connect(saveButton, &QPushButton::clicked, this, &OrganisationSettingsWindow::Save);
+    connect(nameBox_, &QLineEdit::returnPressed, this, &OrganisationSettingsWindow::Save);
 }
 
 void OrganisationSettingsWindow::Save() {

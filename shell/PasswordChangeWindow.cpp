@@ -46,7 +46,7 @@ PasswordChangeWindow::PasswordChangeWindow(QWidget* parent) : QDialog(parent) {
     confirmation_ = MaskedBox(QStringLiteral("编辑框_确认新密码"), this);
     changeButton_ = new QPushButton(QStringLiteral("确定修改"), this);
     changeButton_->setObjectName(QStringLiteral("按钮_确定修改"));
-    // Enter belongs to the old-password box; it must not press this button.
+    // Enter in the old-password box unlocks; it must not press this button as well.
     changeButton_->setAutoDefault(false);
     changeButton_->setDefault(false);
     changeButton_->setMinimumWidth(110);
@@ -75,6 +75,9 @@ PasswordChangeWindow::PasswordChangeWindow(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttonRow);
 
     connect(oldPassword_, &QLineEdit::returnPressed, this, &PasswordChangeWindow::CheckOldPassword);
+    // In the new-password boxes Enter does what 确定修改 does.
+    connect(newPassword_, &QLineEdit::returnPressed, this, &PasswordChangeWindow::ChangePassword);
+    connect(confirmation_, &QLineEdit::returnPressed, this, &PasswordChangeWindow::ChangePassword);
     connect(changeButton_, &QPushButton::clicked, this, &PasswordChangeWindow::ChangePassword);
     SetUnlocked(false);
 }
@@ -108,5 +111,9 @@ void PasswordChangeWindow::ChangePassword() {
     const PasswordChangeResult result =
         ChangeCurrentUserPassword(*connection, IsUnlocked(), newPassword_->text(), confirmation_->text());
     messages::ShowMessage(result.message, this);
-    if (result.ok) SetUnlocked(false);
+    if (!result.ok) return;
+    // Nothing of the old or the new password stays on screen.
+    for (QLineEdit* box : {oldPassword_, newPassword_, confirmation_}) box->clear();
+    SetUnlocked(false);
+    oldPassword_->setFocus();
 }

@@ -10,6 +10,7 @@
 
 #include "AppState.h"
 #include "Clock.h"
+#include "MainWindow.h"
 #include "Messages.h"
 
 RestoreWindow::RestoreWindow(QWidget* parent, ConnectStep reconnect)
@@ -46,6 +47,8 @@ RestoreWindow::RestoreWindow(QWidget* parent, ConnectStep reconnect)
 
     connect(chooseButton, &QPushButton::clicked, this, &RestoreWindow::ChooseFile);
     connect(restoreButton, &QPushButton::clicked, this, &RestoreWindow::RunRestore);
+    // Enter in the box runs the restore, which asks before it replaces anything.
+    connect(fileBox_, &QLineEdit::returnPressed, this, &RestoreWindow::RunRestore);
 }
 
 void RestoreWindow::Open(QWidget* parent) {
@@ -55,7 +58,7 @@ void RestoreWindow::Open(QWidget* parent) {
 
 void RestoreWindow::ChooseFile() {
     // 通用对话框1: backup files, default extension bak.
-    QString file = messages::ChooseOpenFile(this, QStringLiteral("请选择备份文件"), DefaultBackupFolder(),
+    QString file = messages::ChooseOpenFile(this, QStringLiteral("请选择备份文件"), RestoreChooserFolder(),
                                             QStringLiteral("SQL备份文件 (*.bak)"));
     if (file.isEmpty()) return;
     if (QFileInfo(file).suffix().isEmpty() && !QFileInfo::exists(file) && QFileInfo::exists(file + ".bak"))
@@ -81,5 +84,7 @@ void RestoreWindow::RunRestore() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // paint the notice first
     const AdminOutcome outcome = RestoreDatabase(*connection, file, CurrentMoment(), reconnect_);
     busyLabel_->hide();
+    // The restored database may name another school.
+    if (outcome.ok) ReloadMainOrganisation();
     for (const QString& message : outcome.messages) messages::ShowMessage(message, this);
 }

@@ -31,13 +31,18 @@ StartupDecision PrepareStartup(Connection& connection, ServerConnector& connecto
     StartupDecision decision;
     app::State& state = app::state();
     const bool haveSettings = QFileInfo::exists(SettingsFilePath());
+    if (haveSettings && !SettingsFileReadable(SettingsFilePath())) {
+        // Its choice is unknown: it may name a server, so no embedded database is made in its place.
+        state.UseEmbeddedDatabase = false;
+        decision.messages.append(UnreadableSettingsMessage(SettingsFilePath()));
+        return decision;
+    }
     state.UseEmbeddedDatabase = !haveSettings || ReadDatabaseChoice() == DatabaseChoice::Embedded;
 
     if (state.UseEmbeddedDatabase) {
         const EmbeddedOpenResult opened =
             OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath(), observer);
         if (opened.ok) {
-            InitialiseAdminPassword(connection);
             decision.next = StartupWindow::Login;
         } else {
             decision.messages.append(opened.message);
@@ -59,7 +64,6 @@ StartupDecision PrepareStartup(Connection& connection, ServerConnector& connecto
             connector.Disconnect();
             return decision;
         }
-        InitialiseAdminPassword(connection);
         decision.next = StartupWindow::Login;
     }
     return decision;
@@ -69,6 +73,9 @@ bool RunStartupChain(Connection& connection, StartupWindow first, ServerConnecto
     StartupWindow next = first;
     for (;;) {
         if (next == StartupWindow::Login) {
+            // Every way to the login window passes here: a database whose admin has no password yet
+            // (as the creation scripts leave it) gets the initial one before anybody logs in.
+            InitialiseAdminPassword(connection);
             LoginWindow window(connection);
             switch (ChainResultOf(window.exec())) {
                 case ChainResult::LoggedIn:

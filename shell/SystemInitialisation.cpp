@@ -1,11 +1,19 @@
 #include "SystemInitialisation.h"
 
+#include <algorithm>
+
 #include "Database.h"
 #include "Schema.h"
+#include "StudentLedger.h"
 
 namespace {
 // The engine's own tables; the catalogue query leaves them out already.
 bool IsEngineTable(const QString& name) { return name.startsWith(QStringLiteral("sqlite_")); }
+
+// The ledgers the students' balances are derived from.
+bool IsLedgerTable(const QString& name) {
+    return name == u"充值记录表" || name == u"消费记录表" || name == u"学生非课程消费记录表";
+}
 }  // namespace
 
 QStringList InitialisableTables(Connection& connection, bool* ok) {
@@ -45,6 +53,10 @@ InitialisationResult InitialiseTables(Connection& connection, const QStringList&
             return {false, QStringLiteral("初始化失败：数据表 %1 无法清空，所有数据已恢复原状！").arg(table),
                     table};
     }
+    // Balances follow the emptied ledgers in the same transaction.
+    if (std::any_of(tickedTables.begin(), tickedTables.end(), IsLedgerTable) &&
+        !RecomputeAllStudentBalances(connection))
+        return {false, QStringLiteral("初始化失败：学生充值余额无法重新结算，所有数据已恢复原状！"), {}};
     if (!transaction.Commit())
         return {false, QStringLiteral("初始化失败：无法提交更改，所有数据已恢复原状！"), {}};
     return {true, inittexts::Done, {}};

@@ -30,6 +30,7 @@ SystemInitialisationWindow::SystemInitialisationWindow(QWidget* parent) : QDialo
     auto* runButton = new QPushButton(QStringLiteral("执行初始化"), this);
     runButton->setObjectName(QStringLiteral("按钮_执行初始化"));
     runButton->setAutoDefault(false);
+    runButton->setFocusPolicy(Qt::TabFocus);  // it empties tables: a click must not leave it under Space
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(runButton);

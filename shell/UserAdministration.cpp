@@ -9,6 +9,7 @@ namespace {
 const QString kUserTable = QStringLiteral("用户权限信息表");
 const QString kUserPrefix = QStringLiteral("YH");
 constexpr int kUserDigits = 3;
+constexpr int kUserMaxDigits = 8;  // 用户编号 holds 10 characters
 
 // The 用户编号 of every row whose name is exactly name (the comparison is done here, so a server
 // collation that ignores case or trailing blanks does not decide it); ok false when the query failed.
@@ -65,11 +66,23 @@ UserDetails LoadUser(Connection& connection, const QString& userNumber) {
 }
 
 QString NextUserNumber(Connection& connection) {
-    return NextSequenceCode(connection, {{kUserTable, QStringLiteral("用户编号")}}, kUserPrefix, kUserDigits);
+    const QList<KeyColumn> column = {{kUserTable, QStringLiteral("用户编号")}};
+    // Past YH999 the numbers grow a digit; a longer key counts only without a leading zero (YH1000,
+    // not YH0099), so that it is the number the sequence itself would have given.
+    qint64 greatest = 0;
+    qint64 smallestOfLength = 1;
+    for (int digits = 1; digits <= kUserMaxDigits; ++digits, smallestOfLength *= 10) {
+        if (digits < kUserDigits) continue;
+        const qint64 found = GreatestSequence(connection, column, kUserPrefix, digits);
+        if (found < 0) return {};
+        if (digits == kUserDigits || found >= smallestOfLength) greatest = qMax(greatest, found);
+    }
+    return FormatSequenceCode(kUserPrefix, kUserDigits, greatest);
 }
 
 bool IsUserNumberForm(const QString& number) {
-    if (number.size() != kUserPrefix.size() + kUserDigits || !number.startsWith(kUserPrefix)) return false;
+    const qsizetype digits = number.size() - kUserPrefix.size();
+    if (digits < kUserDigits || digits > kUserMaxDigits || !number.startsWith(kUserPrefix)) return false;
     for (qsizetype i = kUserPrefix.size(); i < number.size(); ++i) {
         if (number[i] < u'0' || number[i] > u'9') return false;
     }
@@ -81,10 +94,6 @@ UserResult SaveUser(Connection& connection, int editMode, const QString& selecte
     const bool adding = editMode == app::EditModeNew;
     if (input.name.trimmed().isEmpty()) return Refused(usertexts::NameRequired);
     if (input.name == u"admin") return Refused(usertexts::NameReserved);
-    // A login name is typed at every start: blanks and apostrophes only make look-alike names.
-    for (const QChar c : input.name) {
-        if (c.isSpace() || c == u'\'' || c == u'\uFF07') return Refused(usertexts::NameForm);
-    }
     if (!adding && selectedNumber.isEmpty()) return Refused(usertexts::NothingSelected);
 
     bool queried = false;

@@ -32,11 +32,11 @@ struct UserDetails {
 };
 UserDetails LoadUser(Connection& connection, const QString& userNumber);
 
-// "YH" + 3 digits continuing the greatest 用户编号 of exactly that form; "" when it could not be read.
-// When YH999 is taken the longer YH1000 comes out, which the save refuses.
+// "YH" + at least 3 digits continuing the greatest 用户编号 of that form (YH1000 follows YH999); a longer
+// key with a leading zero is passed over. "" when the numbers could not be read.
 QString NextUserNumber(Connection& connection);
 
-// True for "YH" followed by exactly three digits.
+// True for "YH" followed by 3 to 8 digits (the column holds 10 characters).
 bool IsUserNumberForm(const QString& number);
 
 struct UserInput {
@@ -65,9 +65,8 @@ namespace usertexts {
 inline const QString NothingSelected = messages::NothingSelectedText;
 inline const QString NameRequired = QStringLiteral("用户名称必须填写！");
 inline const QString NameReserved = QStringLiteral("admin是系统保留名称，不可再使用！");
-inline const QString NameForm = QStringLiteral("用户名称不能包含空格或单引号，请重新输入！");
 inline const QString NameTaken = QStringLiteral("当前用户名称在系统中已经存在，请更换用户名称！");
-inline const QString NumberForm = QStringLiteral("用户编号必须由YH和3位数字组成，例如YH001！");
+inline const QString NumberForm = QStringLiteral("用户编号必须由YH和3至8位数字组成，例如YH001！");
 inline const QString NumberTaken = QStringLiteral("当前用户编号在系统中已经存在，请更换用户编号！");
 inline const QString PasswordRequired = QStringLiteral("请设置用户密码！");
 inline const QString SaveFailed = messages::SaveFailedText;

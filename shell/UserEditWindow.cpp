@@ -101,6 +101,12 @@ UserEditWindow::UserEditWindow(int editMode, const QString& userNumber, QWidget*
     connect(newButton_, &QPushButton::clicked, this, &UserEditWindow::NewUser);
     connect(modifyButton_, &QPushButton::clicked, this, &UserEditWindow::ModifyUser);
     connect(saveButton_, &QPushButton::clicked, this, &UserEditWindow::SaveUserCommand);
+    // Enter in a box saves, as 保存 does, while there is something to save.
+    for (QLineEdit* box : {numberBox_, nameBox_, passwordBox_, positionBox_}) {
+        connect(box, &QLineEdit::returnPressed, this, [this] {
+            if (saveButton_->isEnabled()) SaveUserCommand();
+        });
+    }
 
     if (editMode_ == app::EditModeNew) {
         modifyButton_->hide();

@@ -49,6 +49,9 @@ UserManagementWindow::UserManagementWindow(QWidget* parent) : QDialog(parent) {
     connect(made[0], &QPushButton::clicked, this, &UserManagementWindow::AddUser);
     connect(made[1], &QPushButton::clicked, this, &UserManagementWindow::ModifyUser);
     connect(made[2], &QPushButton::clicked, this, &UserManagementWindow::DeleteSelectedUser);
+    // 删除 is reached by Tab only: a click leaves the focus where it was, so a later Enter or Space
+    // cannot delete another user.
+    made[2]->setFocusPolicy(Qt::TabFocus);
 
     auto* right = new QVBoxLayout;
     right->addWidget(rightsGroup);
@@ -81,6 +84,8 @@ void UserManagementWindow::FillUserList() {
         list_->setCurrentRow(list_->count() - 1);
     }
     ShowSelectedRights();
+    // After a save or a delete the keyboard is in the list (once this window is active again).
+    list_->setFocus();
 }
 
 QString UserManagementWindow::SelectedKey() const {

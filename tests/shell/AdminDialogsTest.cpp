@@ -243,6 +243,7 @@ class AdminDialogsTest : public QObject {
         change->click();
         QCOMPARE(responder_.Last(), kChanged);
         checkLocked(true);
+        for (QLineEdit* box : {oldBox, newBox, confirmBox}) QVERIFY(box->text().isEmpty());
         QVERIFY(window.isVisible());
         QVERIFY(
             VerifyPassword(StoredPassword(*db_, QStringLiteral("用户权限信息表"), QStringLiteral("YH001")),
@@ -253,6 +254,45 @@ class AdminDialogsTest : public QObject {
         QTest::keyClick(oldBox, Qt::Key_Return);
         QCOMPARE(responder_.Last(), QStringLiteral("你输入的原密码不正确！"));
         checkLocked(true);
+    }
+
+    // Enter in a new-password box does what 确定修改 does; a change leaves no password on screen.
+    void passwordEnterInANewBox_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("confirmation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new password box") << "编辑框_输入新密码"
+                                          << "n1" << kChanged;
+        QTest::newRow("confirmation box") << "编辑框_确认新密码"
+                                          << "n1" << kChanged;
+        QTest::newRow("confirmation differs") << "编辑框_确认新密码"
+                                              << "n2" << kMismatch;
+    }
+    void passwordEnterInANewBox() {
+        QFETCH(QString, box);
+        QFETCH(QString, confirmation);
+        QFETCH(QString, message);
+        LogIn(QStringLiteral("clerk"), QStringLiteral("YH001"));
+        PasswordChangeWindow window;
+        window.show();
+        auto* oldBox = window.findChild<QLineEdit*>(QStringLiteral("编辑框_输入原密码"));
+        auto* newBox = window.findChild<QLineEdit*>(QStringLiteral("编辑框_输入新密码"));
+        auto* confirmBox = window.findChild<QLineEdit*>(QStringLiteral("编辑框_确认新密码"));
+        oldBox->setText(QStringLiteral("old1"));
+        QTest::keyClick(oldBox, Qt::Key_Return);
+        QVERIFY(window.IsUnlocked());
+        newBox->setText(QStringLiteral("n1"));
+        confirmBox->setText(confirmation);
+        QTest::keyClick(window.findChild<QLineEdit*>(box), Qt::Key_Return);
+        QCOMPARE(responder_.shown, QStringList{message});
+        const bool changed = message == kChanged;
+        QCOMPARE(
+            VerifyPassword(StoredPassword(*db_, QStringLiteral("用户权限信息表"), QStringLiteral("YH001")),
+                           QStringLiteral("n1")),
+            changed);
+        QCOMPARE(window.IsUnlocked(), !changed);
+        for (QLineEdit* each : {oldBox, newBox, confirmBox})
+            QCOMPARE(each->text().isEmpty(), changed);  // a refusal keeps what was typed
     }
 
     // --- organisation name
@@ -313,10 +353,16 @@ class AdminDialogsTest : public QObject {
         QCOMPARE(ReadOrganisationName(*db_), QStringLiteral("阳光培训学校"));
         QCOMPARE(app::state().OrganisationName, QStringLiteral("阳光培训学校"));
 
-        // The window compares with the name it opened with, so the same text saves again.
+        // The window compares with the name it opened with, so the same text saves again; Enter in the
+        // box saves as 确定 does, once.
         save->click();
         QVERIFY(responder_.shown.isEmpty());
         QCOMPARE(OrganisationRowCount(*db_), 1);
+        box->setText(QStringLiteral("回车学校"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(responder_.shown.isEmpty());
+        QCOMPARE(ReadOrganisationName(*db_), QStringLiteral("回车学校"));
+        QVERIFY(!save->isDefault() && !save->autoDefault());
 
         box->setText(QStringLiteral("星光艺术学校"));
         save->click();
@@ -333,6 +379,36 @@ class AdminDialogsTest : public QObject {
         secondBox->clear();
         second.findChild<QPushButton*>(QStringLiteral("按钮_确定"))->click();
         QCOMPARE(responder_.Last(), QStringLiteral("请填写单位名称！"));
+    }
+
+    // The program keeps one row; where a table holds more, only the first one is the name.
+    void organisationSaveChangesOnlyTheFirstRow_data() {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("empty table: one row added") << QStringList{} << QStringList{"新名称"};
+        QTest::newRow("one row") << QStringList{"阳光培训学校"} << QStringList{"新名称"};
+        QTest::newRow("three rows") << QStringList{"阳光培训学校", "分校", "旧名"}
+                                    << QStringList{"新名称", "分校", "旧名"};
+        QTest::newRow("first row empty") << QStringList{"", "分校"} << QStringList{"新名称", "分校"};
+    }
+    void organisationSaveChangesOnlyTheFirstRow() {
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, after);
+        for (const QString& row : rows)
+            QVERIFY(db_->ExecuteStatement(QStringLiteral("insert into 使用单位 (使用单位) values (?)"), {row})
+                        .ok);
+        OrganisationSettingsWindow window;
+        auto* box = window.findChild<QLineEdit*>(QStringLiteral("编辑框_使用单位"));
+        QCOMPARE(box->text(), rows.value(0));
+        box->setText(QStringLiteral("新名称"));
+        window.findChild<QPushButton*>(QStringLiteral("按钮_确定"))->click();
+        QVERIFY(responder_.shown.isEmpty());
+        QStringList stored;
+        Recordset records(*db_);
+        QVERIFY(records.OpenQuery(QStringLiteral("select 使用单位 from 使用单位 order by rowid")));
+        for (; !records.AtEnd(); records.MoveNext()) stored.append(records.ReadText(0));
+        QCOMPARE(stored, after);
+        QCOMPARE(ReadOrganisationName(*db_), QStringLiteral("新名称"));
     }
 
     void organisationSaveFailure_data() {

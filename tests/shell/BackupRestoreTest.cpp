@@ -10,9 +10,11 @@
 #include "BackupRestore.h"
 #include "BackupWindow.h"
 #include "Database.h"
+#include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
 #include "RestoreWindow.h"
+#include "Schema.h"
 #include "StartUp.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
@@ -123,9 +125,9 @@ class BackupRestoreTest : public QObject {
 
     void backupChangeRestoreRoundTrip() {
         const AdminOutcome backup = BackupDatabase(*db_, backupDir_, kBackupMoment);
-        QCOMPARE(backup.messages, QStringList({"数据备份成功！"}));
-        QVERIFY(backup.ok);
         const QString file = QDir(backupDir_).filePath(QStringLiteral("corvandb20240305090703.bak"));
+        QCOMPARE(backup.messages, QStringList{"数据备份成功！\n" + QDir::toNativeSeparators(file)});
+        QVERIFY(backup.ok);
         QVERIFY(QFileInfo::exists(file));
 
         QVERIFY(ChangeData(*db_));
@@ -223,6 +225,9 @@ class BackupRestoreTest : public QObject {
                                     << "数据还原恢复失败！\n所选文件不是本系统的备份文件";
         QTest::newRow("database without our tables") << "foreign"
                                                      << "数据还原恢复失败！\n所选文件不是本系统的备份文件";
+        QTest::newRow("backup holding 3 of the tables")
+            << "partial"
+            << "数据还原恢复失败！\n所选备份文件不完整，缺少数据表：使用单位、";
         QTest::newRow("damaged backup") << "damaged"
                                         << "数据还原恢复失败！\n所选备份文件已损坏";
         QTest::newRow("the current database itself") << "self"
@@ -254,6 +259,13 @@ class BackupRestoreTest : public QObject {
             f.write(QByteArray(size / 3, '\x5a'));
         }
         if (kind == u"self") file = dbPath_;
+        if (kind == u"partial") {
+            auto partial = CreateTestDatabase(file);
+            QVERIFY(partial);
+            for (const QString& table : OurTableNames().mid(2)) {
+                if (table != u"学生信息表") QVERIFY(Run(*partial, QStringLiteral("drop table ") + table));
+            }
+        }
         QVERIFY(ChangeData(*db_));
         const QStringList current = Snapshot(*db_);
         int connects = 0;
@@ -428,16 +440,71 @@ class BackupRestoreTest : public QObject {
         QCOMPARE(folderBox->text(), backupDir_);
         QCOMPARE(captions, QStringList({"存放目录", "存放目录"}));
 
+        QCOMPARE(RestoreChooserFolder(), DefaultBackupFolder());
         window.findChild<QPushButton*>(QStringLiteral("按钮_执行备份"))->click();
-        QCOMPARE(responder_.shown, QStringList({"数据备份成功！"}));
         const QStringList files = FilesIn(backupDir_);
         QCOMPARE(files.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^corvandb\\d{14}\\.bak$")).match(files[0]).hasMatch());
         QCOMPARE(CheckEmbeddedBackupFile(QDir(backupDir_).filePath(files[0])), QString());
+        // The message names the file written, and the restore chooser will open in its folder.
+        QCOMPARE(
+            responder_.shown,
+            QStringList{"数据备份成功！\n" + QDir::toNativeSeparators(QDir(backupDir_).filePath(files[0]))});
+        QCOMPARE(RestoreChooserFolder(), QDir::toNativeSeparators(backupDir_));
 
         folderBox->setText(dir_->filePath(QStringLiteral("nothere")));
         window.findChild<QPushButton*>(QStringLiteral("按钮_执行备份"))->click();
         QVERIFY(responder_.Last().startsWith(QStringLiteral("数据备份失败！")));
+        QCOMPARE(RestoreChooserFolder(),
+                 QDir::toNativeSeparators(backupDir_));  // a failed backup is not remembered
+        // A remembered folder that is gone no longer steers the chooser.
+        QVERIFY(QDir(backupDir_).removeRecursively());
+        QCOMPARE(RestoreChooserFolder(), DefaultBackupFolder());
+    }
+
+    // Enter in the folder box backs up as 执行备份 does; Enter in the file box restores as 执行恢复 does.
+    void enterRunsBackupAndRestore() {
+        BackupWindow backup;
+        auto* folderBox = backup.findChild<QLineEdit*>(QStringLiteral("编辑框_备份目录"));
+        folderBox->setText(backupDir_);
+        QTest::keyClick(folderBox, Qt::Key_Return);
+        QCOMPARE(FilesIn(backupDir_).size(), 1);
+        QVERIFY(responder_.Last().startsWith(QStringLiteral("数据备份成功！\n")));
+        const QString file = QDir(backupDir_).filePath(FilesIn(backupDir_).value(0));
+
+        QVERIFY(ChangeData(*db_));
+        RestoreWindow restore;
+        auto* fileBox = restore.findChild<QLineEdit*>(QStringLiteral("编辑框_备份文件"));
+        fileBox->setText(file);
+        responder_.shown.clear();
+        QTest::keyClick(fileBox, Qt::Key_Return);
+        QCOMPARE(responder_.shown.size(), 2);
+        QVERIFY(responder_.shown[0].endsWith(QStringLiteral("么？")));  // asked first
+        QCOMPARE(responder_.shown[1], QStringLiteral("数据还原恢复成功！"));
+        QCOMPARE(Snapshot(*db_), original_);
+    }
+
+    // The banner and the status-bar pane show the school of the restored database.
+    void restoreReloadsTheOrganisationName() {
+        MainWindow mainWindow;
+        app::state().MainConnection = db_.get();
+        mainWindow.FinishStartUp();
+        auto* banner = mainWindow.findChild<QLabel*>(QStringLiteral("透明标签1"));
+        auto* pane = mainWindow.findChild<QLabel*>(QStringLiteral("状态条1_使用单位"));
+        QCOMPARE(banner->text(), QStringLiteral("第一学校Corvanta"));
+        QVERIFY(BackupDatabase(*db_, backupDir_, kBackupMoment).ok);
+        QVERIFY(ChangeData(*db_));
+        mainWindow.FinishStartUp();  // as a start on the renamed database shows it
+        QCOMPARE(pane->text(), QStringLiteral("改名学校"));
+
+        RestoreWindow window(&mainWindow);
+        window.findChild<QLineEdit*>(QStringLiteral("编辑框_备份文件"))
+            ->setText(QDir(backupDir_).filePath(BackupFileName(kBackupMoment)));
+        window.findChild<QPushButton*>(QStringLiteral("按钮_执行恢复"))->click();
+        QCOMPARE(responder_.Last(), QStringLiteral("数据还原恢复成功！"));
+        QCOMPARE(app::state().OrganisationName, QStringLiteral("第一学校"));
+        QCOMPARE(banner->text(), QStringLiteral("第一学校Corvanta"));
+        QCOMPARE(pane->text(), QStringLiteral("第一学校"));
     }
 
     void restoreWindow() {

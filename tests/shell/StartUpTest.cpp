@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -28,6 +29,7 @@
 #include "IniFile.h"
 #include "LoginWindow.h"
 #include "Messages.h"
+#include "Organisation.h"
 #include "Paths.h"
 #include "Schema.h"
 #include "Settings.h"
@@ -68,6 +70,11 @@ class FakeServer : public ServerConnector {
         if (!failingText.isEmpty() && sql.contains(failingText))
             return {false, 0, {}, QStringLiteral("Incorrect syntax near '%1'").arg(failingText)};
         if (sql.contains(QStringLiteral("CREATE DATABASE"))) databaseExists = true;
+        // A table piece of the script makes its table, as the server would.
+        if (current_ == u"corvandb") {
+            const int at = sql.indexOf(QStringLiteral("CREATE TABLE dbo."));
+            if (at >= 0) missingTables.removeAll(sql.mid(at + 17).section(u' ', 0, 0));
+        }
         if (sql.startsWith(QStringLiteral("USE ")) && databaseExists) current_ = QStringLiteral("corvandb");
         return {true, 1, {}, {}};
     }
@@ -151,6 +158,15 @@ void WhenModal(const QString& objectName, std::function<void(QWidget*)> action) 
 template <typename T>
 T* Find(QWidget* window, const char* name) {
     return window->findChild<T*>(QString::fromUtf8(name));
+}
+
+// Chooses SQL Server in the settings window, types the three values and presses 连接.
+void ConnectToServer(QWidget* window, const QString& server, const QString& user, const QString& password) {
+    Find<QRadioButton>(window, "单选框_SQLServer")->click();
+    Find<QLineEdit>(window, "编辑框_服务器地址")->setText(server);
+    Find<QLineEdit>(window, "编辑框_数据库用户名")->setText(user);
+    Find<QLineEdit>(window, "编辑框_数据库密码")->setText(password);
+    Find<QPushButton>(window, "按钮_连接")->click();
 }
 
 }  // namespace
@@ -413,6 +429,77 @@ class StartUpTest : public QObject {
         QCOMPARE(int(PrepareStartup(connection, fake).next), int(StartupWindow::Login));
     }
 
+    // A database half made by an earlier creation is offered for completion by the guarded script.
+    void missingOrIncompleteDatabase_data() {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QStringList>("missing");
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("removeScript");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QStringList>("messages");  // "<script>" stands for the script's path
+        const QStringList two{"消费记录表", "教师教学记录表"};
+        const QString failed = QStringLiteral("数据库连接失败，请检查相关设置是否正确。");
+        const QString noScript = failed + QStringLiteral("\n缺少数据库创建脚本：<script>");
+        QTest::newRow("completed when confirmed")
+            << true << two << true << "" << false << true << QStringList{};
+        QTest::newRow("declined: refused, nothing run")
+            << true << two << false << "" << false << false << QStringList{IncompleteDatabaseMessage(two)};
+        QTest::newRow("a piece fails: the table still missing is named")
+            << true << two << true << "CREATE TABLE dbo.教师教学记录表" << false << false
+            << QStringList{IncompleteDatabaseMessage({"教师教学记录表"})};
+        QTest::newRow("completion without script")
+            << true << two << true << "" << true << false << QStringList{noScript};
+        QTest::newRow("creation without script")
+            << false << QStringList{} << true << "" << true << false << QStringList{noScript};
+    }
+    void missingOrIncompleteDatabase() {
+        QFETCH(bool, exists);
+        QFETCH(QStringList, missing);
+        QFETCH(bool, confirm);
+        QFETCH(QString, failing);
+        QFETCH(bool, removeScript);
+        QFETCH(bool, ok);
+        QFETCH(QStringList, messages);
+        TestProgramDirectory dir;
+        if (removeScript) QVERIFY(QFile::remove(ServerScriptPath()));
+        for (QString& message : messages)
+            message.replace(QStringLiteral("<script>"), QDir::toNativeSeparators(ServerScriptPath()));
+        FakeServer fake;
+        fake.databaseExists = exists;
+        fake.missingTables = missing;
+        fake.failingText = failing;
+        QStringList asked;
+        const CompletionConfirmation confirmation = [&](const QStringList& lacking) {
+            asked.append(CompletionQuestion(lacking));
+            return confirm;
+        };
+        ServerSettings settings{"PC", "sa", "pw"};
+        const ConnectResult result =
+            ConnectWithSettings(fake, settings, ServerScriptPath(), {}, confirmation);
+        QCOMPARE(result.ok, ok);
+        QCOMPARE(result.messages, messages);
+        QCOMPARE(asked, missing.isEmpty() ? QStringList{} : QStringList{CompletionQuestion(missing)});
+        if (!asked.isEmpty()) QVERIFY(asked.first().endsWith(QStringLiteral("么？")));
+        const bool ran = Tags(fake.executed).contains(QStringLiteral("dbo.消费记录表"));
+        QCOMPARE(ran, exists && confirm && !removeScript);
+        QCOMPARE(fake.CurrentDatabase(), ok ? QStringLiteral("corvandb") : QString());
+    }
+
+    void settingsWindowCompletesAnIncompleteDatabase() {
+        TestProgramDirectory dir;
+        Connection connection;
+        FakeServer fake;
+        fake.missingTables = QStringList{"使用单位"};
+        ConnectionSettingsWindow window(connection, &fake);
+        window.show();
+        ConnectToServer(&window, "PC", "sa", "pw");
+        QCOMPARE(responder_.shown, QStringList{CompletionQuestion({"使用单位"})});
+        QCOMPARE(ChainResultOf(window.result()), ChainResult::Connected);
+        QVERIFY(fake.missingTables.isEmpty());
+        QCOMPARE(ReadDatabaseChoice(), DatabaseChoice::SqlServer);
+    }
+
     void missingTablesOfARealDatabase() {
         auto db = CreateTestDatabase();
         QVERIFY(db);
@@ -497,6 +584,166 @@ class StartUpTest : public QObject {
         QVERIFY(decision.messages.first().contains(QDir::toNativeSeparators(path)));
         QVERIFY(!connection.IsOpen());
         QCOMPARE(ReadFile(path), before);
+    }
+
+    // The embedded database is checked against the same full list of tables as the server's.
+    void incompleteEmbeddedDatabase_data() {
+        QTest::addColumn<QString>("sql");  // run on a full database first
+        QTest::addColumn<QString>("missing");
+        QTest::addColumn<bool>("confirm");  // in the settings window
+        QTest::newRow("one table dropped, completed") << "drop table 教师教学记录表"
+                                                      << "教师教学记录表" << true;
+        QTest::newRow("one table dropped, declined") << "drop table 教师教学记录表"
+                                                     << "教师教学记录表" << false;
+    }
+    void incompleteEmbeddedDatabase() {
+        QFETCH(QString, sql);
+        QFETCH(QString, missing);
+        QFETCH(bool, confirm);
+        TestProgramDirectory dir;
+        Connection connection;
+        QVERIFY(OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath()).ok);
+        QVERIFY(connection.ExecuteStatement(sql).ok);
+        QVERIFY(connection.ExecuteStatement(QStringLiteral("insert into 使用单位 values ('留下的')")).ok);
+        connection.Disconnect();
+        FakeServer fake;
+        const StartupDecision decision = PrepareStartup(connection, fake);
+        QCOMPARE(decision.next, StartupWindow::ConnectionSettings);
+        QCOMPARE(decision.messages, QStringList{IncompleteDatabaseMessage(missing.split(u','))});
+        QVERIFY(!connection.IsOpen());
+
+        responder_.confirm = [confirm](const QString&) { return confirm; };
+        ConnectionSettingsWindow window(connection, &fake);
+        window.show();
+        Find<QRadioButton>(&window, "单选框_内置数据库")->click();
+        Find<QPushButton>(&window, "按钮_连接")->click();
+        QStringList expected{CompletionQuestion(missing.split(u','))};
+        if (!confirm) expected.append(IncompleteDatabaseMessage(missing.split(u',')));
+        QCOMPARE(responder_.shown, expected);
+        QCOMPARE(connection.IsOpen(), confirm);
+        if (confirm) {
+            QCOMPARE(ChainResultOf(window.result()), ChainResult::Connected);
+            QVERIFY(MissingTables(connection).isEmpty());
+            QCOMPARE(ReadOrganisationName(connection), QStringLiteral("留下的"));  // nothing else touched
+        }
+    }
+
+    void embeddedWithOnlyTheAccountTablesIsRefused() {
+        TestProgramDirectory dir;
+        QDir().mkpath(QFileInfo(EmbeddedDatabasePath()).absolutePath());
+        {
+            Connection other;
+            QVERIFY(other.ConnectSqlite(EmbeddedDatabasePath()));
+            QVERIFY(
+                other
+                    .ExecuteScript(QStringLiteral("create table 管理员表 (用户名称 text, 用户密码 text);\n"
+                                                  "create table 用户权限信息表 (用户编号 text);"))
+                    .ok);
+        }
+        Connection connection;
+        FakeServer fake;
+        const StartupDecision decision = PrepareStartup(connection, fake);
+        QCOMPARE(decision.next, StartupWindow::ConnectionSettings);
+        QCOMPARE(decision.messages, QStringList{IncompleteDatabaseMessage(OurTableNames().mid(2))});
+    }
+
+    // A settings file that exists but cannot be read is reported, and no embedded database is made.
+    void unreadableSettingsFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("choice");
+        QTest::newRow("over the size bound, choosing the server") << "large"
+                                                                  << "sqlserver";
+        QTest::newRow("over the size bound, choosing the embedded one") << "large"
+                                                                        << "embedded";
+        QTest::newRow("a folder in its place") << "folder"
+                                               << "";
+    }
+    void unreadableSettingsFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, choice);
+        TestProgramDirectory dir;
+        const QString path = SettingsFilePath();
+        if (kind == u"large") {
+            QVERIFY(WriteEncipheredSetting("数据库信息", "服务器地址", "PC"));
+            QVERIFY(WriteSetting("数据库信息", "数据库类型", choice));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            const QByteArray filler = QByteArray("; ") + QByteArray(1000, 'x') + '\n';
+            while (file.size() <= MaxIniFileSize) file.write(filler);
+        } else {
+            QVERIFY(QDir().mkpath(path));
+        }
+        Connection connection;
+        FakeServer fake;
+        const StartupDecision decision = PrepareStartup(connection, fake);
+        QCOMPARE(decision.next, StartupWindow::ConnectionSettings);
+        QCOMPARE(decision.messages, QStringList{UnreadableSettingsMessage(path)});
+        QVERIFY(decision.messages.first().contains(QDir::toNativeSeparators(path)));
+        QVERIFY(!QFile::exists(EmbeddedDatabasePath()));
+        QVERIFY(!app::state().UseEmbeddedDatabase);
+        QVERIFY(!connection.IsOpen());
+        QVERIFY(fake.attempts.isEmpty());
+    }
+
+    // Partial files of killed creations are removed at the next start; a running creation keeps its own.
+    void staleCreationFilesAreRemoved() {
+        TestProgramDirectory dir;
+        const QString data = QFileInfo(EmbeddedDatabasePath()).absolutePath();
+        QVERIFY(QDir().mkpath(data));
+        QProcess finished;
+        finished.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 0")});
+        QVERIFY(finished.waitForStarted());
+        const qint64 gone = finished.processId();
+        QVERIFY(finished.waitForFinished());
+        QVERIFY(!ProcessIsRunning(gone));
+        QProcess creation;  // stands for another program still creating the database
+        creation.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(creation.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            creation.kill();
+            creation.waitForFinished();
+        });
+        const qint64 running = creation.processId();
+        QVERIFY(ProcessIsRunning(running));
+        QVERIFY(ProcessIsRunning(1));  // another user's process counts as running too
+        QStringList kept;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+            WriteFile(
+                QDir(data).filePath(
+                    QStringLiteral("corvandb.sqlite.creating-%1%2").arg(gone).arg(QString::fromUtf8(suffix))),
+                "x");
+            for (const qint64 pid : {running, qint64(1)}) {
+                const QString name =
+                    QStringLiteral("corvandb.sqlite.creating-%1%2").arg(pid).arg(QString::fromUtf8(suffix));
+                WriteFile(QDir(data).filePath(name), "x");
+                kept.append(name);
+            }
+        }
+        for (const char* other :
+             {"corvandb.sqlite.creating-abc", "other.sqlite.creating-77", "corvandb.sqlite.bak"}) {
+            WriteFile(QDir(data).filePath(QString::fromUtf8(other)), "x");
+            kept.append(QString::fromUtf8(other));
+        }
+        kept.sort();
+        Connection connection;
+        FakeServer fake;
+        QVERIFY(PrepareStartup(connection, fake).messages.isEmpty());
+        kept.prepend(QStringLiteral("corvandb.sqlite"));
+        QStringList left = QDir(data).entryList(QDir::Files);
+        left.removeOne(QStringLiteral("corvandb.sqlite"));
+        left.sort();
+        left.prepend(QStringLiteral("corvandb.sqlite"));
+        QCOMPARE(left, kept);
+    }
+
+    void optimiseRunsOnTheEmbeddedDatabase() {
+        TestProgramDirectory dir;
+        Connection connection;
+        QVERIFY(OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath()).ok);
+        QVERIFY(OptimiseDatabase(connection));
+        QVERIFY(connection.ExecuteStatement(QStringLiteral("insert into 使用单位 values ('x')")).ok);
+        connection.Disconnect();
+        QVERIFY(!OptimiseDatabase(connection));
     }
 
     void readOnlyDatabaseIsRefused() {
@@ -677,11 +924,7 @@ class StartUpTest : public QObject {
         FakeServer fake;
         ConnectionSettingsWindow window(connection, &fake);
         window.show();
-        Find<QRadioButton>(&window, "单选框_SQLServer")->click();
-        Find<QLineEdit>(&window, "编辑框_服务器地址")->setText(server);
-        Find<QLineEdit>(&window, "编辑框_数据库用户名")->setText(user);
-        Find<QLineEdit>(&window, "编辑框_数据库密码")->setText(password);
-        Find<QPushButton>(&window, "按钮_连接")->click();
+        ConnectToServer(&window, server, user, password);
         QCOMPARE(responder_.shown, QStringList{message});
         QVERIFY(fake.attempts.isEmpty());
         QVERIFY(window.isVisible());
@@ -699,11 +942,7 @@ class StartUpTest : public QObject {
         QCOMPARE(Find<QLineEdit>(&window, "编辑框_服务器地址")->text(), QStringLiteral("OLD"));
         QCOMPARE(app::state().DatabaseServer, QStringLiteral("OLD"));
         QCOMPARE(Find<QLineEdit>(&window, "编辑框_数据库密码")->echoMode(), QLineEdit::Password);
-        Find<QRadioButton>(&window, "单选框_SQLServer")->click();
-        Find<QLineEdit>(&window, "编辑框_服务器地址")->setText("PC");
-        Find<QLineEdit>(&window, "编辑框_数据库用户名")->setText("sa");
-        Find<QLineEdit>(&window, "编辑框_数据库密码")->setText("Secret#42");
-        Find<QPushButton>(&window, "按钮_连接")->click();
+        ConnectToServer(&window, "PC", "sa", "Secret#42");
         QVERIFY(responder_.shown.isEmpty());
         QCOMPARE(ChainResultOf(window.result()), ChainResult::Connected);
         QVERIFY(!window.isVisible());
@@ -726,6 +965,30 @@ class StartUpTest : public QObject {
         QVERIFY(!ini.contains(QStringLiteral("PC\\SQLEXPRESS")));
     }
 
+    // Enter in any of the three boxes connects, as 连接 does.
+    void settingsWindowConnectsOnEnter_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("server") << "编辑框_服务器地址";
+        QTest::newRow("user") << "编辑框_数据库用户名";
+        QTest::newRow("password") << "编辑框_数据库密码";
+    }
+    void settingsWindowConnectsOnEnter() {
+        QFETCH(QString, box);
+        TestProgramDirectory dir;
+        Connection connection;
+        FakeServer fake;
+        ConnectionSettingsWindow window(connection, &fake);
+        window.show();
+        Find<QRadioButton>(&window, "单选框_SQLServer")->click();
+        Find<QLineEdit>(&window, "编辑框_服务器地址")->setText("PC");
+        Find<QLineEdit>(&window, "编辑框_数据库用户名")->setText("sa");
+        Find<QLineEdit>(&window, "编辑框_数据库密码")->setText("pw");
+        QTest::keyClick(window.findChild<QLineEdit*>(box), Qt::Key_Return);
+        QVERIFY(responder_.shown.isEmpty());
+        QCOMPARE(ChainResultOf(window.result()), ChainResult::Connected);
+        QCOMPARE(fake.attempts, QStringList{"PC/corvandb"});
+    }
+
     void settingsWindowReportsFailureAndStaysOpen() {
         TestProgramDirectory dir;
         Connection connection;
@@ -733,11 +996,7 @@ class StartUpTest : public QObject {
         fake.answering = {};
         ConnectionSettingsWindow window(connection, &fake);
         window.show();
-        Find<QRadioButton>(&window, "单选框_SQLServer")->click();
-        Find<QLineEdit>(&window, "编辑框_服务器地址")->setText("PC");
-        Find<QLineEdit>(&window, "编辑框_数据库用户名")->setText("sa");
-        Find<QLineEdit>(&window, "编辑框_数据库密码")->setText("wrong");
-        Find<QPushButton>(&window, "按钮_连接")->click();
+        ConnectToServer(&window, "PC", "sa", "wrong");
         QCOMPARE(responder_.shown, (QStringList{"数据库初始连接失败，请检查相关内容输入是否正确！",
                                                 "数据库创建失败，请检查相关设置是否正确。"}));
         QVERIFY(window.isVisible());
@@ -895,6 +1154,40 @@ class StartUpTest : public QObject {
         QCOMPARE(app::state().ImportTableNames, (QStringList{"学生信息表", "教师信息表"}));
         QVERIFY(VerifyPassword(app::state().CurrentUserPasswordCipher, "kvrop"));
         QVERIFY(connection.IsOpen());
+        QVERIFY(responder_.shown.isEmpty());
+    }
+
+    // Whichever way the login window is reached, an admin without a password gets the initial one.
+    void chainGivesAdminTheInitialPassword_data() {
+        QTest::addColumn<int>("firstWindow");
+        QTest::newRow("straight to the login window") << int(StartupWindow::Login);
+        QTest::newRow("embedded chosen in the settings window") << int(StartupWindow::ConnectionSettings);
+    }
+    void chainGivesAdminTheInitialPassword() {
+        QFETCH(int, firstWindow);
+        const auto first = StartupWindow(firstWindow);
+        TestProgramDirectory dir;
+        Connection connection;
+        QVERIFY(OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath()).ok);
+        QVERIFY(connection.ExecuteStatement(QStringLiteral("update 管理员表 set 用户密码 = ''")).ok);
+        if (first == StartupWindow::ConnectionSettings) connection.Disconnect();
+        FakeServer fake;
+        if (first == StartupWindow::ConnectionSettings) {
+            WhenModal("ConnectionSettingsWindow", [](QWidget* settings) {
+                Find<QRadioButton>(settings, "单选框_内置数据库")->click();
+                Find<QPushButton>(settings, "按钮_连接")->click();
+            });
+        }
+        WhenModal("LoginWindow", [](QWidget* login) {
+            Find<QLineEdit>(login, "编辑框_用户名称")->setText("admin");
+            auto* password = Find<QLineEdit>(login, "编辑框_登录密码");
+            password->setText("kvrop");
+            QTest::keyClick(password, Qt::Key_Return);
+            // A refused login would leave the window up: end the chain instead of waiting.
+            if (login->isVisible()) login->findChild<QAbstractButton*>("图形按钮_取消登录")->click();
+        });
+        QVERIFY(RunStartupChain(connection, first, &fake));
+        QCOMPARE(app::state().CurrentUserName, QStringLiteral("admin"));
         QVERIFY(responder_.shown.isEmpty());
     }
 

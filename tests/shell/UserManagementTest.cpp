@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -92,6 +93,9 @@ class UserManagementTest : public QObject {
             << QStringList{"YH004", "YH0099", "YH9", "YHX12", "ZZ999", "YH01a"} << "YH005";
         QTest::newRow("only stray keys") << QStringList{"YH77", "admin1"} << "YH001";
         QTest::newRow("sequence full") << QStringList{"YH999"} << "YH1000";
+        QTest::newRow("after YH1000") << QStringList{"YH999", "YH1000", "YH0999"} << "YH1001";
+        QTest::newRow("longer keys with a leading zero ignored")
+            << QStringList{"YH012", "YH00999"} << "YH013";
     }
     void nextUserNumber() {
         QFETCH(QStringList, existing);
@@ -110,7 +114,7 @@ class UserManagementTest : public QObject {
 
         const int add = app::EditModeNew;
         const int modify = app::EditModeModify;
-        // Present: YH001 张三, YH002 李四.
+        // Present: YH001 张三, YH002 李四, YH004 O'Brien 王 (stored before names were checked at all).
         QTest::newRow("add") << add << ""
                              << "YH003"
                              << "王五"
@@ -120,17 +124,17 @@ class UserManagementTest : public QObject {
                                                              << "YH003"
                                                              << "O'Brien 王 ' --"
                                                              << "p w"
-                                                             << "用户名称不能包含空格或单引号，请重新输入！";
+                                                             << "";
         QTest::newRow("add name with apostrophe") << add << ""
                                                   << "YH003"
                                                   << "O'Brien"
                                                   << "pw"
-                                                  << "用户名称不能包含空格或单引号，请重新输入！";
+                                                  << "";
         QTest::newRow("add name with full-width blank") << add << ""
                                                         << "YH003"
                                                         << "王\u3000五"
                                                         << "pw"
-                                                        << "用户名称不能包含空格或单引号，请重新输入！";
+                                                        << "";
         QTest::newRow("add name with symbols") << add << ""
                                                << "YH003"
                                                << "王五-%_[x]"
@@ -165,27 +169,48 @@ class UserManagementTest : public QObject {
                                                       << "YH003"
                                                       << "张三 "
                                                       << "pw"
-                                                      << "用户名称不能包含空格或单引号，请重新输入！";
+                                                      << "";
+        QTest::newRow("add name of the stored user with a blank")
+            << add << ""
+            << "YH003"
+            << "O'Brien 王"
+            << "pw"
+            << "当前用户名称在系统中已经存在，请更换用户名称！";
+        QTest::newRow("modify stored user with a blank, own name kept") << modify << "YH004"
+                                                                        << ""
+                                                                        << "O'Brien 王"
+                                                                        << ""
+                                                                        << "";
         QTest::newRow("add short number") << add << ""
                                           << "YH03"
                                           << "王五"
                                           << "pw"
-                                          << "用户编号必须由YH和3位数字组成，例如YH001！";
+                                          << "用户编号必须由YH和3至8位数字组成，例如YH001！";
         QTest::newRow("add lower-case prefix") << add << ""
                                                << "yh003"
                                                << "王五"
                                                << "pw"
-                                               << "用户编号必须由YH和3位数字组成，例如YH001！";
+                                               << "用户编号必须由YH和3至8位数字组成，例如YH001！";
         QTest::newRow("add four digits") << add << ""
                                          << "YH1000"
                                          << "王五"
                                          << "pw"
-                                         << "用户编号必须由YH和3位数字组成，例如YH001！";
+                                         << "";
+        QTest::newRow("add eight digits") << add << ""
+                                          << "YH12345678"
+                                          << "王五"
+                                          << "pw"
+                                          << "";
+        QTest::newRow("add nine digits") << add << ""
+                                         << "YH123456789"
+                                         << "王五"
+                                         << "pw"
+                                         << "用户编号必须由YH和3至8位数字组成，例如YH001！";
         QTest::newRow("add letter among digits") << add << ""
                                                  << "YH0a3"
                                                  << "王五"
                                                  << "pw"
-                                                 << "用户编号必须由YH和3位数字组成，例如YH001！";
+                                                 << "用户编号必须由YH和3至8位数字组成，例如YH001！";
         QTest::newRow("add taken number") << add << ""
                                           << "YH002"
                                           << "王五"
@@ -239,7 +264,7 @@ class UserManagementTest : public QObject {
         QFETCH(QString, name);
         QFETCH(QString, password);
         QFETCH(QString, message);
-        QVERIFY(InsertUsers(*db_, {"YH001|张三", "YH002|李四"}));
+        QVERIFY(InsertUsers(*db_, {"YH001|张三", "YH002|李四", "YH004|O'Brien 王"}));
 
         const UserResult result = SaveUser(*db_, mode, selected, Input(number, name, password));
         QCOMPARE(result.message, message);
@@ -250,10 +275,10 @@ class UserManagementTest : public QObject {
         if (result.ok) {
             QCOMPARE(StoredText(*db_, QStringLiteral("用户名称"), key), name);  // round-trips as typed
             QCOMPARE(StoredText(*db_, QStringLiteral("用户职位"), key), QStringLiteral("校长"));
-            QCOMPARE(users.size(), mode == app::EditModeNew ? 3 : 2);
+            QCOMPARE(users.size(), mode == app::EditModeNew ? 4 : 3);
         } else {
             // A refusal changes nothing.
-            QCOMPARE(users.size(), 2);
+            QCOMPARE(users.size(), 3);
             QCOMPARE(StoredText(*db_, QStringLiteral("用户名称"), QStringLiteral("YH001")),
                      QStringLiteral("张三"));
             QCOMPARE(StoredText(*db_, QStringLiteral("用户职位"), QStringLiteral("YH001")),
@@ -415,6 +440,72 @@ class UserManagementTest : public QObject {
         QVERIFY(VerifyPassword(StoredText(*db_, QStringLiteral("用户密码"), QStringLiteral("YH008")), "pw"));
         QCOMPARE(StoredText(*db_, QStringLiteral("用户名称"), QStringLiteral("YH008")),
                  QStringLiteral("王五-%_"));
+    }
+
+    // Enter in a box of the editor saves as 保存 does, and only in the edit state.
+    void editorSavesOnEnter_data() {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("name") << "编辑框_用户名称";
+        QTest::newRow("password") << "编辑框_用户密码";
+        QTest::newRow("position") << "编辑框_用户职位";
+    }
+    void editorSavesOnEnter() {
+        QFETCH(QString, box);
+        UserEditWindow editor(app::EditModeNew, QString());
+        int saves = 0;
+        connect(&editor, &UserEditWindow::UserSaved, [&] { ++saves; });
+        editor.show();
+        Find<QLineEdit>(&editor, "编辑框_用户名称")->setText(QStringLiteral("王五"));
+        Find<QLineEdit>(&editor, "编辑框_用户密码")->setText(QStringLiteral("pw"));
+        auto* typed = editor.findChild<QLineEdit*>(box);
+        QVERIFY(typed);
+        QTest::keyClick(typed, Qt::Key_Return);
+        QVERIFY(responder_.shown.isEmpty());
+        QCOMPARE(saves, 1);
+        QCOMPARE(AllNumbers(*db_), QStringList{"YH001"});
+        QVERIFY(!Find<QPushButton>(&editor, "按钮_保存")->isEnabled());
+        QTest::keyClick(typed, Qt::Key_Return);  // view state: nothing to save
+        QCOMPARE(saves, 1);
+    }
+
+    // A save or a click on 删除 never leaves the keyboard on 删除: a following Enter or Space deletes
+    // nothing.
+    void deleteNeverTakesTheKeyboard() {
+        QVERIFY(InsertUsers(*db_, {"YH001|张三", "YH002|李四"}));
+        UserManagementWindow window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* remove = Find<QPushButton>(&window, "按钮_删除");
+        QVERIFY(!remove->isDefault() && !remove->autoDefault());
+        QVERIFY(!(remove->focusPolicy() & Qt::ClickFocus));
+
+        responder_.confirm = [](const QString&) { return false; };
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(responder_.shown, QStringList{"确定要删除当前选中的用户么？"});
+        QVERIFY(QApplication::focusWidget() != remove);
+
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<UserEditWindow*>(QApplication::activeModalWidget());
+            if (!editor) return;
+            Find<QLineEdit>(editor, "编辑框_用户名称")->setText(QStringLiteral("王五"));
+            Find<QLineEdit>(editor, "编辑框_用户密码")->setText(QStringLiteral("pw"));
+            Find<QPushButton>(editor, "按钮_保存")->click();
+            editor->reject();
+        });
+        QTest::mouseClick(Find<QPushButton>(&window, "按钮_添加"), Qt::LeftButton);
+        QCOMPARE(AllNumbers(*db_), QStringList({"YH001", "YH002", "YH003"}));
+        window.activateWindow();  // the window manager's part once the editor is gone
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        QCOMPARE(focus, Find<QListWidget>(&window, "列表框1"));
+
+        responder_.shown.clear();
+        responder_.confirm = [](const QString&) { return true; };
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(focus, key);
+        QVERIFY(responder_.shown.isEmpty());
+        QCOMPARE(AllNumbers(*db_), QStringList({"YH001", "YH002", "YH003"}));
     }
 
     void modifyInEditor() {
