@@ -13,6 +13,7 @@
 #include "ReferenceDataWindow.h"
 #include "RestoreWindow.h"
 #include "SystemInitialisationWindow.h"
+#include "TeacherManagementWindow.h"
 #include "TeachingClassManagementWindow.h"
 #include "UserManagementWindow.h"
 
@@ -83,5 +84,6 @@ void RegisterShellOpeners() {
     RegisterOpener(QStringLiteral("授课教室管理"), &OpenClassroomManagementWindow);
     RegisterOpener(QStringLiteral("授课类型管理"), &OpenTeachingTypeManagementWindow);
 
+    RegisterOpener(QStringLiteral("图形按钮2"), &TeacherManagementWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮5"), &TeachingClassManagementWindow::Open);
 }
