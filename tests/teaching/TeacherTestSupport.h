@@ -20,7 +20,8 @@ inline void AddTeacher(Connection& db, const QString& number, const QString& nam
     Run(db,
         "insert into 教师信息表 (教师编号, 姓名, 删除状态, 自定编号, 身份证号, 所属机构, 类别, 出生日期) "
         "values (?, ?, ?, ?, ?, ?, ?, ?)",
-        {number, name, deleted, customNumber, idNumber, institution, category, birth});
+        {number, name, deleted, customNumber, idNumber, institution, category,
+         QDate::fromString(birth, Qt::ISODate)});
 }
 
 inline void AddPlan(Connection& db, const QString& plan, const QString& teacher, double total,
