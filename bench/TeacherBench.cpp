@@ -1,7 +1,8 @@
 // The teacher windows over a school of 500 teachers, 2,000 plans and 100,000 teaching records:
 //   the teacher window opened and filled (list, summary and plans tab of the first teacher),
 //   the plans tab and the records tab of one teacher, and his lesson-record window.
-// Run by hand: bench_teacher [database file]; without a file a temporary school is generated.
+// Run by hand: bench_teacher [database file] [show]; without a file a temporary school is generated;
+// "show" leaves the teacher window open to look at.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -92,6 +93,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     app::state().MainConnection = &connection;
+
+    if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QStringLiteral("show")) {
+        app::state().CurrentUserName = QStringLiteral("admin");
+        auto* shown = new TeacherManagementWindow;
+        shown->show();
+        return app.exec();
+    }
 
     int rows = 0;
     const double open = TimeMs([&] {

@@ -537,7 +537,7 @@ void TeacherManagementWindow::LoadTeacherPlansTab() {
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("总课时数"), QStringLiteral("剩余时数")}, recordset,
                           false);
-    SetWidths(*historyGrid_, {30, 0, 150, 90, 80, 55, 55});
+    SetWidths(*historyGrid_, {40, 0, 150, 90, 80, 55, 55});  // "合计" readable in the index column
     app::state().SelectedPlanNumber = CurrentPlanNumber();
 }
 
@@ -551,7 +551,7 @@ void TeacherManagementWindow::LoadTeacherLessonRecordsTab() {
         return;
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("教学时数")}, recordset, false);
-    SetWidths(*historyGrid_, {30, 0, 60, 60, 60, 60, 80, 170});
+    SetWidths(*historyGrid_, {40, 0, 60, 60, 60, 60, 80, 170});
     app::state().SelectedPlanNumber.clear();
 }
 
