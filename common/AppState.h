@@ -59,7 +59,8 @@ struct State {
     QString SelectedUserNumber;
     QStringList CheckedRowKeys;
 
-    int PlanEditorOrigin = 0;  // 1: opened by a teaching class, 2: by a teacher
+    int PlanEditorOrigin = 0;      // 1: opened by a teaching class, 2: by a teacher
+    bool ImportAsDataSet = false;  // the import way chosen last in the import-mode window
     QString TeacherSignInSemester;
 };
 

@@ -5,10 +5,12 @@
 #include <sqlite3.h>
 
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -118,40 +120,6 @@ bool IsWholeNumber(const QVariant& value) {
         default:
             return false;
     }
-}
-
-// The stored forms by hand: the format parser is slow.
-QDateTime ParseCanonicalMoment(const QString& text) {
-    QDate date;
-    QTime time;
-    if (!ParseStoredMoment(text, &date, &time)) return {};
-    return QDateTime(date, time);
-}
-
-QDateTime ParseMoment(const QVariant& value) {
-    if (value.isNull()) return NoDate();
-    if (value.metaType().id() == QMetaType::QDateTime) {
-        const QDateTime m = value.toDateTime();
-        return m.isValid() ? m : NoDate();
-    }
-    if (value.metaType().id() == QMetaType::QDate) {
-        const QDate d = value.toDate();
-        return d.isValid() ? QDateTime(d, QTime(0, 0)) : NoDate();
-    }
-    const QString text = value.toString().trimmed();
-    if (text.isEmpty()) return NoDate();
-    const QDateTime canonical = ParseCanonicalMoment(text);
-    if (canonical.isValid()) return canonical;
-    static const QStringList formats = {
-        QStringLiteral("yyyy-MM-dd HH:mm:ss"),     QStringLiteral("yyyy-MM-dd"),
-        QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd H:m:s")};
-    for (const QString& format : formats) {
-        const QDateTime m = QDateTime::fromString(text, format);
-        if (m.isValid()) return m;
-    }
-    const QDateTime iso = QDateTime::fromString(text, Qt::ISODate);
-    return iso.isValid() ? iso : NoDate();
 }
 
 }  // namespace
@@ -306,7 +274,7 @@ Connection::~Connection() {
 
 QSqlDatabase Connection::Database() const { return QSqlDatabase::database(connectionName_, false); }
 
-bool Connection::IsOpen() const { return Database().isOpen(); }
+bool Connection::IsOpen() const { return sqlite_ || Database().isOpen(); }
 
 QString Connection::BraceQuote(const QString& value) {
     return QLatin1Char('{') + QString(value).replace(u'}', QStringLiteral("}}")) + QLatin1Char('}');
@@ -388,10 +356,16 @@ bool Connection::ConnectSqlite(const QString& path) {
         Disconnect();
         return false;
     }
+    const QVariant handle = Database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        sqlite_ = *static_cast<sqlite3* const*>(handle.data());
     return true;
 }
 
 void Connection::Disconnect() {
+    // The driver cannot close the engine's handle while statements of ours are left on it.
+    FinalizeStatements();
+    sqlite_ = nullptr;
     if (!QSqlDatabase::contains(connectionName_)) return;
     QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
     if (db.isOpen()) db.close();
@@ -399,8 +373,230 @@ void Connection::Disconnect() {
     transactionFailed_ = false;
 }
 
+// ---------------------------------------------------------------- prepared statements
+
+namespace {
+
+int loadNoticeDelayMs = 500;
+LoadWatchMaker loadWatchMaker;
+
+constexpr size_t kCachedStatements = 48;
+
+// What Qt binds as NULL: an invalid value, or a null text, bytes or date.
+bool IsNullValue(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) return true;
+    switch (value.metaType().id()) {
+        case QMetaType::QString:
+            return static_cast<const QString*>(value.constData())->isNull();
+        case QMetaType::QByteArray:
+            return static_cast<const QByteArray*>(value.constData())->isNull();
+        case QMetaType::QDate:
+            return !static_cast<const QDate*>(value.constData())->isValid();
+        case QMetaType::QDateTime:
+            return !static_cast<const QDateTime*>(value.constData())->isValid();
+        default:
+            return false;
+    }
+}
+
+// "yyyy-MM-dd HH:mm:ss" written digit by digit: no local-time conversion and no format parser per value.
+int WriteMomentText(char* out, const QDate& date, int hour, int minute, int second) {
+    int year = date.year(), month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 0 || year > 9999) return 0;
+    const int parts[] = {year / 100, year % 100, month, day, hour, minute, second};
+    const char separators[] = {0, 0, '-', '-', ' ', ':', ':'};
+    int n = 0;
+    for (int i = 0; i < 7; ++i) {
+        if (separators[i]) out[n++] = separators[i];
+        out[n++] = char('0' + parts[i] / 10);
+        out[n++] = char('0' + parts[i] % 10);
+    }
+    return n;
+}
+
+bool BindOne(sqlite3_stmt* statement, int index, const QVariant& value) {
+    if (IsNullValue(value)) return sqlite3_bind_null(statement, index) == SQLITE_OK;
+    switch (value.metaType().id()) {
+        case QMetaType::Bool:
+            return sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0) == SQLITE_OK;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return sqlite3_bind_int64(statement, index, value.toLongLong()) == SQLITE_OK;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return sqlite3_bind_double(statement, index, value.toDouble()) == SQLITE_OK;
+        case QMetaType::QByteArray: {
+            const QByteArray* bytes = static_cast<const QByteArray*>(value.constData());
+            return sqlite3_bind_blob(statement, index, bytes->constData(), int(bytes->size()),
+                                     SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+        case QMetaType::QDate:
+        case QMetaType::QDateTime: {
+            // Stored as zero-padded text; a date with its midnight, so it compares with moments.
+            char text[24];
+            int n;
+            if (value.metaType().id() == QMetaType::QDate) {
+                n = WriteMomentText(text, *static_cast<const QDate*>(value.constData()), 0, 0, 0);
+            } else {
+                const QDateTime* m = static_cast<const QDateTime*>(value.constData());
+                const QTime t = m->time();
+                n = WriteMomentText(text, m->date(), t.hour(), t.minute(), t.second());
+            }
+            if (n == 0) {
+                const QByteArray other = BindableValue(value, DatabaseKind::Sqlite).toString().toUtf8();
+                return sqlite3_bind_text(statement, index, other.constData(), int(other.size()),
+                                         SQLITE_TRANSIENT) == SQLITE_OK;
+            }
+            return sqlite3_bind_text(statement, index, text, n, SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+        case QMetaType::QString: {
+            const QString* text = static_cast<const QString*>(value.constData());
+            return sqlite3_bind_text16(statement, index, text->utf16(), int(text->size() * 2),
+                                       SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+        default: {
+            const QString text = value.toString();
+            return sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * 2),
+                                       SQLITE_TRANSIENT) == SQLITE_OK;
+        }
+    }
+}
+
+}  // namespace
+
+void SetLoadWatchMaker(LoadWatchMaker maker) { loadWatchMaker = std::move(maker); }
+int LoadNoticeDelayMs() { return loadNoticeDelayMs; }
+void SetLoadNoticeDelayMs(int milliseconds) { loadNoticeDelayMs = std::max(0, milliseconds); }
+
+// One use of a statement of the cache (or, when its text's is in use, of a fresh one): bound on
+// Bind, reset and unbound when it goes.
+class PreparedStatement {
+  public:
+    PreparedStatement(Connection& connection, const QString& sql) : connection_(connection) {
+        auto& cache = connection.statements_;
+        for (size_t i = 0; i < cache.size(); ++i) {
+            if (cache[i].sql == sql && !cache[i].inUse) {
+                std::rotate(cache.begin(), cache.begin() + qsizetype(i), cache.begin() + qsizetype(i) + 1);
+                cache.front().inUse = true;
+                statement_ = cache.front().statement;
+                cached_ = true;
+                return;
+            }
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        const char* tail = nullptr;
+        const int rc = sqlite3_prepare_v3(connection.sqlite_, utf8.constData(), int(utf8.size()),
+                                          SQLITE_PREPARE_PERSISTENT, &statement_, &tail);
+        if (rc != SQLITE_OK) {
+            error_ = QString::fromUtf8(sqlite3_errmsg(connection.sqlite_));
+            statement_ = nullptr;
+            return;
+        }
+        if (!statement_) {
+            error_ = QStringLiteral("the statement is empty");
+            return;
+        }
+        if (tail && !QByteArrayView(tail, utf8.constData() + utf8.size() - tail).trimmed().isEmpty()) {
+            error_ = QStringLiteral("Unable to execute multiple statements at a time");
+            sqlite3_finalize(statement_);
+            statement_ = nullptr;
+            return;
+        }
+        // Keep it for the next use of the same text, unless that text is in use now.
+        bool busy = false;
+        for (const auto& entry : cache) busy = busy || entry.sql == sql;
+        if (busy) return;
+        if (cache.size() >= kCachedStatements) {
+            // The least recent one not in use makes room.
+            for (auto it = cache.end(); it != cache.begin();) {
+                --it;
+                if (!it->inUse) {
+                    sqlite3_finalize(it->statement);
+                    cache.erase(it);
+                    break;
+                }
+            }
+        }
+        cache.insert(cache.begin(), {sql, statement_, true});
+        cached_ = true;
+    }
+    ~PreparedStatement() {
+        if (!statement_) return;
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        if (!cached_) {
+            sqlite3_finalize(statement_);
+            return;
+        }
+        for (auto& entry : connection_.statements_) {
+            if (entry.statement == statement_) entry.inUse = false;
+        }
+    }
+    PreparedStatement(const PreparedStatement&) = delete;
+    PreparedStatement& operator=(const PreparedStatement&) = delete;
+
+    sqlite3_stmt* Handle() const { return statement_; }
+    QString Error() const { return error_; }
+
+    bool Bind(const QVariantList& values) {
+        if (sqlite3_bind_parameter_count(statement_) != values.size()) {
+            error_ = QStringLiteral("Parameter count mismatch");
+            return false;
+        }
+        for (int i = 0; i < values.size(); ++i) {
+            if (!BindOne(statement_, i + 1, values[i])) {
+                error_ = QString::fromUtf8(sqlite3_errmsg(connection_.sqlite_));
+                return false;
+            }
+        }
+        return true;
+    }
+
+  private:
+    Connection& connection_;
+    sqlite3_stmt* statement_ = nullptr;
+    bool cached_ = false;
+    QString error_;
+};
+
+void Connection::FinalizeStatements() {
+    for (auto& entry : statements_) sqlite3_finalize(entry.statement);
+    statements_.clear();
+}
+
 StatementResult Connection::ExecuteStatement(const QString& sql, const QVariantList& values) {
     StatementResult result;
+    if (sqlite_) {
+        PreparedStatement statement(*this, sql);
+        bool ran = statement.Handle() && statement.Bind(values);
+        QString error = statement.Error();
+        if (ran) {
+            int rc;
+            while ((rc = sqlite3_step(statement.Handle())) == SQLITE_ROW) {
+            }
+            ran = rc == SQLITE_DONE;
+            if (!ran) error = QString::fromUtf8(sqlite3_errmsg(sqlite_));
+        }
+        if (!ran) {
+            result.error = error.isEmpty() ? QStringLiteral("the statement failed") : error;
+            SetError(result.error);
+            if (transactionDepth_ > 0) transactionFailed_ = true;
+            return result;
+        }
+        result.ok = true;
+        result.rowsAffected = sqlite3_stmt_readonly(statement.Handle()) ? 0 : sqlite3_changes(sqlite_);
+        if (const qint64 id = sqlite3_last_insert_rowid(sqlite_)) result.lastInsertId = id;
+        lastError_.clear();
+        return result;
+    }
     QSqlDatabase db = Database();
     if (!db.isOpen()) {
         result.error = QStringLiteral("the database is not connected");
@@ -576,12 +772,116 @@ bool Transaction::Commit() {
 
 // ---------------------------------------------------------------- record set
 
+namespace {
+
+// Asks the watch now and then once a load has run past the notice delay.
+class LoadPacer {
+  public:
+    LoadPacer() { timer_.start(); }
+    // False when the user cancelled.
+    bool Proceed(qint64 rows) {
+        if ((rows & 1023) != 0) return true;
+        const qint64 elapsed = timer_.elapsed();
+        if (elapsed < LoadNoticeDelayMs() || elapsed - lastAsked_ < 50) return true;
+        lastAsked_ = elapsed;
+        if (!watch_) {
+            if (!loadWatchMaker) return true;
+            watch_ = loadWatchMaker();
+            if (!watch_) return true;
+        }
+        return watch_->Proceed(rows);
+    }
+
+  private:
+    QElapsedTimer timer_;
+    qint64 lastAsked_ = -1000;
+    std::unique_ptr<LoadWatch> watch_;
+};
+
+const QString kCancelledText = QStringLiteral("the load was cancelled");
+
+}  // namespace
+
 bool Recordset::OpenQuery(const QString& sql, const QVariantList& values) {
     CloseRecordset();
+    cancelled_ = false;
     if (!connection_ || !connection_->IsOpen()) {
         lastError_ = QStringLiteral("the record set is not attached to an open connection");
         return false;
     }
+    const bool loaded = connection_->SqliteHandle() ? LoadSqlite(sql, values) : LoadOdbc(sql, values);
+    if (!loaded) {
+        CloseRecordset();
+        if (cancelled_) lastError_ = kCancelledText;
+        connection_->SetError(lastError_);
+        return false;
+    }
+    open_ = true;
+    cursor_ = 0;
+    return true;
+}
+
+// Straight from the engine's statement into the rows: no QVariant per cell.
+bool Recordset::LoadSqlite(const QString& sql, const QVariantList& values) {
+    sqlite3* engine = connection_->SqliteHandle();
+    PreparedStatement statement(*connection_, sql);
+    if (!statement.Handle() || !statement.Bind(values)) {
+        lastError_ = statement.Error();
+        return false;
+    }
+    sqlite3_stmt* handle = statement.Handle();
+    const int fields = sqlite3_column_count(handle);
+    QStringList declared;
+    for (int i = 0; i < fields; ++i) {
+        names_.append(QString::fromUtf8(sqlite3_column_name(handle, i)));
+        const char* type = sqlite3_column_decltype(handle, i);
+        declared.append(type ? QString::fromUtf8(type) : QString());
+    }
+    rows_ = std::make_shared<ResultTable>(fields);
+    ResultTable& rows = *rows_;
+    LoadPacer pacer;
+    int rc;
+    while ((rc = sqlite3_step(handle)) == SQLITE_ROW) {
+        if (fields == 0) continue;
+        rows.AppendRow();
+        for (int i = 0; i < fields; ++i) {
+            switch (sqlite3_column_type(handle, i)) {
+                case SQLITE_INTEGER:
+                    rows.AppendInteger(sqlite3_column_int64(handle, i));
+                    break;
+                case SQLITE_FLOAT:
+                    rows.AppendReal(sqlite3_column_double(handle, i));
+                    break;
+                case SQLITE_TEXT: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(handle, i));
+                    rows.AppendText(text, sqlite3_column_bytes(handle, i));
+                    break;
+                }
+                case SQLITE_BLOB: {
+                    const void* bytes = sqlite3_column_blob(handle, i);
+                    rows.AppendBlob(bytes, sqlite3_column_bytes(handle, i));
+                    break;
+                }
+                default:
+                    rows.AppendNull();
+                    break;
+            }
+        }
+        if (!pacer.Proceed(rows.Rows())) {
+            cancelled_ = true;
+            return false;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        lastError_ = QString::fromUtf8(sqlite3_errmsg(engine));
+        return false;
+    }
+    SetTypes(declared, {});
+    return true;
+}
+
+// The ODBC drivers: a fully read result through Qt.
+bool Recordset::LoadOdbc(const QString& sql, const QVariantList& values) {
     const DatabaseKind kind = connection_->Dialect().Kind();
     QSqlQuery query(connection_->Database());
     query.setForwardOnly(true);
@@ -592,7 +892,6 @@ bool Recordset::OpenQuery(const QString& sql, const QVariantList& values) {
     }
     if (!ran) {
         lastError_ = query.lastError().text();
-        connection_->SetError(lastError_);
         return false;
     }
     const QSqlRecord record = query.record();
@@ -603,64 +902,171 @@ bool Recordset::OpenQuery(const QString& sql, const QVariantList& values) {
     for (int i = 0; i < fields; ++i) {
         names_.append(CleanColumnName(record.fieldName(i)));
         declared.append(odbc ? OdbcDeclaredType(query, i) : SqliteDeclaredType(query, i));
-        odbcCodes.append(record.field(i).typeID());
+        odbcCodes.append(odbc ? record.field(i).typeID() : 0);
     }
+    rows_ = std::make_shared<ResultTable>(fields);
+    LoadPacer pacer;
     if (fields > 0) {
         while (query.next()) {
-            for (int i = 0; i < fields; ++i) cells_.append(query.value(i));
-            ++rowCount_;
+            rows_->AppendRow();
+            for (int i = 0; i < fields; ++i) rows_->AppendValue(query.value(i));
+            if (!pacer.Proceed(rows_->Rows())) {
+                cancelled_ = true;
+                return false;
+            }
         }
     }
+    SetTypes(declared, odbcCodes);
+    return true;
+}
+
+void Recordset::SetTypes(const QStringList& declared, const QVector<int>& odbcCodes) {
+    const int fields = static_cast<int>(names_.size());
+    const int records = RecordCount();
     types_.resize(fields);
     for (int i = 0; i < fields; ++i) {
         QVariant sample;
-        for (int r = 0; r < rowCount_; ++r) {
-            const QVariant& cell = cells_[r * fields + i];
-            if (!cell.isNull()) {
-                sample = cell;
-                break;
-            }
-        }
+        int r = 0;
+        while (r < records && rows_->KindAt(r, i) == ResultTable::Null) ++r;
+        if (r < records) sample = rows_->ValueAt(r, i);
         // An expression column on SQLite holds integers where a sum or difference came out whole and
         // reals elsewhere: one real makes it a column of reals, or the integer reads would cut them.
         if (declared[i].isEmpty() && IsWholeNumber(sample)) {
-            for (int r = 0; r < rowCount_; ++r) {
-                const QVariant& cell = cells_[r * fields + i];
-                const int id = cell.metaType().id();
-                if (id == QMetaType::Double || id == QMetaType::Float) {
-                    sample = cell;
+            for (; r < records; ++r) {
+                if (rows_->KindAt(r, i) == ResultTable::Real) {
+                    sample = rows_->ValueAt(r, i);
                     break;
                 }
             }
         }
         int type = FieldTypeFromDeclaration(declared[i], sample);
-        if (declared[i].isEmpty() && odbc && odbcCodes[i] != 0) {
+        if (declared[i].isEmpty() && i < odbcCodes.size() && odbcCodes[i] != 0) {
             const int fromCode = FieldTypeFromOdbcCode(odbcCodes[i]);
             if (fromCode != 0) type = fromCode;
         }
         types_[i] = type;
     }
-    open_ = true;
-    cursor_ = 0;
-    return true;
 }
 
-bool Recordset::OpenTable(const QString& table, const QString& condition, const QVariantList& values) {
+std::shared_ptr<const ResultTable> Recordset::TakeRows() {
+    std::shared_ptr<const ResultTable> rows = rows_ ? std::move(rows_) : std::make_shared<ResultTable>();
+    rows_.reset();
+    CloseRecordset();
+    return rows;
+}
+
+ResultTable& Recordset::OwnRows() {
+    if (!rows_) rows_ = std::make_shared<ResultTable>(static_cast<int>(names_.size()));
+    // A copy of this record set may share the rows; a change is its own.
+    if (rows_.use_count() > 1) {
+        auto own = std::make_shared<ResultTable>(rows_->Columns());
+        for (int r = 0; r < rows_->Rows(); ++r) {
+            own->AppendRow();
+            for (int c = 0; c < rows_->Columns(); ++c) own->AppendValue(rows_->ValueAt(r, c));
+        }
+        rows_ = std::move(own);
+    }
+    return *rows_;
+}
+
+namespace {
+
+const QString kRowidField = QStringLiteral("_rowid_");
+
+// The first unique index of a server table without a primary key, else its identity column.
+QStringList ServerUniqueColumns(Connection& connection, const QString& table) {
+    Recordset rs(connection);
+    if (rs.OpenQuery(QStringLiteral(
+                         "select c.name from sys.indexes i join sys.index_columns ic on ic.object_id = "
+                         "i.object_id and ic.index_id = i.index_id join sys.columns c on c.object_id = "
+                         "ic.object_id and c.column_id = ic.column_id where i.object_id = object_id(?) and "
+                         "i.index_id = (select min(index_id) from sys.indexes where object_id = object_id(?) "
+                         "and is_unique = 1) order by ic.key_ordinal"),
+                     {table, table}) &&
+        rs.RecordCount() > 0) {
+        QStringList names;
+        for (; !rs.AtEnd(); rs.MoveNext()) names.append(rs.ReadText(0));
+        return names;
+    }
+    if (rs.OpenQuery(QStringLiteral("select name from sys.identity_columns where object_id = object_id(?)"),
+                     {table}) &&
+        rs.RecordCount() == 1)
+        return {rs.ReadText(0)};
+    return {};
+}
+
+}  // namespace
+
+bool Recordset::OpenTable(const QString& table, const FieldValues& where) {
     CloseRecordset();
     if (!IsPlainIdentifier(table)) {
         lastError_ = QStringLiteral("not a table name: %1").arg(table);
         return false;
     }
-    if (!connection_) {
-        lastError_ = QStringLiteral("the record set is not attached to a connection");
+    if (!connection_ || !connection_->IsOpen()) {
+        lastError_ = QStringLiteral("the record set is not attached to an open connection");
         return false;
     }
-    QString sql = QStringLiteral("select * from %1").arg(connection_->Dialect().QuoteIdentifier(table));
-    if (!condition.trimmed().isEmpty()) sql += QStringLiteral(" where ") + condition;
+    // The table's columns and key, from the catalogue.
+    const QSqlDatabase db = connection_->Database();
+    const QSqlRecord columns = db.record(table);
+    if (columns.isEmpty()) {
+        lastError_ = QStringLiteral("no such table: %1").arg(table);
+        connection_->SetError(lastError_);
+        return false;
+    }
+    QStringList columnNames;
+    for (int i = 0; i < columns.count(); ++i) columnNames.append(CleanColumnName(columns.fieldName(i)));
+    QStringList keys;
+    const QSqlIndex primary = db.primaryIndex(table);
+    for (int i = 0; i < primary.count(); ++i) keys.append(CleanColumnName(primary.fieldName(i)));
+    const SqlDialect& dialect = connection_->Dialect();
+    if (keys.isEmpty() && !dialect.IsSqlite()) keys = ServerUniqueColumns(*connection_, table);
+    const bool byRowid = keys.isEmpty() && dialect.IsSqlite();
+
+    QStringList conditions;
+    QVariantList values;
+    for (const auto& [name, value] : where) {
+        qsizetype found = columnNames.indexOf(name);
+        for (qsizetype i = 0; found < 0 && i < columnNames.size(); ++i) {
+            if (columnNames[i].compare(name, Qt::CaseInsensitive) == 0) found = i;
+        }
+        if (found < 0) {
+            lastError_ = QStringLiteral("not a column of %1: %2").arg(table, name);
+            connection_->SetError(lastError_);
+            return false;
+        }
+        const QString column = dialect.QuoteIdentifier(columnNames[found]);
+        if (value.isNull()) {
+            conditions.append(column + QStringLiteral(" is null"));
+        } else {
+            conditions.append(column + QStringLiteral(" = ?"));
+            values.append(value);
+        }
+    }
+    QString sql =
+        QStringLiteral("select *%1 from %2")
+            .arg(byRowid ? QStringLiteral(", rowid as ") + dialect.QuoteIdentifier(kRowidField) : QString(),
+                 dialect.QuoteIdentifier(table));
+    if (!conditions.isEmpty()) sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
     if (!OpenQuery(sql, values)) return false;
     table_ = table;
-    condition_ = condition;
-    conditionValues_ = values;
+    if (byRowid) {
+        hiddenFields_ = 1;
+        keyFields_ = {QStringLiteral("rowid")};
+        keyIndexes_ = {static_cast<int>(names_.size()) - 1};
+    } else {
+        for (const QString& key : keys) {
+            const int index = FieldIndex(key);
+            if (index < 0) continue;
+            keyFields_.append(names_[index]);
+            keyIndexes_.append(index);
+        }
+        if (keyIndexes_.size() != keys.size()) {
+            keyFields_.clear();
+            keyIndexes_.clear();
+        }
+    }
     return true;
 }
 
@@ -668,84 +1074,65 @@ void Recordset::CloseRecordset() {
     open_ = false;
     names_.clear();
     types_.clear();
-    cells_.clear();
-    rowCount_ = 0;
+    rows_.reset();
     cursor_ = 0;
     table_.clear();
-    condition_.clear();
-    conditionValues_.clear();
+    keyFields_.clear();
+    keyIndexes_.clear();
+    hiddenFields_ = 0;
     adding_ = false;
-    savedAddition_ = false;
+    editRow_ = -1;
+    editKey_.clear();
     pendingFields_.clear();
     pendingValues_.clear();
 }
 
 int Recordset::FieldIndex(const QString& name) const {
     const int exact = names_.indexOf(name);
-    if (exact >= 0) return exact;
-    for (int i = 0; i < names_.size(); ++i) {
+    if (exact >= 0 && exact < FieldCount()) return exact;
+    for (int i = 0; i < FieldCount(); ++i) {
         if (names_[i].compare(name, Qt::CaseInsensitive) == 0) return i;
     }
     return -1;
 }
 
 QVariant Recordset::ReadValue(int field) const {
-    if (cursor_ < 0 || cursor_ >= rowCount_ || field < 0 || field >= names_.size()) return {};
-    return cells_[cursor_ * names_.size() + field];
+    if (field >= FieldCount()) return {};
+    return RawValue(cursor_, field);
+}
+
+QVariant Recordset::RawValue(int row, int field) const {
+    return rows_ ? rows_->ValueAt(row, field) : QVariant();
+}
+
+QVariantList Recordset::KeyOf(int row) const {
+    QVariantList key;
+    for (const int index : keyIndexes_) key.append(RawValue(row, index));
+    return key;
+}
+
+StatementResult Recordset::Refuse(const QString& error) {
+    StatementResult result;
+    result.error = error;
+    lastError_ = error;
+    return result;
 }
 
 bool Recordset::IsNull(int field) const { return ReadValue(field).isNull(); }
 
-QString Recordset::ReadText(int field) const {
-    const QVariant v = ReadValue(field);
-    if (v.isNull()) return {};
-    switch (v.metaType().id()) {
-        case QMetaType::QDateTime:
-            return v.toDateTime().toString(kSqliteMomentFormat);
-        case QMetaType::QDate:
-            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return QString::number(v.toDouble(), 'g', 15);
-        default:
-            return v.toString();
-    }
-}
+// The reads stand on the current record of the rows; a hidden field (the rowid) is not readable.
+#define CORVANTA_READ(call, fallback)                                  \
+    if (!rows_ || field < 0 || field >= FieldCount()) return fallback; \
+    return rows_->call(cursor_, field)
 
-double Recordset::ReadReal(int field) const {
-    const QVariant v = ReadValue(field);
-    if (v.isNull()) return 0.0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : 0.0;
-}
-
-qint64 Recordset::ReadLong(int field) const {
-    const QVariant v = ReadValue(field);
-    if (v.isNull()) return 0;
-    bool ok = false;
-    const qint64 n = v.toLongLong(&ok);
-    if (ok) return n;
-    const double d = v.toDouble(&ok);
-    return ok ? static_cast<qint64>(d) : 0;
-}
-
+QString Recordset::ReadText(int field) const { CORVANTA_READ(TextOf, QString()); }
+double Recordset::ReadReal(int field) const { CORVANTA_READ(RealOf, 0.0); }
+qint64 Recordset::ReadLong(int field) const { CORVANTA_READ(LongOf, 0); }
 int Recordset::ReadInteger(int field) const { return static_cast<int>(ReadLong(field)); }
+bool Recordset::ReadBool(int field) const { CORVANTA_READ(BoolOf, false); }
+QDateTime Recordset::ReadDate(int field) const { CORVANTA_READ(DateOf, NoDate()); }
 
-bool Recordset::ReadBool(int field) const {
-    const QVariant v = ReadValue(field);
-    if (v.isNull()) return false;
-    if (v.metaType().id() == QMetaType::QString) {
-        const QString t = v.toString().trimmed().toLower();
-        if (t == u"true" || t == u"yes") return true;
-        bool ok = false;
-        const double d = t.toDouble(&ok);
-        return ok && d != 0.0;
-    }
-    return v.toBool();
-}
-
-QDateTime Recordset::ReadDate(int field) const { return ParseMoment(ReadValue(field)); }
+#undef CORVANTA_READ
 
 QByteArray Recordset::ReadBytes(int field) const {
     const QVariant v = ReadValue(field);
@@ -761,11 +1148,19 @@ void Recordset::AddRecord() {
     adding_ = true;
     pendingFields_.clear();
     pendingValues_.clear();
-    cells_.resize(cells_.size() + names_.size());
-    cursor_ = rowCount_++;
+    editRow_ = -1;
+    editKey_.clear();
+    ResultTable& rows = OwnRows();
+    rows.AppendRow();
+    cursor_ = rows.Rows() - 1;
 }
 
 void Recordset::SetField(const QString& field, const QVariant& value) {
+    if (pendingFields_.isEmpty() && !adding_) {
+        // The first change of a record: remember which row it is, before its key may change.
+        editRow_ = cursor_;
+        editKey_ = KeyOf(cursor_);
+    }
     const int existing = pendingFields_.indexOf(field);
     if (existing >= 0) {
         pendingValues_[existing] = value;
@@ -774,29 +1169,17 @@ void Recordset::SetField(const QString& field, const QVariant& value) {
         pendingValues_.append(value);
     }
     const int index = FieldIndex(field);
-    if (index >= 0 && cursor_ >= 0 && cursor_ < rowCount_) cells_[cursor_ * names_.size() + index] = value;
+    if (index >= 0 && cursor_ >= 0 && cursor_ < RecordCount()) OwnRows().Set(cursor_, index, value);
 }
 
 StatementResult Recordset::SaveRecord() {
-    StatementResult result;
-    if (!connection_ || table_.isEmpty()) {
-        result.error = QStringLiteral("the record set was not opened on a table");
-        lastError_ = result.error;
-        return result;
-    }
-    if (pendingFields_.isEmpty()) {
-        result.error = QStringLiteral("nothing to save");
-        lastError_ = result.error;
-        return result;
-    }
+    if (!connection_ || table_.isEmpty())
+        return Refuse(QStringLiteral("the record set was not opened on a table"));
+    if (pendingFields_.isEmpty()) return Refuse(QStringLiteral("nothing to save"));
     const SqlDialect& dialect = connection_->Dialect();
     QStringList columns;
     for (const QString& f : pendingFields_) {
-        if (!IsPlainIdentifier(f)) {
-            result.error = QStringLiteral("not a column name: %1").arg(f);
-            lastError_ = result.error;
-            return result;
-        }
+        if (!IsPlainIdentifier(f)) return Refuse(QStringLiteral("not a column name: %1").arg(f));
         columns.append(dialect.QuoteIdentifier(f));
     }
     QString sql;
@@ -808,36 +1191,39 @@ StatementResult Recordset::SaveRecord() {
                   .arg(dialect.QuoteIdentifier(table_), columns.join(QStringLiteral(", ")),
                        marks.join(QStringLiteral(", ")));
     } else {
-        if (savedAddition_) {
-            result.error = QStringLiteral("the added record was saved; open it again to change it");
-            lastError_ = result.error;
-            return result;
-        }
-        if (rowCount_ == 0) {
-            result.error = QStringLiteral("no record to save");
-            lastError_ = result.error;
-            return result;
-        }
+        if (editRow_ < 0 || editRow_ >= RecordCount()) return Refuse(QStringLiteral("no record to save"));
+        if (keyIndexes_.isEmpty())
+            return Refuse(
+                QStringLiteral("the table %1 has no key: the record cannot be told from others").arg(table_));
         QStringList assignments;
         for (const QString& c : columns) assignments.append(c + QStringLiteral(" = ?"));
-        sql = QStringLiteral("update %1 set %2")
-                  .arg(dialect.QuoteIdentifier(table_), assignments.join(QStringLiteral(", ")));
-        if (!condition_.trimmed().isEmpty()) {
-            sql += QStringLiteral(" where ") + condition_;
-            values += conditionValues_;
+        QStringList conditions;
+        for (int i = 0; i < keyFields_.size(); ++i) {
+            if (editKey_.value(i).isNull()) return Refuse(QStringLiteral("the record's key is not known"));
+            conditions.append((hiddenFields_ > 0 ? keyFields_[i] : dialect.QuoteIdentifier(keyFields_[i])) +
+                              QStringLiteral(" = ?"));
+            values.append(editKey_[i]);
         }
+        sql = QStringLiteral("update %1 set %2 where %3")
+                  .arg(dialect.QuoteIdentifier(table_), assignments.join(QStringLiteral(", ")),
+                       conditions.join(QStringLiteral(" and ")));
     }
-    result = connection_->ExecuteStatement(sql, values);
+    StatementResult result = connection_->ExecuteStatement(sql, values);
     if (result.ok && result.rowsAffected == 0) {
         result.ok = false;
         result.error = QStringLiteral("no row was written");
     }
     lastError_ = result.error;
-    if (result.ok) {
-        savedAddition_ = savedAddition_ || adding_;
-        adding_ = false;
-        pendingFields_.clear();
-        pendingValues_.clear();
+    if (!result.ok) return result;
+    if (adding_ && cursor_ >= 0 && cursor_ < RecordCount() && keyIndexes_.size() == 1 &&
+        RawValue(cursor_, keyIndexes_[0]).isNull() && result.lastInsertId.isValid()) {
+        // A key the database gave (rowid, identity) becomes the added record's, for a later change.
+        OwnRows().Set(cursor_, keyIndexes_[0], result.lastInsertId);
     }
+    adding_ = false;
+    editRow_ = -1;
+    editKey_.clear();
+    pendingFields_.clear();
+    pendingValues_.clear();
     return result;
 }

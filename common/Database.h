@@ -10,6 +10,13 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
+#include <memory>
+
+#include "ResultTable.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 enum class DatabaseKind { Sqlite, SqlServer };
 
@@ -73,6 +80,19 @@ QDateTime NoDate();
 // allowed), read by hand; false for any other text. Cheaper than building a QDateTime.
 bool ParseStoredMoment(const QString& text, QDate* date, QTime* time);
 
+// A load that runs longer than LoadNoticeDelayMs() asks a watch now and then whether to go on; the
+// program's watch is the cancellable progress notice (LoadProgressWindow). No watch, no asking.
+class LoadWatch {
+  public:
+    virtual ~LoadWatch() = default;
+    // Rows read so far; false cancels the load.
+    virtual bool Proceed(qint64 rowsRead) = 0;
+};
+using LoadWatchMaker = std::function<std::unique_ptr<LoadWatch>()>;
+void SetLoadWatchMaker(LoadWatchMaker maker);
+int LoadNoticeDelayMs();
+void SetLoadNoticeDelayMs(int milliseconds);  // 500 unless a test sets it
+
 class Connection {
   public:
     Connection();
@@ -109,11 +129,26 @@ class Connection {
                                           const QString& password);
     static QString BraceQuote(const QString& value);
 
+    // On the embedded database: the engine's handle the Qt driver holds, else null.
+    sqlite3* SqliteHandle() const { return sqlite_; }
+
   private:
     friend class Recordset;
     friend class Transaction;
+    friend class PreparedStatement;
     bool OpenWith(const QString& driver, const QString& databaseName, DatabaseKind kind);
     void SetError(const QString& text) { lastError_ = text; }
+    void FinalizeStatements();
+
+    // Statements prepared once per text on the embedded database, the most recent first; one in use
+    // (a load that lets events run) is not handed out a second time.
+    struct CachedStatement {
+        QString sql;
+        sqlite3_stmt* statement = nullptr;
+        bool inUse = false;
+    };
+    std::vector<CachedStatement> statements_;
+    sqlite3* sqlite_ = nullptr;
 
     QString connectionName_;
     SqlDialect dialect_;
@@ -139,6 +174,10 @@ class Transaction {
     bool outer_ = false;
 };
 
+// Conditions of OpenTable: column = value, joined by "and". The columns are checked against the
+// table's own columns; the values are bound (a null value matches "is null").
+using FieldValues = QList<QPair<QString, QVariant>>;
+
 class Recordset {
   public:
     Recordset() = default;
@@ -149,21 +188,26 @@ class Recordset {
 
     // Loads the whole result; the cursor stands on the first record. False with LastError on failure.
     bool OpenQuery(const QString& sql, const QVariantList& values = {});
-    // Opens the rows of one table that match the condition ("" for all rows) for
-    // AddRecord/SetField/SaveRecord.
-    bool OpenTable(const QString& table, const QString& condition = {}, const QVariantList& values = {});
+    // Opens the rows of one table that match every column = value pair (all rows without one) for
+    // AddRecord/SetField/SaveRecord. The table's key columns (its primary key, else its first unique
+    // index; on SQLite the rowid) are read with the rows, so a change is written to its own row.
+    bool OpenTable(const QString& table, const FieldValues& where = {});
     void CloseRecordset();
     bool IsOpen() const { return open_; }
+    // The last load was cancelled at its progress notice (the record set is closed).
+    bool WasCancelled() const { return cancelled_; }
+    // Hands the loaded rows over (to a filled grid) without copying them; the record set is left closed.
+    std::shared_ptr<const ResultTable> TakeRows();
     QString LastError() const { return lastError_; }
 
     void MoveFirst() { cursor_ = 0; }
     void MoveNext() {
-        if (cursor_ < rowCount_) ++cursor_;
+        if (cursor_ < RecordCount()) ++cursor_;
     }
-    bool AtEnd() const { return cursor_ >= rowCount_; }
+    bool AtEnd() const { return cursor_ >= RecordCount(); }
     int CurrentIndex() const { return cursor_; }
-    int RecordCount() const { return rowCount_; }
-    int FieldCount() const { return static_cast<int>(names_.size()); }
+    int RecordCount() const { return rows_ ? rows_->Rows() : 0; }
+    int FieldCount() const { return static_cast<int>(names_.size()) - hiddenFields_; }
 
     // Reads of the current record; NULL, an unknown field or past the end give "", 0, no, NoDate(), empty.
     QString ReadText(int field) const;
@@ -184,7 +228,7 @@ class Recordset {
     bool IsNull(int field) const;
 
     QString FieldName(int field) const {
-        return field >= 0 && field < names_.size() ? names_[field] : QString();
+        return field >= 0 && field < FieldCount() ? names_[field] : QString();
     }
     int FieldType(int field) const { return field >= 0 && field < types_.size() ? types_[field] : 0; }
     int FieldType(const QString& field) const { return FieldType(FieldIndex(field)); }
@@ -196,26 +240,39 @@ class Recordset {
     void AddRecord();
     void SetField(const QString& field, const QVariant& value);
     void WriteBytes(const QString& field, const QByteArray& bytes) { SetField(field, QVariant(bytes)); }
-    // INSERT for an added record, UPDATE of the opened rows otherwise; changing no row is a failure.
-    // After an added record was inserted, a further change is refused until the table is opened again:
-    // it would otherwise go to every opened row.
+    // INSERT for an added record; otherwise an UPDATE of the current record alone, found by the key it
+    // was read with (a change of the key itself included). Changing no row is a failure, and so is a
+    // table with no key: one row could not be told from another. After an insert the added record stays
+    // current, and a further change goes to it by its key (set, or given by the database).
     StatementResult SaveRecord();
+    // The key columns the record set writes by (empty before OpenTable, "rowid" for a plain SQLite table).
+    QStringList KeyFields() const { return keyFields_; }
 
   private:
     Connection* connection_ = nullptr;
     bool open_ = false;
     QStringList names_;
     QVector<int> types_;
-    QVector<QVariant> cells_;  // row after row, FieldCount() cells each
-    int rowCount_ = 0;
+    std::shared_ptr<ResultTable> rows_;
     int cursor_ = 0;
+    bool cancelled_ = false;
     QString lastError_;
 
+    QVariant RawValue(int row, int field) const;
+    bool LoadSqlite(const QString& sql, const QVariantList& values);
+    bool LoadOdbc(const QString& sql, const QVariantList& values);
+    void SetTypes(const QStringList& declared, const QVector<int>& odbcCodes);
+    ResultTable& OwnRows();
+    QVariantList KeyOf(int row) const;
+    StatementResult Refuse(const QString& error);
+
     QString table_;
-    QString condition_;
-    QVariantList conditionValues_;
+    QStringList keyFields_;
+    QVector<int> keyIndexes_;  // result columns of the key fields
+    int hiddenFields_ = 0;     // the rowid read along on SQLite, after the table's own columns
     bool adding_ = false;
-    bool savedAddition_ = false;  // the added record was inserted; the opened rows are not it
+    int editRow_ = -1;  // the record the pending changes belong to, and its key as it was read
+    QVariantList editKey_;
     QStringList pendingFields_;
     QVariantList pendingValues_;
 };

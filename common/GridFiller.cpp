@@ -9,12 +9,15 @@
 
 #include "Database.h"
 #include "ListGrid.h"
+#include "ResultTable.h"
 
 namespace {
 
 const QChar kMoneySign(0xFFE5);
 
-enum class CellForm { Text, Integer, Long, Real, Money, Moment, Bit, Empty };
+// Forms of a tied grid column; 0 is no form (a column of the grid's own cells).
+enum class CellForm { Text = 1, Integer, Long, Real, Money, Moment, Bit, Empty };
+constexpr int kRowNumberForm = 100;
 
 CellForm FormOfType(int type) {
     switch (type) {
@@ -46,45 +49,48 @@ double NumberOfText(const QString& text) {
     if (IsMoneyText(text)) return ParseCurrencyText(text);
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0.0;
+    return ok && std::isfinite(value) ? value : 0.0;
 }
 
-// A running total kept exactly where the values allow it: money in ten-thousandths (the precision of
-// the money type), integers as integers, everything else as a real.
+// A running total kept exactly, so it equals the sum of the cells as they are shown: money in cents
+// rounded as the cell shows them, integers as integers, other numbers in millionths (hours, ratios);
+// only a value finer than that is added as a real.
 struct ColumnTotal {
     int field = 0;
     int column = 0;
     CellForm form = CellForm::Empty;
-    qint64 exact = 0;
-    double real = 0.0;
+    DecimalSum sum;
 
-    void Add(const Recordset& recordset) {
+    void Add(const ResultTable& rows, int row) {
         switch (form) {
             case CellForm::Money:
-                exact += std::llround(recordset.ReadReal(field) * 10000.0);
+                sum.AddCents(MoneyCents(rows.RealOf(row, field)));
                 break;
             case CellForm::Integer:
+                sum.AddWhole(static_cast<int>(rows.LongOf(row, field)));
+                break;
             case CellForm::Long:
-                exact += recordset.ReadLong(field);
+                sum.AddWhole(rows.LongOf(row, field));
                 break;
             case CellForm::Real:
-                real += recordset.ReadReal(field);
+                sum.Add(rows.RealOf(row, field));
                 break;
             case CellForm::Text:
-                real += NumberOfText(recordset.ReadText(field));
+                AddText(rows.TextOf(row, field));
                 break;
             default:
                 break;  // dates, bits and unlisted types hold no number
         }
     }
-    double Value() const {
-        if (form == CellForm::Money) return double(exact) / 10000.0;
-        if (form == CellForm::Integer || form == CellForm::Long) return double(exact);
-        return real;
+    void AddText(const QString& text) {
+        if (IsMoneyText(text))
+            sum.AddCents(MoneyCents(ParseCurrencyText(text)));
+        else
+            sum.Add(NumberOfText(text));
     }
     QVariant PlainValue() const {
-        if (form == CellForm::Integer || form == CellForm::Long) return QVariant(qlonglong(exact));
-        return Value();
+        if (form == CellForm::Integer || form == CellForm::Long) return QVariant(qlonglong(sum.Whole()));
+        return sum.Value();
     }
 };
 
@@ -109,53 +115,123 @@ bool StoredMomentText(const QVariant& value, QString* cell) {
     return true;
 }
 
-QString MomentCellText(const Recordset& recordset, int field) {
+QString MomentCellText(const ResultTable& rows, int row, int field) {
     QString cell;
-    if (StoredMomentText(recordset.ReadValue(field), &cell)) return cell;
-    return GridMomentText(recordset.ReadDate(field));
+    if (rows.KindAt(row, field) == ResultTable::Text && StoredMomentText(rows.ValueAt(row, field), &cell))
+        return cell;
+    return GridMomentText(rows.DateOf(row, field));
+}
+
+// The cell of a tied column, made when it is shown or read: what the filler once wrote in advance.
+QVariant FieldCell(const ResultTable& rows, int row, int field, int form) {
+    switch (CellForm(form)) {
+        case CellForm::Text:
+            return rows.TextOf(row, field);
+        case CellForm::Integer:
+            return static_cast<int>(rows.LongOf(row, field));
+        case CellForm::Long:
+            return qlonglong(rows.LongOf(row, field));
+        case CellForm::Real:
+            return rows.RealOf(row, field);
+        case CellForm::Money:
+            return FormatMoneyText(rows.RealOf(row, field));
+        case CellForm::Moment:
+            return MomentCellText(rows, row, field);
+        case CellForm::Bit:
+            return rows.BoolOf(row, field);
+        default:
+            return {};
+    }
 }
 
 }  // namespace
 
-QString FormatMoneyText(double amount) {
-    if (!std::isfinite(amount)) amount = 0.0;
+qint64 MoneyCents(double amount) {
+    if (!std::isfinite(amount)) return 0;
+    // Whole cents and clear halves need no decimal text; only a value near a half cent does.
+    const double scaled = amount * 100.0;
+    if (std::fabs(scaled) < 1e15) {
+        const double fraction = std::fabs(scaled - std::trunc(scaled));
+        if (std::fabs(fraction - 0.5) > 1e-6) return std::llround(scaled);
+    }
     // Round the shortest decimal form of the value, so 0.005 and 1.005 round up as written.
     char plain[400];
     const auto written =
         std::to_chars(plain, plain + sizeof plain, std::fabs(amount), std::chars_format::fixed);
-    if (written.ec != std::errc()) return QString(kMoneySign) + QStringLiteral("0.00");
+    if (written.ec != std::errc()) return 0;
     const std::string_view digits(plain, written.ptr - plain);
     const size_t dot = digits.find('.');
     const std::string_view whole = digits.substr(0, dot);
     const std::string_view fraction =
         dot == std::string_view::npos ? std::string_view() : digits.substr(dot + 1);
-    // The amount in cents as decimal digits, rounded half away from zero.
-    std::string cents(whole);
-    cents += fraction.size() > 0 ? fraction[0] : '0';
-    cents += fraction.size() > 1 ? fraction[1] : '0';
-    if (fraction.size() > 2 && fraction[2] >= '5') {
-        size_t i = cents.size();
-        while (i > 0 && cents[i - 1] == '9') cents[--i] = '0';
-        if (i == 0)
-            cents.insert(cents.begin(), '1');
-        else
-            ++cents[i - 1];
-    }
-    const bool zero = cents.find_first_not_of('0') == std::string::npos;
-    const size_t units = cents.size() - 2;
+    if (whole.size() > 16) return 0;  // beyond any amount the money type holds
+    qint64 cents = 0;
+    for (const char c : whole) cents = cents * 10 + (c - '0');
+    cents = cents * 100 + (fraction.size() > 0 ? fraction[0] - '0' : 0) * 10 +
+            (fraction.size() > 1 ? fraction[1] - '0' : 0);
+    if (fraction.size() > 2 && fraction[2] >= '5') ++cents;
+    return amount < 0 ? -cents : cents;
+}
+
+QString FormatMoneyCents(qint64 cents) {
+    const bool negative = cents < 0;
+    // The magnitude as decimal digits, at least three (one unit and two cents).
+    char digits[24];
+    int n = 0;
+    quint64 magnitude = negative ? quint64(0) - quint64(cents) : quint64(cents);
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0 || n < 3);
+    const int units = n - 2;
     QString text;
-    text.reserve(qsizetype(cents.size() + units / 3 + 3));
-    if (amount < 0 && !zero) text += u'-';
+    text.reserve(n + units / 3 + 3);
+    if (negative) text += u'-';
     text += kMoneySign;
-    for (size_t i = 0; i < units; ++i) {
+    for (int i = 0; i < units; ++i) {
         if (i > 0 && (units - i) % 3 == 0) text += u',';
-        text += QLatin1Char(cents[i]);
+        text += QLatin1Char(digits[n - 1 - i]);
     }
     text += u'.';
-    text += QLatin1Char(cents[units]);
-    text += QLatin1Char(cents[units + 1]);
+    text += QLatin1Char(digits[1]);
+    text += QLatin1Char(digits[0]);
     return text;
 }
+
+QString FormatMoneyText(double amount) { return FormatMoneyCents(MoneyCents(amount)); }
+
+void DecimalSum::Add(double value) {
+    if (!std::isfinite(value)) return;
+    const double scaled = value * 1e6;
+    if (std::fabs(scaled) < 1e15) {
+        const double rounded = std::nearbyint(scaled);
+        // What the cell shows has 15 significant digits: a value that is its millionths to that
+        // precision is added exactly.
+        if (std::fabs(scaled - rounded) <= std::fabs(scaled) * 1e-14) {
+            AddUnits(static_cast<qint64>(rounded), 1);
+            return;
+        }
+    }
+    rest_ += value;
+}
+
+void DecimalSum::AddUnits(qint64 value, qint64 unitsPerValue) {
+    constexpr qint64 kLimit = qint64(4) * 1000 * 1000 * 1000 * 1000 * 1000 * 1000;
+    if (value > -kLimit / unitsPerValue && value < kLimit / unitsPerValue) {
+        const qint64 units = value * unitsPerValue;
+        if (millionths_ > -kLimit && millionths_ < kLimit) {
+            millionths_ += units;
+            return;
+        }
+    }
+    rest_ += double(value) * double(unitsPerValue) / 1e6;
+}
+
+double DecimalSum::Value() const { return double(millionths_) / 1e6 + rest_; }
+
+qint64 DecimalSum::Whole() const { return millionths_ / 1000000 + std::llround(rest_); }
+
+qint64 DecimalSum::Cents() const { return millionths_ / 10000 + std::llround(rest_ * 100.0); }
 
 double ParseCurrencyText(const QString& text) {
     QString t = text.trimmed();
@@ -173,7 +249,8 @@ double ParseCurrencyText(const QString& text) {
     t.remove(u',');
     bool ok = false;
     const double value = t.trimmed().toDouble(&ok);
-    if (!ok) return 0.0;
+    // "nan" and "inf" are numbers to the parser, not amounts.
+    if (!ok || !std::isfinite(value)) return 0.0;
     return negative ? -value : value;
 }
 
@@ -191,6 +268,8 @@ QString GridMomentText(const QDateTime& moment) {
 
 void FillGridFromRecordset(ListGrid& grid, const QStringList& sumColumns, Recordset& recordset,
                            bool withCheckColumn) {
+    // A load cancelled at its notice leaves the list as it was.
+    if (recordset.WasCancelled()) return;
     const int records = recordset.RecordCount();
     const int fields = recordset.FieldCount();
     const int indexColumn = withCheckColumn ? 1 : 0;
@@ -201,74 +280,48 @@ void FillGridFromRecordset(ListGrid& grid, const QStringList& sumColumns, Record
 
     ListGrid::BulkUpdate bulk(grid);
     grid.ClearGrid();
-    grid.SetRowCount(records + 1 + (withTotals ? 1 : 0));
     grid.SetColumnCount(fields + firstField);
     grid.SetDefaultColumnWidth(fields > 0 ? grid.width() / fields : grid.width());
 
-    if (withCheckColumn) {
-        grid.SetCell(0, 0, CellKindPlain, QStringLiteral("选择"));
-        grid.SetColumnType(0, CellKindCheck);
-    }
+    if (withCheckColumn) grid.SetCell(0, 0, CellKindPlain, QStringLiteral("选择"));
     grid.SetCell(0, indexColumn, CellKindPlain, QStringLiteral("序号"));
 
     QVector<CellForm> forms(fields);
+    QStringList names;
     for (int f = 0; f < fields; ++f) {
         forms[f] = FormOfType(recordset.FieldType(f));
-        grid.SetCell(0, f + firstField, CellKindPlain, recordset.FieldName(f));
+        names.append(recordset.FieldName(f));
+        grid.SetCell(0, f + firstField, CellKindPlain, names[f]);
+    }
+
+    // The grid takes the loaded rows over; its cells are made from them when shown.
+    const std::shared_ptr<const ResultTable> rows = recordset.TakeRows();
+    ListGridModel& model = *grid.GridModel();
+    model.TieRows(rows, &FieldCell);
+    model.TieColumn(indexColumn, -1, kRowNumberForm);
+    for (int f = 0; f < fields; ++f) model.TieColumn(f + firstField, f, int(forms[f]));
+    grid.SetRowCount(records + 1 + (withTotals ? 1 : 0));
+    if (withCheckColumn) grid.SetColumnType(0, CellKindCheck);
+    for (int f = 0; f < fields; ++f) {
         if (forms[f] == CellForm::Bit) grid.SetColumnType(f + firstField, CellKindCheck);
     }
 
-    // The field columns to total, in the order they were named.
-    QVector<ColumnTotal> totals;
     if (withTotals) {
+        // The field columns to total, in the order they were named.
+        QVector<ColumnTotal> totals;
         for (const QString& name : sumColumns) {
             for (int f = 0; f < fields; ++f) {
-                if (recordset.FieldName(f) == name) totals.append({f, f + firstField, forms[f]});
+                if (names[f] == name) totals.append({f, f + firstField, forms[f]});
             }
         }
-    }
-
-    recordset.MoveFirst();
-    for (int row = 1; row <= records; ++row) {
-        grid.SetCell(row, indexColumn, CellKindPlain, row);
-        for (int f = 0; f < fields; ++f) {
-            const int column = f + firstField;
-            switch (forms[f]) {
-                case CellForm::Text:
-                    grid.SetCell(row, column, CellKindPlain, recordset.ReadText(f));
-                    break;
-                case CellForm::Integer:
-                    grid.SetCell(row, column, CellKindPlain, recordset.ReadInteger(f));
-                    break;
-                case CellForm::Long:
-                    grid.SetCell(row, column, CellKindPlain, qlonglong(recordset.ReadLong(f)));
-                    break;
-                case CellForm::Real:
-                    grid.SetCell(row, column, CellKindPlain, recordset.ReadReal(f));
-                    break;
-                case CellForm::Money:
-                    grid.SetCell(row, column, CellKindPlain, FormatMoneyText(recordset.ReadReal(f)));
-                    break;
-                case CellForm::Moment:
-                    grid.SetCell(row, column, CellKindPlain, MomentCellText(recordset, f));
-                    break;
-                case CellForm::Bit:
-                    grid.SetCell(row, column, CellKindCheck, recordset.ReadBool(f));
-                    break;
-                case CellForm::Empty:
-                    break;
-            }
+        for (ColumnTotal& total : totals) {
+            for (int r = 0; r < records; ++r) total.Add(*rows, r);
         }
-        for (ColumnTotal& total : totals) total.Add(recordset);
-        recordset.MoveNext();
-    }
-
-    if (withTotals) {
         grid.SetCell(totalsRow, indexColumn, CellKindPlain, QStringLiteral("合计"));
         for (const ColumnTotal& total : totals) {
             // The last record's cell decides whether the total is shown as money.
             if (IsMoneyText(grid.CellText(records, total.column)))
-                grid.SetCell(totalsRow, total.column, CellKindPlain, FormatMoneyText(total.Value()));
+                grid.SetCell(totalsRow, total.column, CellKindPlain, FormatMoneyCents(total.sum.Cents()));
             else
                 grid.SetCell(totalsRow, total.column, CellKindPlain, total.PlainValue());
         }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 class ListGrid;
 class Recordset;
@@ -17,8 +18,30 @@ void FillGridFromRecordset(ListGrid& grid, const QStringList& sumColumns, Record
 
 // "￥1,234.50" / "-￥1,234.50": the sign U+FFE5, "," groups, two decimals rounded half away from zero.
 QString FormatMoneyText(double amount);
+// The amount in whole cents as FormatMoneyText rounds it (its shortest decimal form, halves away from
+// zero); 0 for a value that is not finite.
+qint64 MoneyCents(double amount);
+// Whole cents as money text.
+QString FormatMoneyCents(qint64 cents);
+
+// A column total that does not drift: whole numbers and values of up to six decimals are added exactly
+// (in millionths), money in the cents the cells show; anything finer is added as a real.
+class DecimalSum {
+  public:
+    void Add(double value);
+    void AddWhole(qint64 value) { AddUnits(value, 1000000); }
+    void AddCents(qint64 cents) { AddUnits(cents, 10000); }
+    double Value() const;
+    qint64 Whole() const;
+    qint64 Cents() const;
+
+  private:
+    void AddUnits(qint64 value, qint64 unitsPerValue);
+    qint64 millionths_ = 0;  // exact up to nine million millions; beyond that the rest is a real
+    double rest_ = 0.0;
+};
 // Reads a money text back ("￥1,234.50", "-￥1,234.50", "￥-1,234.50", or a plain number); 0 when not a
-// number.
+// finite number ("nan", "inf" and the like included).
 double ParseCurrencyText(const QString& text);
 // A cell text in the money form above.
 bool IsMoneyText(const QString& text);

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "LoadProgressWindow.h"
 #include "Messages.h"
+#include "ResultTable.h"
 
 namespace {
 
@@ -47,8 +49,24 @@ QString ListGridModel::NumberText(double value) {
     return QString::number(value, 'g', 15);
 }
 
-QString ListGridModel::DisplayText(qsizetype slot) const {
-    const QVariant& value = cells_[slot];
+QVariant ListGridModel::Stored(const Column& column, int index) const {
+    if (!column.Tied()) return column.cells[index];
+    const auto written = column.written.constFind(index);
+    if (written != column.written.cend()) return *written;
+    if (index >= tiedRows_) return {};
+    if (column.field < 0) return index + 1;
+    return formatter_(*rows_, index, column.field, column.form);
+}
+
+void ListGridModel::Store(Column& column, int index, const QVariant& value) {
+    if (column.Tied())
+        column.written.insert(index, value);
+    else
+        column.cells[index] = value;
+}
+
+QString ListGridModel::DisplayText(const Column& column, int index) const {
+    const QVariant value = Stored(column, index);
     switch (value.metaType().id()) {
         case QMetaType::UnknownType:
             return {};
@@ -63,16 +81,17 @@ QString ListGridModel::DisplayText(qsizetype slot) const {
 QVariant ListGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= dataRows_ || index.column() >= columns_) return {};
     const int row = index.row() + 1;
-    const qsizetype slot = Slot(row, index.column());
-    const bool check = flags_[slot] & FlagCheck;
+    const Column& column = columnData_[size_t(index.column())];
+    const bool check = column.flags[index.row()] & FlagCheck;
     switch (role) {
         case Qt::DisplayRole:
-            return check ? QVariant() : QVariant(DisplayText(slot));
+            return check ? QVariant() : QVariant(DisplayText(column, index.row()));
         case Qt::EditRole:
-            return check ? QVariant(cells_[slot].toBool()) : QVariant(DisplayText(slot));
+            return check ? QVariant(Stored(column, index.row()).toBool())
+                         : QVariant(DisplayText(column, index.row()));
         case Qt::CheckStateRole:
             if (!check) return {};
-            return cells_[slot].toBool() ? Qt::Checked : Qt::Unchecked;
+            return Stored(column, index.row()).toBool() ? Qt::Checked : Qt::Unchecked;
         case Qt::BackgroundRole:
             if (colourMode_ == 0) return {};
             return (row % 2 == 1) ? firstColour_ : secondColour_;
@@ -84,31 +103,31 @@ QVariant ListGridModel::data(const QModelIndex& index, int role) const {
 bool ListGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid()) return false;
     const int row = index.row() + 1;
-    const int column = index.column();
-    if (!IsDataCell(row, column) || IsReadOnly(row, column)) return false;
-    const qsizetype slot = Slot(row, column);
-    const bool check = flags_[slot] & FlagCheck;
+    const int c = index.column();
+    if (!IsDataCell(row, c) || IsReadOnly(row, c)) return false;
+    Column& column = columnData_[size_t(c)];
+    const bool check = column.flags[index.row()] & FlagCheck;
     if (role == Qt::CheckStateRole && check) {
-        cells_[slot] = value.toInt() == Qt::Checked;
+        Store(column, index.row(), value.toInt() == Qt::Checked);
     } else if (role == Qt::EditRole && !check) {
         // Typing into a numeric cell keeps it numeric when the text is a number.
         const QString text = value.toString();
         bool isNumber = false;
         const double number = text.trimmed().toDouble(&isNumber);
-        if (IsNumber(cells_[slot]) && isNumber)
-            cells_[slot] = number;
+        if (IsNumber(Stored(column, index.row())) && isNumber)
+            Store(column, index.row(), number);
         else
-            cells_[slot] = text;
+            Store(column, index.row(), text);
     } else {
         return false;
     }
-    CellChanged(row, column);
+    CellChanged(row, c);
     return true;
 }
 
 Qt::ItemFlags ListGridModel::flags(const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= dataRows_ || index.column() >= columns_) return Qt::NoItemFlags;
-    const quint8 f = flags_[Slot(index.row() + 1, index.column())];
+    const quint8 f = columnData_[size_t(index.column())].flags[index.row()];
     Qt::ItemFlags result = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (f & FlagReadOnly) return result;
     return result | ((f & FlagCheck) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
@@ -118,7 +137,7 @@ QVariant ListGridModel::headerData(int section, Qt::Orientation orientation, int
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Vertical) return section + 1;
     if (section < 0 || section >= columns_) return {};
-    const QVariant& value = header_[section];
+    const QVariant& value = columnData_[size_t(section)].header;
     if (value.metaType().id() == QMetaType::Double) return NumberText(value.toDouble());
     return value.toString();
 }
@@ -133,11 +152,27 @@ void ListGridModel::Clear() {
     if (!InBulkUpdate()) beginResetModel();
     dataRows_ = 0;
     columns_ = 0;
-    header_.clear();
-    cells_.clear();
-    flags_.clear();
-    columnKinds_.clear();
+    columnData_.clear();
+    rows_.reset();
+    tiedRows_ = 0;
+    formatter_ = nullptr;
     if (!InBulkUpdate()) endResetModel();
+}
+
+void ListGridModel::TieRows(std::shared_ptr<const ResultTable> rows, RowCellFormatter formatter) {
+    rows_ = std::move(rows);
+    formatter_ = formatter;
+    // Rows beyond the grid's are cut when its row count is next set.
+    tiedRows_ = rows_ && formatter_ ? rows_->Rows() : 0;
+}
+
+void ListGridModel::TieColumn(int column, int field, int form) {
+    if (column < 0 || column >= columns_ || form == 0 || !rows_) return;
+    Column& c = columnData_[size_t(column)];
+    c.field = field;
+    c.form = form;
+    c.cells = QVector<QVariant>();
+    c.written.clear();
 }
 
 void ListGridModel::SetGridRowCount(int rows) {
@@ -151,18 +186,31 @@ void ListGridModel::SetGridRowCount(int rows) {
         else
             beginRemoveRows(QModelIndex(), newRows, oldRows - 1);
     }
-    const qsizetype size = qsizetype(newRows) * columns_;
-    cells_.resize(size);
-    flags_.resize(size);
-    dataRows_ = newRows;
-    // New cells take their column's kind.
-    for (int c = 0; c < columns_; ++c) {
-        if (columnKinds_[c] != CellKindCheck) continue;
-        for (int r = oldRows + 1; r <= newRows; ++r) {
-            flags_[Slot(r, c)] = FlagCheck;
-            cells_[Slot(r, c)] = false;
+    // Rows taken away stop standing on the tied rows, so growing again shows empty cells.
+    tiedRows_ = std::min(tiedRows_, newRows);
+    for (Column& column : columnData_) {
+        if (column.Tied()) {
+            if (newRows < oldRows) {
+                for (auto it = column.written.begin(); it != column.written.end();) {
+                    if (it.key() >= newRows)
+                        it = column.written.erase(it);
+                    else
+                        ++it;
+                }
+            }
+        } else {
+            column.cells.resize(newRows);
+        }
+        column.flags.resize(newRows);
+        // New cells take their column's kind.
+        if (column.kind == CellKindCheck) {
+            for (int r = oldRows; r < newRows; ++r) {
+                column.flags[r] = FlagCheck;
+                Store(column, r, false);
+            }
         }
     }
+    dataRows_ = newRows;
     if (signal) {
         if (newRows > oldRows)
             endInsertRows();
@@ -182,20 +230,12 @@ void ListGridModel::SetGridColumnCount(int columns) {
         else
             beginRemoveColumns(QModelIndex(), newColumns, oldColumns - 1);
     }
-    const int kept = std::min(oldColumns, newColumns);
-    QVector<QVariant> cells(qsizetype(dataRows_) * newColumns);
-    QVector<quint8> flags(cells.size(), 0);
-    for (int r = 0; r < dataRows_; ++r) {
-        for (int c = 0; c < kept; ++c) {
-            cells[qsizetype(r) * newColumns + c] = std::move(cells_[qsizetype(r) * oldColumns + c]);
-            flags[qsizetype(r) * newColumns + c] = flags_[qsizetype(r) * oldColumns + c];
-        }
+    columnData_.resize(size_t(newColumns));
+    for (int c = oldColumns; c < newColumns; ++c) {
+        Column& column = columnData_[size_t(c)];
+        column.cells.resize(dataRows_);
+        column.flags.resize(dataRows_);
     }
-    cells_ = std::move(cells);
-    flags_ = std::move(flags);
-    header_.resize(newColumns);
-    columnKinds_.resize(newColumns);
-    for (int c = oldColumns; c < newColumns; ++c) columnKinds_[c] = CellKindPlain;
     columns_ = newColumns;
     if (signal) {
         if (newColumns > oldColumns)
@@ -207,59 +247,63 @@ void ListGridModel::SetGridColumnCount(int columns) {
 
 void ListGridModel::SetCell(int row, int column, int kind, const QVariant& value) {
     if (row == 0 && column >= 0 && column < columns_) {
-        header_[column] = value;
+        columnData_[size_t(column)].header = value;
         if (!InBulkUpdate()) emit headerDataChanged(Qt::Horizontal, column, column);
         return;
     }
     if (!IsDataCell(row, column)) return;
-    const qsizetype slot = Slot(row, column);
+    Column& c = columnData_[size_t(column)];
+    quint8& f = c.flags[row - 1];
     if (kind == CellKindCheck) {
-        flags_[slot] |= FlagCheck;
-        cells_[slot] = value.toBool();
+        f |= FlagCheck;
+        Store(c, row - 1, value.toBool());
     } else {
-        flags_[slot] &= quint8(~FlagCheck);
-        cells_[slot] = value;
+        f &= quint8(~FlagCheck);
+        Store(c, row - 1, value);
     }
     CellChanged(row, column);
 }
 
 QVariant ListGridModel::CellValue(int row, int column) const {
     if (row == 0 && column >= 0 && column < columns_) {
-        const QVariant& value = header_[column];
+        const QVariant& value = columnData_[size_t(column)].header;
         return value.isValid() ? value : QVariant(QString());
     }
     if (!IsDataCell(row, column)) return {};
-    const qsizetype slot = Slot(row, column);
-    if (flags_[slot] & FlagCheck) return cells_[slot].toBool();
-    const QVariant& value = cells_[slot];
+    const Column& c = columnData_[size_t(column)];
+    const QVariant value = Stored(c, row - 1);
+    if (c.flags[row - 1] & FlagCheck) return value.toBool();
     return value.isValid() ? value : QVariant(QString());
 }
 
 QString ListGridModel::CellText(int row, int column) const {
     if (row == 0) return headerData(column, Qt::Horizontal).toString();
     if (!IsDataCell(row, column)) return {};
-    const qsizetype slot = Slot(row, column);
-    if (flags_[slot] & FlagCheck) return cells_[slot].toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    return DisplayText(slot);
+    const Column& c = columnData_[size_t(column)];
+    if (c.flags[row - 1] & FlagCheck)
+        return Stored(c, row - 1).toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return DisplayText(c, row - 1);
 }
 
 int ListGridModel::CellKind(int row, int column) const {
     if (row == 0 && column >= 0 && column < columns_) return CellKindPlain;
     if (!IsDataCell(row, column)) return 0;
-    return (flags_[Slot(row, column)] & FlagCheck) ? CellKindCheck : CellKindPlain;
+    return (columnData_[size_t(column)].flags[row - 1] & FlagCheck) ? CellKindCheck : CellKindPlain;
 }
 
 void ListGridModel::SetColumnKind(int column, int kind) {
     if (column < 0 || column >= columns_) return;
     const bool check = kind == CellKindCheck;
-    columnKinds_[column] = check ? CellKindCheck : CellKindPlain;
-    for (int r = 1; r <= dataRows_; ++r) {
-        const qsizetype slot = Slot(r, column);
+    Column& c = columnData_[size_t(column)];
+    c.kind = check ? CellKindCheck : CellKindPlain;
+    for (int r = 0; r < dataRows_; ++r) {
+        quint8& f = c.flags[r];
         if (check) {
-            if (!(flags_[slot] & FlagCheck)) cells_[slot] = cells_[slot].toBool();
-            flags_[slot] |= FlagCheck;
+            // A tied column's cells already read as yes/no through the formatter.
+            if (!(f & FlagCheck) && !c.Tied()) c.cells[r] = c.cells[r].toBool();
+            f |= FlagCheck;
         } else {
-            flags_[slot] &= quint8(~FlagCheck);
+            f &= quint8(~FlagCheck);
         }
     }
     if (!InBulkUpdate() && dataRows_ > 0) emit dataChanged(index(0, column), index(dataRows_ - 1, column));
@@ -267,7 +311,7 @@ void ListGridModel::SetColumnKind(int column, int kind) {
 
 int ListGridModel::ColumnKind(int column) const {
     if (column < 0 || column >= columns_) return 0;
-    return columnKinds_[column];
+    return columnData_[size_t(column)].kind;
 }
 
 void ListGridModel::SetReadOnly(int firstRow, int firstColumn, int lastRow, int lastColumn, bool readOnly) {
@@ -276,9 +320,10 @@ void ListGridModel::SetReadOnly(int firstRow, int firstColumn, int lastRow, int 
     const int c1 = std::max(0, std::min(firstColumn, lastColumn));
     const int c2 = std::min(columns_ - 1, std::max(firstColumn, lastColumn));
     if (r1 > r2 || c1 > c2) return;
-    for (int r = r1; r <= r2; ++r) {
-        for (int c = c1; c <= c2; ++c) {
-            quint8& f = flags_[Slot(r, c)];
+    for (int c = c1; c <= c2; ++c) {
+        QVector<quint8>& flags = columnData_[size_t(c)].flags;
+        for (int r = r1; r <= r2; ++r) {
+            quint8& f = flags[r - 1];
             f = readOnly ? quint8(f | FlagReadOnly) : quint8(f & ~FlagReadOnly);
         }
     }
@@ -287,7 +332,7 @@ void ListGridModel::SetReadOnly(int firstRow, int firstColumn, int lastRow, int 
 
 bool ListGridModel::IsReadOnly(int row, int column) const {
     if (!IsDataCell(row, column)) return true;
-    return flags_[Slot(row, column)] & FlagReadOnly;
+    return columnData_[size_t(column)].flags[row - 1] & FlagReadOnly;
 }
 
 void ListGridModel::SetRowColours(int mode, const QColor& first, const QColor& second) {
@@ -310,6 +355,8 @@ void ListGridModel::EndBulkUpdate() {
 // ---------------------------------------------------------------- view
 
 ListGrid::ListGrid(QWidget* parent) : QTableView(parent), model_(new ListGridModel(this)) {
+    // A list window loads its rows for a grid: a long load shows the notice and can be cancelled.
+    UseLoadProgressNotice();
     setModel(model_);
     QHeaderView* rows = verticalHeader();
     rows->hide();

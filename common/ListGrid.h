@@ -6,11 +6,18 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QTableView>
 #include <QVariant>
 #include <QVector>
+#include <memory>
+#include <vector>
 
 class QPrinter;
+class ResultTable;
+
+// Makes the cell a column shows for one row of the rows it is tied to (the grid filler's formats).
+using RowCellFormatter = QVariant (*)(const ResultTable& rows, int row, int field, int form);
 
 inline constexpr int CellKindPlain = 1;
 inline constexpr int CellKindCheck = 5;
@@ -45,6 +52,13 @@ class ListGridModel : public QAbstractTableModel {
     bool IsReadOnly(int row, int column) const;
     void SetRowColours(int mode, const QColor& first, const QColor& second);
 
+    // Ties the data rows 1..rows.Rows() to loaded rows, which the grid then holds: a column set with
+    // TieColumn shows a field of them, made into its cell by the formatter when it is shown or read
+    // (field -1: the row's number). Cells written afterwards are kept beside the rows. Tie the columns
+    // before the row count is set: a tied column holds no cells of its own.
+    void TieRows(std::shared_ptr<const ResultTable> rows, RowCellFormatter formatter);
+    void TieColumn(int column, int field, int form);
+
     // While a bulk update runs, the model is inside one reset: writes send no per-cell signals.
     void BeginBulkUpdate();
     void EndBulkUpdate();
@@ -55,19 +69,32 @@ class ListGridModel : public QAbstractTableModel {
 
   private:
     enum : quint8 { FlagCheck = 1, FlagReadOnly = 2 };
+    // One column: its own cells, or a field of the tied rows (form != 0) with the cells written over it.
+    struct Column {
+        QVariant header;
+        int kind = CellKindPlain;
+        QVector<QVariant> cells;  // one per data row, unless tied
+        QVector<quint8> flags;    // FlagCheck / FlagReadOnly per data row
+        int field = -1;
+        int form = 0;
+        QHash<int, QVariant> written;  // tied: data row index -> value written since
+        bool Tied() const { return form != 0; }
+    };
     bool IsDataCell(int row, int column) const {
         return row >= 1 && row <= dataRows_ && column >= 0 && column < columns_;
     }
-    qsizetype Slot(int row, int column) const { return qsizetype(row - 1) * columns_ + column; }
-    QString DisplayText(qsizetype slot) const;
+    // The stored value of a data cell (row index from 0).
+    QVariant Stored(const Column& column, int index) const;
+    void Store(Column& column, int index, const QVariant& value);
+    QString DisplayText(const Column& column, int index) const;
     void CellChanged(int row, int column);
 
     int dataRows_ = 0;
     int columns_ = 0;
-    QVector<QVariant> header_;
-    QVector<QVariant> cells_;  // row-major, dataRows_ x columns_
-    QVector<quint8> flags_;    // FlagCheck / FlagReadOnly per cell
-    QVector<int> columnKinds_;
+    std::vector<Column> columnData_;
+    std::shared_ptr<const ResultTable> rows_;
+    int tiedRows_ = 0;  // data rows that stand on rows_
+    RowCellFormatter formatter_ = nullptr;
     int colourMode_ = 0;
     QColor firstColour_;
     QColor secondColour_;

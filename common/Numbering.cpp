@@ -9,6 +9,21 @@ namespace {
 
 constexpr int kMaxDigits = 18;  // what fits a qint64
 
+// The pattern of exactly prefix + digits digits: GLOB on SQLite, LIKE with classes on SQL Server.
+QString KeyPattern(const SqlDialect& dialect, const QString& prefix, int digits) {
+    QString pattern;
+    for (const QChar c : prefix) {
+        const bool special = dialect.IsSqlite() ? (c == u'*' || c == u'?' || c == u'[')
+                                                : (c == u'%' || c == u'_' || c == u'[');
+        if (special)
+            pattern += u'[' + QString(c) + u']';
+        else
+            pattern += c;
+    }
+    for (int i = 0; i < digits; ++i) pattern += QStringLiteral("[0-9]");
+    return pattern;
+}
+
 // Greatest sequence in one column, 0 when none, -1 on a failed query.
 qint64 GreatestInColumn(Recordset& rs, const KeyColumn& key, const QString& prefix, int digits) {
     const SqlDialect& dialect = rs.AttachedConnection()->Dialect();
@@ -17,18 +32,16 @@ qint64 GreatestInColumn(Recordset& rs, const KeyColumn& key, const QString& pref
     const QString low = prefix + QString(digits, u'0');
     const QString high = prefix + QString(digits, u'9');
 
-    // Usually the greatest key in the range has the form: one index seek.
-    const QString first = dialect.FirstRow(
-        column, QStringLiteral("from %1 where %2 >= ? and %2 <= ? order by %2 desc").arg(table, column));
-    if (!rs.OpenQuery(first, {low, high})) return -1;
+    if (!rs.OpenQuery(GreatestKeyStatement(dialect, key), {low, high, KeyPattern(dialect, prefix, digits)}))
+        return -1;
     const bool empty = rs.RecordCount() == 0;
-    const QString greatest = rs.ReadText(0);
+    QString greatest = rs.ReadText(0);
     rs.CloseRecordset();
     if (empty) return 0;
-    const qint64 number = SequenceNumberOf(greatest, prefix, digits);
+    qint64 number = SequenceNumberOf(greatest, prefix, digits);
     if (number >= 0) return number;
 
-    // A stray key stands on top: walk the keys below it until one has the form.
+    // A server collation that ignores case let a key of another form through: walk the keys below.
     const QString below =
         QStringLiteral("select distinct %2 from %1 where %2 >= ? and %2 < ? order by %2 desc")
             .arg(table, column);
@@ -46,6 +59,16 @@ qint64 GreatestInColumn(Recordset& rs, const KeyColumn& key, const QString& pref
 }
 
 }  // namespace
+
+QString GreatestKeyStatement(const SqlDialect& dialect, const KeyColumn& key) {
+    // The greatest key of exactly the form, sought in the index: the range bounds the walk and the
+    // pattern passes over keys of another form (a hand-typed 20261299) without loading the month.
+    const QString column = dialect.QuoteIdentifier(key.column);
+    return dialect.FirstRow(column,
+                            QStringLiteral("from %1 where %2 >= ? and %2 <= ? and %2 %3 ? order by %2 desc")
+                                .arg(dialect.QuoteIdentifier(key.table), column,
+                                     dialect.IsSqlite() ? QStringLiteral("glob") : QStringLiteral("like")));
+}
 
 qint64 SequenceNumberOf(const QString& key, const QString& prefix, int digits) {
     if (digits <= 0 || digits > kMaxDigits || key.size() != prefix.size() + digits || !key.startsWith(prefix))

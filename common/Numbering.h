@@ -12,6 +12,7 @@
 
 class Connection;
 class Recordset;
+class SqlDialect;
 
 // A fixed table and column holding keys of one kind.
 struct KeyColumn {
@@ -36,6 +37,10 @@ qint64 GreatestSequence(Recordset& recordset, const QList<KeyColumn>& columns, c
                         int digits);
 qint64 GreatestSequence(Connection& connection, const QList<KeyColumn>& columns, const QString& prefix,
                         int digits);
+
+// The statement that seeks the greatest key of one column: bound with the lowest and the highest key of
+// the form and its pattern (GLOB on SQLite, LIKE with [0-9] on SQL Server).
+QString GreatestKeyStatement(const SqlDialect& dialect, const KeyColumn& key);
 
 // FormatSequenceCode over GreatestSequence; "" when the keys could not be read.
 // When a sequence is full (all nines) the longer number comes out; it does not continue the sequence,

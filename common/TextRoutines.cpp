@@ -25,3 +25,14 @@ QString EscapeLikeKeyword(const QString& keyword) {
 QString LikeContains(const QString& keyword) {
     return QLatin1Char('%') + EscapeLikeKeyword(keyword) + QLatin1Char('%');
 }
+
+QString HalfWidthNumberText(const QString& text) {
+    QString plain = text;
+    for (QChar& c : plain) {
+        const char16_t code = c.unicode();
+        if (code >= u'０' && code <= u'９') c = QChar(u'0' + (code - u'０'));
+        if (code == u'．') c = u'.';
+        if (code == u'－') c = u'-';
+    }
+    return plain;
+}

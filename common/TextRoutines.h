@@ -17,3 +17,7 @@ QString EscapeLikeKeyword(const QString& keyword);
 
 // "%" + EscapeLikeKeyword(keyword) + "%": the bound value of a "contains" search.
 QString LikeContains(const QString& keyword);
+
+// A number typed with a Chinese input method: full-width digits, point and minus become their ASCII
+// forms; every other character stays as it is.
+QString HalfWidthNumberText(const QString& text);

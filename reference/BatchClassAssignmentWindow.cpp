@@ -7,6 +7,7 @@
 #include "AppState.h"
 #include "ClassMembership.h"
 #include "Messages.h"
+#include "ReferenceDataWindow.h"
 
 BatchClassAssignmentWindow::BatchClassAssignmentWindow(Connection& connection, const QStringList& studentKeys,
                                                        QWidget* parent)
@@ -21,6 +22,7 @@ BatchClassAssignmentWindow::BatchClassAssignmentWindow(Connection& connection, c
     layout->addLayout(SemesterRow());
 
     connect(joinButton_, &QPushButton::clicked, this, &BatchClassAssignmentWindow::JoinAll);
+    LayOutBeforeShown(this);
     LoadJoinableClasses();
 }
 
@@ -32,7 +34,7 @@ void BatchClassAssignmentWindow::JoinAll() {
         return;
     const JoinResult result = JoinStudentsToClasses(connection_, semester, studentKeys_, classes);
     joinButton_->setEnabled(false);  // once per opening
-    messages::ShowMessage(QStringLiteral("批量加入教学班处理完成！\n") + JoinSummaryText(result), this);
+    messages::ShowMessage(BatchJoinText(result), this);
 }
 
 void OpenBatchClassAssignmentWindow(const QStringList& studentKeys, QWidget* parent) {

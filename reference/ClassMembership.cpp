@@ -1,6 +1,7 @@
 #include "ClassMembership.h"
 
 #include "Database.h"
+#include "Messages.h"
 
 namespace {
 
@@ -32,34 +33,45 @@ JoinResult JoinStudentsToClasses(Connection& connection, const QString& semester
     JoinResult result;
     const int pairs = static_cast<int>(students.size() * classes.size());
     if (pairs == 0) return result;
-    if (semesterCode.isEmpty()) {
-        result.failed = pairs;
-        return result;
-    }
+    // Per class: memberships added, found already there, not written.
+    QList<int> added(classes.size()), there(classes.size()), failed(classes.size());
+    bool broken = semesterCode.isEmpty();
     Transaction transaction(connection);
     Recordset rs(connection);
-    bool broken = !transaction.IsActive();
+    broken = broken || !transaction.IsActive();
     for (const QString& student : students) {
-        for (const QString& classNumber : classes) {
-            if (broken) break;
+        for (qsizetype c = 0; c < classes.size() && !broken; ++c) {
+            const QString& classNumber = classes[c];
             const StatementResult inserted = connection.ExecuteStatement(
                 QString::fromUtf8(kJoinStatement), {semesterCode, classNumber, student, classNumber, student,
                                                     semesterCode, semesterCode, classNumber, student});
             if (!inserted.ok) {
                 broken = true;
             } else if (inserted.rowsAffected > 0) {
-                ++result.added;
+                ++added[c];
             } else {
                 const int exists = TripleExists(rs, semesterCode, classNumber, student);
                 if (exists < 0) broken = true;
-                if (exists > 0) ++result.alreadyThere;
-                if (exists == 0) ++result.failed;
+                if (exists > 0) ++there[c];
+                if (exists == 0) ++failed[c];
             }
         }
     }
     if (broken || !transaction.Commit()) {
-        result.added = 0;
-        result.failed = pairs - result.alreadyThere;
+        // Rolled back: every pair that was not there already failed.
+        for (qsizetype c = 0; c < classes.size(); ++c) {
+            added[c] = 0;
+            failed[c] = static_cast<int>(students.size()) - there[c];
+        }
+    }
+    for (qsizetype c = 0; c < classes.size(); ++c) {
+        result.added += added[c];
+        result.alreadyThere += there[c];
+        result.failed += failed[c];
+        if (added[c] > 0 && !result.joinedClasses.contains(classes[c]))
+            result.joinedClasses.append(classes[c]);
+        if (failed[c] > 0 && !result.failedClasses.contains(classes[c]))
+            result.failedClasses.append(classes[c]);
     }
     return result;
 }
@@ -69,6 +81,29 @@ QString JoinSummaryText(const JoinResult& result) {
         .arg(result.added)
         .arg(result.alreadyThere)
         .arg(result.failed);
+}
+
+QString BatchJoinText(const JoinResult& result) {
+    const bool failed = result.added == 0 && result.failed > 0;
+    return (failed ? QStringLiteral("批量加入教学班失败！\n")
+                   : QStringLiteral("批量加入教学班处理完成！\n")) +
+           JoinSummaryText(result);
+}
+
+QString StudentJoinFailureText(const JoinResult& result, const QMap<QString, QString>& names) {
+    if (result.failedClasses.isEmpty()) return {};
+    auto labels = [&names](const QStringList& classes) {
+        QStringList texts;
+        for (const QString& number : classes) {
+            const QString name = names.value(number);
+            texts.append(name.isEmpty() ? number : QStringLiteral("%1（%2）").arg(name, number));
+        }
+        return texts.join(QStringLiteral("、"));
+    };
+    const QString notJoined = QStringLiteral("未能加入：") + labels(result.failedClasses);
+    if (result.joinedClasses.isEmpty()) return messages::SaveFailedText + QStringLiteral("\n") + notJoined;
+    return QStringLiteral("部分教学班未能加入！\n已加入：") + labels(result.joinedClasses) +
+           QStringLiteral("\n") + notJoined;
 }
 
 bool RemoveClassMembership(Connection& connection, int recordId) {

@@ -37,16 +37,18 @@ InstitutionManagementWindow::InstitutionManagementWindow(Connection& connection,
     tree_ = new QTreeWidget;
     tree_->setObjectName(QStringLiteral("树型框1"));
     tree_->setHeaderHidden(true);
-    auto* addButton = new QPushButton(QStringLiteral("添加"));
-    addButton->setObjectName(QStringLiteral("按钮_添加"));
-    auto* modifyButton = new QPushButton(QStringLiteral("修改"));
-    modifyButton->setObjectName(QStringLiteral("按钮_修改"));
-    auto* deleteButton = new QPushButton(QStringLiteral("删除"));
-    deleteButton->setObjectName(QStringLiteral("按钮_删除"));
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(addButton);
-    buttons->addWidget(modifyButton);
-    buttons->addWidget(deleteButton);
+    auto addButton = [buttons](const QString& name, const QString& text) {
+        auto* button = new QPushButton(text);
+        button->setObjectName(name);
+        button->setAutoDefault(false);  // Enter in the tree presses nothing
+        buttons->addWidget(button);
+        return button;
+    };
+    auto* add = addButton(QStringLiteral("按钮_添加"), QStringLiteral("添加"));
+    auto* modify = addButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    auto* remove = addButton(QStringLiteral("按钮_删除"), QStringLiteral("删除"));
+    remove->setFocusPolicy(Qt::TabFocus);  // a click leaves it without the focus for the next key
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel(QStringLiteral("管理机构列表")));
     left->addWidget(tree_, 1);
@@ -70,9 +72,9 @@ InstitutionManagementWindow::InstitutionManagementWindow(Connection& connection,
     layout->addWidget(detailGroup, 1);
 
     connect(tree_, &QTreeWidget::currentItemChanged, this, &InstitutionManagementWindow::ShowSelectedNode);
-    connect(addButton, &QPushButton::clicked, this, &InstitutionManagementWindow::AddNode);
-    connect(modifyButton, &QPushButton::clicked, this, &InstitutionManagementWindow::ModifyNode);
-    connect(deleteButton, &QPushButton::clicked, this, &InstitutionManagementWindow::DeleteNode);
+    connect(add, &QPushButton::clicked, this, &InstitutionManagementWindow::AddNode);
+    connect(modify, &QPushButton::clicked, this, &InstitutionManagementWindow::ModifyNode);
+    connect(remove, &QPushButton::clicked, this, &InstitutionManagementWindow::DeleteNode);
 
     RefreshInstitutionTree();
 }

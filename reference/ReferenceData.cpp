@@ -6,7 +6,6 @@
 #include "Database.h"
 #include "Messages.h"
 #include "Numbering.h"
-#include "TextRoutines.h"
 
 namespace {
 
@@ -94,18 +93,58 @@ QString ReferenceListQuery(const ReferenceMember& member) {
         .arg(columns.join(", "), member.table, member.codeColumn);
 }
 
+const QList<KeyColumn>& ReferenceCodeColumns(ReferenceKind kind) {
+    static const QList<KeyColumn> studentCategory = {{"学生类别表", "学生类别号"}, {"学生信息表", "类别"}};
+    static const QList<KeyColumn> teacherCategory = {{"教师类别表", "教师类别号"}, {"教师信息表", "类别"}};
+    static const QList<KeyColumn> semester = {
+        {"学期信息表", "学期编号"},       {"排课计划表", "所属学期"},
+        {"学生与班级关系表", "所属学期"}, {"学生非课程消费记录表", "消费学期"},
+        {"教师教学记录表", "授课学期"},   {"充值记录表", "充值学期"}};
+    static const QList<KeyColumn> timeSlot = {{"时间段信息表", "时段号"},
+                                              {"每周课程安排表", "教学时段"},
+                                              {"消费记录表", "上课时段"},
+                                              {"教师教学记录表", "教学时段"}};
+    static const QList<KeyColumn> course = {{"课程信息表", "课程编号"}, {"排课计划表", "课程"}};
+    static const QList<KeyColumn> classroom = {
+        {"课室信息表", "课室编号"}, {"每周课程安排表", "所在教室"}, {"排课计划表", "课室"}};
+    static const QList<KeyColumn> teachingType = {{"授课类型选项表", "类型号"}, {"排课计划表", "授课类型"}};
+    switch (kind) {
+        case ReferenceKind::StudentCategory:
+            return studentCategory;
+        case ReferenceKind::TeacherCategory:
+            return teacherCategory;
+        case ReferenceKind::Semester:
+            return semester;
+        case ReferenceKind::TimeSlot:
+            return timeSlot;
+        case ReferenceKind::Course:
+            return course;
+        case ReferenceKind::Classroom:
+            return classroom;
+        case ReferenceKind::TeachingType:
+            break;
+    }
+    return teachingType;
+}
+
 QString NextReferenceCode(Connection& connection, ReferenceKind kind) {
     const ReferenceMember& member = Member(kind);
+    // Every text that starts with the prefix sorts in [prefix, prefix with its last letter raised).
+    QString beyond = member.codePrefix;
+    beyond.back() = QChar(beyond.back().unicode() + 1);
+    const SqlDialect& dialect = connection.Dialect();
     Recordset rs(connection);
-    const QString sql =
-        QStringLiteral("select %1 from %2 where %1 like ?").arg(member.codeColumn, member.table) +
-        SqlDialect::LikeEscape();
-    if (!rs.OpenQuery(sql, {EscapeLikeKeyword(member.codePrefix) + QStringLiteral("%")})) return QString();
     qint64 greatest = 0;
-    for (; !rs.AtEnd(); rs.MoveNext()) {
-        greatest = std::max(greatest, CodeNumber(rs.ReadText(0), member.codePrefix, member.codeWidth));
+    for (const KeyColumn& key : ReferenceCodeColumns(kind)) {
+        const QString column = dialect.QuoteIdentifier(key.column);
+        const QString sql = QStringLiteral("select distinct %1 from %2 where %1 >= ? and %1 < ?")
+                                .arg(column, dialect.QuoteIdentifier(key.table));
+        if (!rs.OpenQuery(sql, {member.codePrefix, beyond})) return QString();
+        for (; !rs.AtEnd(); rs.MoveNext()) {
+            greatest = std::max(greatest, CodeNumber(rs.ReadText(0), member.codePrefix, member.codeWidth));
+        }
+        rs.CloseRecordset();
     }
-    rs.CloseRecordset();
     return FormatSequenceCode(member.codePrefix, member.codeWidth, greatest);
 }
 

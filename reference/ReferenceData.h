@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class Connection;
+struct KeyColumn;
 
 enum class ReferenceKind {
     StudentCategory,
@@ -48,9 +49,15 @@ const ReferenceMember& Member(ReferenceKind kind);
 // The list of a member: code, name and the further columns, in ascending code order.
 QString ReferenceListQuery(const ReferenceMember& member);
 
+// Where a member's codes are held: its own code column first, then the columns of the rows that keep
+// naming a code after its row was deleted (plans, memberships, purchases, lessons, charges, persons).
+const QList<KeyColumn>& ReferenceCodeColumns(ReferenceKind kind);
+
 // The code for a new row: the prefix and the greatest running number + 1, at least codeWidth digits.
 // Only codes made of the prefix and digits (codeWidth or more) count, compared as numbers, so XL100
-// follows XL99 and XL101 follows XL100; a code of another form is passed over. "" when the query failed.
+// follows XL99 and XL101 follows XL100; a code of another form is passed over. Every column of
+// ReferenceCodeColumns counts, so a deleted code that rows still hold is not drawn again and its rows
+// are not handed to the new row. "" when a query failed.
 QString NextReferenceCode(Connection& connection, ReferenceKind kind);
 
 // One row as the edit area holds it; extras are the stored texts of the further columns.

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "AppState.h"
@@ -21,6 +22,8 @@ const QString kNothingSelected = messages::NothingSelectedText;
 QPushButton* AddButton(QHBoxLayout* row, const QString& objectName, const QString& caption) {
     auto* button = new QPushButton(caption);
     button->setObjectName(objectName);
+    // Enter presses 保存 while a row is edited and nothing otherwise; a focused button is no default.
+    button->setAutoDefault(false);
     row->addWidget(button);
     return button;
 }
@@ -31,7 +34,6 @@ ReferenceDataWindow::ReferenceDataWindow(Connection& connection, ReferenceKind k
     : QDialog(parent), connection_(connection), member_(Member(kind)) {
     setObjectName(member_.windowName);
     setWindowTitle(member_.title);
-    resize(560, 480);
 
     editArea_ = new QGroupBox;
     editArea_->setObjectName(QStringLiteral("分组框_编辑区"));
@@ -73,6 +75,8 @@ ReferenceDataWindow::ReferenceDataWindow(Connection& connection, ReferenceKind k
     modifyButton_ = AddButton(buttonRow, QStringLiteral("按钮_修改"), QStringLiteral("修改"));
     saveButton_ = AddButton(buttonRow, QStringLiteral("按钮_保存"), QStringLiteral("保存"));
     deleteButton_ = AddButton(buttonRow, QStringLiteral("按钮_删除"), QStringLiteral("删除"));
+    // 删除 asks nothing: it is reached by Tab alone, never by a click or a focus handed on.
+    deleteButton_->setFocusPolicy(Qt::TabFocus);
 
     auto* listGroup = new QGroupBox(member_.listCaption);
     listGroup->setObjectName(QStringLiteral("分组框_列表区"));
@@ -92,8 +96,28 @@ ReferenceDataWindow::ReferenceDataWindow(Connection& connection, ReferenceKind k
     connect(deleteButton_, &QPushButton::clicked, this, &ReferenceDataWindow::Delete);
     connect(grid_, &ListGrid::SelectionChanged, this, &ReferenceDataWindow::ShowCurrentRow);
 
+    FitListWidth();
     ShowReferenceViewState();
     LoadReferenceList();
+}
+
+void ReferenceDataWindow::FitListWidth() {
+    // The filler gives each field the grid's width / field count, and the list then sets the index
+    // and code columns to 40 and 100: the grid must be wide enough for that share to hold them, with
+    // the frame and a scroll bar, or the last column lies behind the scroll bar.
+    constexpr int kDesignedWidth = 560;
+    constexpr int kDesignedHeight = 480;
+    constexpr int kFixedColumns = 40 + 100;
+    const int fields = static_cast<int>(2 + member_.extraColumns.size());
+    const int reserve =
+        2 * grid_->frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid_);
+    const int needed = fields * (kFixedColumns + reserve);
+    auto layOut = [this](int width) {
+        resize(width, kDesignedHeight);
+        LayOutBeforeShown(this);
+    };
+    layOut(kDesignedWidth);
+    if (grid_->width() < needed) layOut(kDesignedWidth + needed - grid_->width());
 }
 
 QLineEdit* ReferenceDataWindow::AddBox(const QString& objectName) {
@@ -120,12 +144,17 @@ void ReferenceDataWindow::LoadReferenceList() {
 }
 
 void ReferenceDataWindow::ShowReferenceViewState() {
-    editArea_->setEnabled(false);
+    grid_->setEnabled(true);
     newButton_->setEnabled(true);
     modifyButton_->setEnabled(true);
+    // The focus leaves the edit area and 保存 for the list (新增 when it is empty) before they are
+    // disabled; handed on by itself it would land on 删除, and the next key would delete a row.
+    if (editArea_->isAncestorOf(focusWidget()) || focusWidget() == saveButton_)
+        (grid_->RowCount() > 1 ? static_cast<QWidget*>(grid_) : newButton_)->setFocus();
+    editArea_->setEnabled(false);
     deleteButton_->setEnabled(true);
+    saveButton_->setDefault(false);
     saveButton_->setEnabled(false);
-    grid_->setEnabled(true);
 }
 
 void ReferenceDataWindow::ShowReferenceEditState() {
@@ -136,6 +165,7 @@ void ReferenceDataWindow::ShowReferenceEditState() {
     modifyButton_->setEnabled(false);
     deleteButton_->setEnabled(false);
     saveButton_->setEnabled(true);
+    saveButton_->setDefault(true);
     grid_->setEnabled(false);
 }
 
@@ -219,6 +249,14 @@ void ReferenceDataWindow::Delete() {
         return;
     }
     LoadReferenceList();
+}
+
+void LayOutBeforeShown(QWidget* window) {
+    // Hidden, a window lays itself out only when asked; depth first, every parent comes before its children.
+    const QList<QWidget*> widgets = QList<QWidget*>{window} + window->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (widget->layout()) widget->layout()->setGeometry(widget->contentsRect());
+    }
 }
 
 void OpenReferenceDataWindow(ReferenceKind kind, QWidget* parent) {

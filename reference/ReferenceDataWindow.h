@@ -21,6 +21,8 @@ class ReferenceDataWindow : public QDialog {
     void LoadReferenceList();
 
   private:
+    // Sizes the window so that the list's columns fit it.
+    void FitListWidth();
     void ShowReferenceViewState();
     void ShowReferenceEditState();
     void ShowCurrentRow();
@@ -47,6 +49,10 @@ class ReferenceDataWindow : public QDialog {
     QPushButton* deleteButton_ = nullptr;
     ListGrid* grid_ = nullptr;
 };
+
+// Lays out a window that has not been shown, parents before children, so that lists filled before it
+// is shown size their columns to the grids' real widths.
+void LayOutBeforeShown(QWidget* window);
 
 // Opens the member's window modally on the main connection.
 void OpenReferenceDataWindow(ReferenceKind kind, QWidget* parent);

@@ -15,6 +15,7 @@
 #include "ListGrid.h"
 #include "Messages.h"
 #include "PickList.h"
+#include "ReferenceDataWindow.h"
 #include "TextRoutines.h"
 
 namespace {
@@ -22,6 +23,7 @@ namespace {
 QPushButton* NamedButton(const QString& objectName, const QString& caption) {
     auto* button = new QPushButton(caption);
     button->setObjectName(objectName);
+    button->setAutoDefault(false);  // Enter in the keyword box searches; no button is a default
     return button;
 }
 
@@ -50,6 +52,7 @@ JoinableClassesWindow::JoinableClassesWindow(Connection& connection, QWidget* pa
     classGrid_->setObjectName(QStringLiteral("高级表格2"));
 
     connect(searchButton_, &QPushButton::clicked, this, &JoinableClassesWindow::Search);
+    connect(keywordBox_, &QLineEdit::returnPressed, this, &JoinableClassesWindow::Search);
     connect(refreshButton_, &QPushButton::clicked, this, &JoinableClassesWindow::Refresh);
 }
 
@@ -106,6 +109,15 @@ QStringList JoinableClassesWindow::TickedClassNumbers() const {
     return classes;
 }
 
+QMap<QString, QString> JoinableClassesWindow::TickedClassNames() const {
+    QMap<QString, QString> names;
+    for (int row = 1; row < classGrid_->RowCount(); ++row) {
+        if (classGrid_->IsTicked(row, 0))
+            names.insert(classGrid_->CellText(row, 2), classGrid_->CellText(row, 3));
+    }
+    return names;
+}
+
 bool JoinableClassesWindow::ReadJoinChoice(QString& semester, QStringList& classes) {
     semester = ChosenSemesterCode();
     if (semester.isEmpty()) {
@@ -139,7 +151,7 @@ StudentClassMembershipWindow::StudentClassMembershipWindow(Connection& connectio
     : JoinableClassesWindow(connection, parent) {
     setObjectName(QStringLiteral("StudentClassMembershipWindow"));
     setWindowTitle(QStringLiteral("所属教学班管理"));
-    resize(720, 480);
+    resize(800, 480);  // both lists' columns beside their scroll bars
 
     auto* studentRow = new QHBoxLayout;
     const QStringList names = {"编辑框_学生编号", "编辑框_姓名", "编辑框_身份证号"};
@@ -159,6 +171,7 @@ StudentClassMembershipWindow::StudentClassMembershipWindow(Connection& connectio
 
     auto* removeButton =
         NamedButton(QStringLiteral("按钮_删除所选记录"), QStringLiteral("删除已加入的教学班"));
+    removeButton->setFocusPolicy(Qt::TabFocus);  // a click leaves it without the focus for the next key
     auto* commandRow = SemesterRow();
     commandRow->addWidget(removeButton);
 
@@ -185,6 +198,7 @@ StudentClassMembershipWindow::StudentClassMembershipWindow(Connection& connectio
         identityBox_->setText(rs.ReadText(1));
         rs.CloseRecordset();
     }
+    LayOutBeforeShown(this);
     LoadJoinableClasses();
     LoadStudentClassMemberships();
 }
@@ -211,8 +225,9 @@ void StudentClassMembershipWindow::JoinChosenClasses() {
     QStringList classes;
     if (!ReadJoinChoice(semester, classes)) return;
     const JoinResult result = JoinStudentsToClasses(connection_, semester, {numberBox_->text()}, classes);
-    if (result.failed > 0) messages::ShowMessage(messages::SaveFailedText, this);
+    const QString failure = StudentJoinFailureText(result, TickedClassNames());
     LoadStudentClassMemberships();
+    if (!failure.isEmpty()) messages::ShowMessage(failure, this);
 }
 
 void StudentClassMembershipWindow::RemoveChosenMembership() {

@@ -3,6 +3,7 @@
 // The teaching classes one student belongs to in a semester: join ticked classes, remove a membership.
 
 #include <QDialog>
+#include <QMap>
 #include <QStringList>
 
 class Connection;
@@ -27,6 +28,8 @@ class JoinableClassesWindow : public QDialog {
     QString ChosenSemesterCode() const;
     // 班号 of the ticked classes, in list order.
     QStringList TickedClassNumbers() const;
+    // 班名 of the ticked classes by 班号.
+    QMap<QString, QString> TickedClassNames() const;
     // The chosen semester and the ticked classes; false, with the refusal shown, when either is missing.
     bool ReadJoinChoice(QString& semester, QStringList& classes);
     QLayout* SearchRow();

@@ -104,6 +104,7 @@ void TeachingClassEditWindow::SetEditState(bool editing) {
     newButton_->setEnabled(!editing);
     modifyButton_->setEnabled(!editing);
     saveButton_->setEnabled(editing);
+    saveButton_->setDefault(editing);  // Enter in a box saves while editing
 }
 
 void TeachingClassEditWindow::Save() {

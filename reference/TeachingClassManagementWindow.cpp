@@ -26,11 +26,13 @@
 
 namespace {
 
-// The designed size; the window is laid out again for every other size.
+// The designed size; the window is laid out again for every other size. The left panel holds the class
+// list's designed columns (460) with the frame, a scroll bar and room for widened numbers; the tabs hold
+// the plan list's columns (420) the same way. Narrower, the areas inside the tabs would be cut.
 constexpr int kDesignedWidth = 1040;
 constexpr int kDesignedHeight = 600;
-constexpr int kTabLeft = 350;
-constexpr int kPageAreaWidth = 672;  // the areas inside the tabs keep their width
+constexpr int kTabLeft = 520;
+constexpr int kPageAreaWidth = 500;  // the areas inside the tabs keep their width
 constexpr int kSemesterAreaHeight = 46;
 constexpr int kOperationAreaHeight = 100;
 
@@ -99,7 +101,7 @@ TeachingClassManagementWindow::TeachingClassManagementWindow(QWidget* mainWindow
     setObjectName(QStringLiteral("TeachingClassManagementWindow"));
     setWindowTitle(QStringLiteral("教学班管理"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(860, 460);
+    setMinimumSize(kDesignedWidth, 460);
     BuildLeftPanel();
     BuildTabs();
 
@@ -115,6 +117,7 @@ TeachingClassManagementWindow::TeachingClassManagementWindow(QWidget* mainWindow
     connect(planGrid_, &ListGrid::SelectionChanged, this,
             [this] { app::state().SelectedPlanNumber = CurrentPlanNumber(); });
     connect(searchButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::Search);
+    connect(keyword_, &QLineEdit::returnPressed, this, &TeachingClassManagementWindow::Search);
     connect(refreshButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::ShowAllClasses);
     connect(newClassButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::NewClass);
     connect(modifyClassButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::ModifyClass);
@@ -123,6 +126,8 @@ TeachingClassManagementWindow::TeachingClassManagementWindow(QWidget* mainWindow
     connect(modifyPlanButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::ModifyPlan);
     connect(deletePlanButton_, &QPushButton::clicked, this, &TeachingClassManagementWindow::DeletePlan);
     resize(kDesignedWidth, kDesignedHeight);
+    LayOut();  // the grids get their size before they are filled
+    LoadTeachingClassList();
 }
 
 void TeachingClassManagementWindow::BuildLeftPanel() {
@@ -142,6 +147,8 @@ void TeachingClassManagementWindow::BuildLeftPanel() {
     deleteClassButton_ =
         MakeButton(QStringLiteral("按钮_删除教学班"), QStringLiteral("删除教学班"), operationArea_);
     refreshButton_ = MakeButton(QStringLiteral("按钮_刷新显示"), QStringLiteral("刷新显示"), operationArea_);
+    // 删除教学班 asks nothing: a click leaves it without the focus, so no next key deletes a class.
+    deleteClassButton_->setFocusPolicy(Qt::TabFocus);
     fieldLabel_ = new QLabel(QStringLiteral("查询字段"), operationArea_);
     searchField_ = new QComboBox(operationArea_);
     searchField_->setObjectName(QStringLiteral("组合框_查询字段"));
@@ -183,6 +190,7 @@ void TeachingClassManagementWindow::BuildTabs() {
         MakeButton(QStringLiteral("按钮_修改授课计划"), QStringLiteral("修改授课计划"), planArea_);
     deletePlanButton_ =
         MakeButton(QStringLiteral("按钮_删除授课计划"), QStringLiteral("删除授课计划"), planArea_);
+    deletePlanButton_->setFocusPolicy(Qt::TabFocus);
     planGrid_ = MakeGrid(QStringLiteral("高级表格_授课计划"), planArea_);
     tabs_->addTab(planPage_, QStringLiteral("授课计划明细"));
 
@@ -214,10 +222,11 @@ void TeachingClassManagementWindow::Open(QWidget* mainWindow) {
     window->show();
 }
 
+// A resize lays the window out again and leaves the lists as they are: the current rows and ticks stay,
+// and dragging the frame runs no queries.
 void TeachingClassManagementWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     LayOut();
-    LoadTeachingClassList();
 }
 
 bool TeachingClassManagementWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -376,7 +385,8 @@ void TeachingClassManagementWindow::DeleteClass() {
 void TeachingClassManagementWindow::AddPlan() {
     const QString number = Required(CurrentClassNumber(), QStringLiteral("请先选择教学对象！"));
     if (number.isEmpty()) return;
-    TeachingPlanEditWindow::Open(this, {app::EditModeNew, PlanEditorFromClass, {}, number, {}});
+    TeachingPlanEditWindow::Open(this,
+                                 {app::EditModeNew, PlanEditorFromClass, {}, number, {}, SemesterCode()});
     LoadClassTeachingPlans();
 }
 

@@ -160,6 +160,9 @@ CREATE TABLE IF NOT EXISTS 充值记录表 (
 
 CREATE INDEX IF NOT EXISTS IX_充值记录表_充值人 ON 充值记录表 (充值人);
 
+-- Day ranges of the financial data window.
+CREATE INDEX IF NOT EXISTS IX_充值记录表_充值时间 ON 充值记录表 (充值时间);
+
 -- Cash journal, one income entry per top-up. 对应流水号 is not unique: a deleted top-up
 -- keeps its entry, and its number may be drawn again.
 CREATE TABLE IF NOT EXISTS 财务明细表 (
@@ -191,6 +194,8 @@ CREATE TABLE IF NOT EXISTS 学生非课程消费记录表 (
 
 CREATE INDEX IF NOT EXISTS IX_学生非课程消费记录表_消费人 ON 学生非课程消费记录表 (消费人);
 
+CREATE INDEX IF NOT EXISTS IX_学生非课程消费记录表_消费时间 ON 学生非课程消费记录表 (消费时间);
+
 -- Lesson charges; 消费课程 is the plan's 排课号.
 CREATE TABLE IF NOT EXISTS 消费记录表 (
     消费ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -210,6 +215,12 @@ CREATE TABLE IF NOT EXISTS 消费记录表 (
 CREATE INDEX IF NOT EXISTS IX_消费记录表_消费人 ON 消费记录表 (消费人);
 
 CREATE INDEX IF NOT EXISTS IX_消费记录表_消费课程 ON 消费记录表 (消费课程);
+
+CREATE INDEX IF NOT EXISTS IX_消费记录表_上课日期 ON 消费记录表 (上课日期);
+-- One charge per student for one lesson: plan, slot attended, day. A second scan or a second
+-- workstation is refused by the database itself. NULLs count as distinct here, as the filter on SQL
+-- Server makes them.
+CREATE UNIQUE INDEX IF NOT EXISTS UX_消费记录表_课程时段日期学生 ON 消费记录表 (消费课程, 上课时段, 上课日期, 消费人);
 
 -- Teachers; 删除状态 '已删除' marks a soft-deleted row.
 CREATE TABLE IF NOT EXISTS 教师信息表 (
@@ -295,6 +306,8 @@ CREATE TABLE IF NOT EXISTS 教师教学记录表 (
 CREATE INDEX IF NOT EXISTS IX_教师教学记录表_教学课程 ON 教师教学记录表 (教学课程);
 
 CREATE INDEX IF NOT EXISTS IX_教师教学记录表_授课教师 ON 教师教学记录表 (授课教师);
+
+CREATE INDEX IF NOT EXISTS IX_教师教学记录表_授课日期 ON 教师教学记录表 (授课日期);
 
 -- The administrator's password is set when the program first starts.
 INSERT OR IGNORE INTO 管理员表 (用户名称, 用户密码) VALUES ('admin', '');

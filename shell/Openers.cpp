@@ -6,15 +6,20 @@
 
 #include "AboutWindow.h"
 #include "BackupWindow.h"
+#include "ClassSignInWindow.h"
+#include "FinancialDataWindow.h"
 #include "InstitutionManagementWindow.h"
+#include "LessonHourReviewWindow.h"
 #include "Messages.h"
 #include "OrganisationSettingsWindow.h"
 #include "PasswordChangeWindow.h"
 #include "ReferenceDataWindow.h"
 #include "RestoreWindow.h"
+#include "StudentManagementWindow.h"
 #include "SystemInitialisationWindow.h"
 #include "TeacherManagementWindow.h"
 #include "TeachingClassManagementWindow.h"
+#include "TeachingPlanManagementWindow.h"
 #include "UserManagementWindow.h"
 
 namespace {
@@ -84,6 +89,11 @@ void RegisterShellOpeners() {
     RegisterOpener(QStringLiteral("授课教室管理"), &OpenClassroomManagementWindow);
     RegisterOpener(QStringLiteral("授课类型管理"), &OpenTeachingTypeManagementWindow);
 
+    RegisterOpener(QStringLiteral("图形按钮1"), &StudentManagementWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮2"), &TeacherManagementWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮3"), &TeachingPlanManagementWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮4"), &FinancialDataWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮5"), &TeachingClassManagementWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮6"), &ClassSignInWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮7"), &LessonHourReviewWindow::Open);
 }

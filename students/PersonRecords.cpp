@@ -30,22 +30,6 @@ bool NeedsTest(bool isNew, const QString& value, const QString& loaded) {
 
 }  // namespace
 
-namespace persons {
-
-const PersonTable& Students() {
-    static const PersonTable table{QStringLiteral("学生信息表"), QStringLiteral("学生编号"),
-                                   QStringLiteral("学生")};
-    return table;
-}
-
-const PersonTable& Teachers() {
-    static const PersonTable table{QStringLiteral("教师信息表"), QStringLiteral("教师编号"),
-                                   QStringLiteral("教师")};
-    return table;
-}
-
-}  // namespace persons
-
 bool IsPersonValueTaken(Connection& connection, const PersonTable& person, UniquePersonColumn column,
                         const QString& value, const QString& ownKey) {
     if (value.isEmpty()) return false;

@@ -2,7 +2,7 @@
 
 // What the student and teacher tables share: the editor's checks of the identity fields, the insert under
 // a number drawn at save time, the photo, and the deleted-persons list with its restore and purge.
-// Table and column names come from the fixed descriptions below, never from input.
+// Table and column names come from the fixed descriptions of PersonTable.h, never from input.
 
 #include <QByteArray>
 #include <QDate>
@@ -13,21 +13,10 @@
 #include <functional>
 
 #include "Numbering.h"
+#include "PersonTable.h"
 
 class Connection;
 class Recordset;
-
-// One person table: 学生信息表 / 教师信息表 and its key column.
-struct PersonTable {
-    QString table;
-    QString keyColumn;
-    QString personWord;  // "学生" / "教师", for the messages
-};
-
-namespace persons {
-const PersonTable& Students();
-const PersonTable& Teachers();
-}  // namespace persons
 
 inline const QString DeletedStateText = QStringLiteral("已删除");
 

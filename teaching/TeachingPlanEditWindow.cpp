@@ -14,14 +14,16 @@
 #include "Database.h"
 #include "Messages.h"
 #include "PickList.h"
+#include "TeachingWindow.h"
 
 namespace {
 
-Connection* MainConnection() { return app::state().MainConnection; }
+using teachingui::MainConnection;
+using teachingui::MakeButton;
+using teachingui::MakeEditBox;
 
 QComboBox* MakeCombo(const QString& name, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
+    auto* combo = teachingui::MakeCombo(name, parent);
     combo->setMinimumWidth(200);
     return combo;
 }
@@ -32,19 +34,6 @@ QDateEdit* MakeDateBox(const QString& name, QWidget* parent) {
     box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     box->setCalendarPopup(true);
     return box;
-}
-
-QLineEdit* MakeEditBox(const QString& name, const QString& text, QWidget* parent) {
-    auto* box = new QLineEdit(text, parent);
-    box->setObjectName(name);
-    return box;
-}
-
-QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 }  // namespace
@@ -122,6 +111,9 @@ TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request,
         teacher_->setEnabled(false);
     }
     const bool adding = request_.editMode == app::EditModeNew;
+    // Saved on another semester the new plan would not be in the opener's list when it reloads.
+    if (adding && !request_.semesterCode.isEmpty())
+        ShowCode(semester_, picklists::Semesters(), request_.semesterCode);
     addButton_->setVisible(adding);
     modifyButton_->setVisible(!adding);
     if (adding) {
@@ -180,6 +172,7 @@ void TeachingPlanEditWindow::SetEditState(bool editing) {
     addButton_->setEnabled(!editing);
     modifyButton_->setEnabled(!editing);
     saveButton_->setEnabled(editing);
+    saveButton_->setDefault(editing);  // Enter in a box saves while editing
 }
 
 PlanInput TeachingPlanEditWindow::CurrentInput() const {

@@ -25,6 +25,7 @@ struct PlanEditorRequest {
     QString planNumber;     // the plan to modify
     QString classNumber;    // origin 1
     QString teacherNumber;  // origin 2
+    QString semesterCode;   // a new plan starts on the semester the opener shows; empty: the newest
 };
 
 class TeachingPlanEditWindow : public QDialog {

@@ -8,6 +8,7 @@
 #include "Messages.h"
 #include "Numbering.h"
 #include "PickList.h"
+#include "TextRoutines.h"
 
 namespace {
 
@@ -26,7 +27,27 @@ QString FirstRefusal(const PlanInput& plan) {
     return {};
 }
 
-TeachingResult InsertPlan(Connection& connection, const PlanInput& plan, const QString& userName) {
+// The three numbers as stored.
+struct PlanNumbers {
+    double total = 0;
+    double pay = 0;
+    double fee = 0;
+};
+
+// The numbers in the order of their boxes; "" when all hold.
+QString NumberRefusal(const PlanInput& plan, PlanNumbers& numbers) {
+    const std::optional<double> total = PlanNumberValue(plan.totalHours);
+    if (!total || *total <= 0) return QStringLiteral("总课时数必须是大于0的数！");
+    const std::optional<double> pay = PlanNumberValue(plan.pay);
+    if (!pay || *pay < 0) return QStringLiteral("课时酬金必须是不小于0的数！");
+    const std::optional<double> fee = PlanNumberValue(plan.fee);
+    if (!fee || *fee < 0) return QStringLiteral("课时学费必须是不小于0的数！");
+    numbers = {*total, *pay, *fee};
+    return {};
+}
+
+TeachingResult InsertPlan(Connection& connection, const PlanInput& plan, const PlanNumbers& numbers,
+                          const QString& userName) {
     Transaction transaction(connection);
     if (!transaction.IsActive()) return SaveFailed();
     // The class may have been deleted on another workstation since the editor opened.
@@ -37,20 +58,19 @@ TeachingResult InsertPlan(Connection& connection, const PlanInput& plan, const Q
         return SaveFailed();
     teachingClass.CloseRecordset();
 
-    const double total = PlanNumberValue(plan.totalHours);
     const StatementResult insert = connection.ExecuteStatement(
         QStringLiteral("insert into 排课计划表 (排课号, 所属学期, 授课对象, 授课教师, 课程, 授课类型, "
                        "总课时数, 剩余时数, "
                        "开始日期, 结束日期, 备注, 课时酬金, 课时学费, 排课人, 状态) "
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         {plan.planNumber, plan.semester, plan.teachingClass, plan.teacher, plan.course, plan.teachingType,
-         total, total, plan.startDate, plan.endDate, plan.remarks, PlanNumberValue(plan.pay),
-         PlanNumberValue(plan.fee), userName, kPlanStateWaiting});
+         numbers.total, numbers.total, plan.startDate, plan.endDate, plan.remarks, numbers.pay, numbers.fee,
+         userName, kPlanStateWaiting});
     if (!Written(insert) || !transaction.Commit()) return SaveFailed();
     return SaveSucceeded();
 }
 
-TeachingResult UpdatePlan(Connection& connection, const PlanInput& plan) {
+TeachingResult UpdatePlan(Connection& connection, const PlanInput& plan, const PlanNumbers& numbers) {
     Transaction transaction(connection);
     if (!transaction.IsActive()) return SaveFailed();
     Recordset stored(connection);
@@ -61,14 +81,13 @@ TeachingResult UpdatePlan(Connection& connection, const PlanInput& plan) {
     const double oldTotal = stored.ReadReal(0);
     stored.CloseRecordset();
 
-    const double total = PlanNumberValue(plan.totalHours);
+    const double total = numbers.total;
     const StatementResult update = connection.ExecuteStatement(
         QStringLiteral(
             "update 排课计划表 set 所属学期=?, 授课对象=?, 授课教师=?, 课程=?, 授课类型=?, 总课时数=?, "
             "开始日期=?, 结束日期=?, 备注=?, 课时酬金=?, 课时学费=? where 排课号=?"),
         {plan.semester, plan.teachingClass, plan.teacher, plan.course, plan.teachingType, total,
-         plan.startDate, plan.endDate, plan.remarks, PlanNumberValue(plan.pay), PlanNumberValue(plan.fee),
-         plan.planNumber});
+         plan.startDate, plan.endDate, plan.remarks, numbers.pay, numbers.fee, plan.planNumber});
     if (!Written(update)) return SaveFailed();
     // A new total moves the remaining hours with it; the state stays (a plan marked 已完成 by hand
     // keeps its mark), as the plan window's clearing of the remaining hours leaves it.
@@ -119,10 +138,10 @@ bool ReadPlanForEditing(Connection& connection, const QString& planNumber, PlanI
     return true;
 }
 
-double PlanNumberValue(const QString& text) {
+std::optional<double> PlanNumberValue(const QString& text) {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return 0;
+    const double value = HalfWidthNumberText(text).trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
     return std::round(value * 100.0) / 100.0;
 }
 
@@ -131,6 +150,8 @@ QString PlanNumberText(double value) { return ListGridModel::NumberText(value); 
 TeachingResult SavePlan(Connection& connection, int editMode, const PlanInput& plan,
                         const QString& userName) {
     if (const QString missing = FirstRefusal(plan); !missing.isEmpty()) return {false, missing};
-    return editMode == app::EditModeNew ? InsertPlan(connection, plan, userName)
-                                        : UpdatePlan(connection, plan);
+    PlanNumbers numbers;
+    if (const QString refusal = NumberRefusal(plan, numbers); !refusal.isEmpty()) return {false, refusal};
+    return editMode == app::EditModeNew ? InsertPlan(connection, plan, numbers, userName)
+                                        : UpdatePlan(connection, plan, numbers);
 }

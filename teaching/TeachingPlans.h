@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "PlanHours.h"
 
@@ -38,13 +39,16 @@ struct PlanInput {
 // The plan's stored fields, numbers as the boxes show them; false when it is not there.
 bool ReadPlanForEditing(Connection& connection, const QString& planNumber, PlanInput& plan);
 
-// A typed number: the text as a number rounded to 2 decimals; text that is no number gives 0.
-double PlanNumberValue(const QString& text);
+// A typed number rounded to 2 decimals, full-width digits, point and minus read as ASCII ones;
+// nothing when the text is no number.
+std::optional<double> PlanNumberValue(const QString& text);
 // A stored number as a box shows it: "12", "7.5", "35.25".
 QString PlanNumberText(double value);
 
 // Checks in order: semester "请选择所属学期！", class "请选择授课对象！", teacher "请选择授课教师！",
-// course "请选择教学课程！", then the plan number "排课号不能为空！". New: inserts the plan with
+// course "请选择教学课程！", the plan number "排课号不能为空！", then the numbers in box order: total hours
+// above 0 "总课时数必须是大于0的数！", pay and fee 0 or more "课时酬金必须是不小于0的数！",
+// "课时学费必须是不小于0的数！". New: inserts the plan with
 // 剩余时数 = 总课时数, 状态 "待执行" and 排课人 userName, for a class that still exists. Modify: updates the
 // plan of that number; when 总课时数 changed, its remaining hours (not its state) are recomputed in the same
 // transaction. "数据保存成功！" when written, else "数据保存失败！" and nothing is written.

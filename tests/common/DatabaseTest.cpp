@@ -124,7 +124,7 @@ class DatabaseTest : public QObject {
             0);
         // A saved change reports its row; one whose row has gone is a failure.
         Recordset rs(*c);
-        QVERIFY(rs.OpenTable(QStringLiteral("账目"), QStringLiteral("编号 = ?"), {QStringLiteral("a")}));
+        QVERIFY(rs.OpenTable(QStringLiteral("账目"), {{QStringLiteral("编号"), QStringLiteral("a")}}));
         rs.SetField(QStringLiteral("名称"), QStringLiteral("x"));
         QCOMPARE(rs.SaveRecord().rowsAffected, 1);
         QCOMPARE(c->ExecuteStatement(QStringLiteral("delete from 账目 where 编号 = ?"), {QStringLiteral("a")})
@@ -245,16 +245,24 @@ class DatabaseTest : public QObject {
         QByteArray photo("\x00\x01\xff\xfe png", 9);
         rs.WriteBytes(QStringLiteral("照片"), photo);
         QVERIFY(rs.SaveRecord().ok);
-        // A second record is added the same way; a change after that would reach every opened row.
+        // A second record is added the same way; a change after that goes to it alone, by its key.
         rs.AddRecord();
         rs.SetField(QStringLiteral("编号"), QStringLiteral("r2"));
         QVERIFY(rs.SaveRecord().ok);
         rs.WriteBytes(QStringLiteral("照片"), QByteArray("other"));
-        QVERIFY(!rs.SaveRecord().ok);
+        QCOMPARE(rs.SaveRecord().rowsAffected, 1);
         rs.CloseRecordset();
+        {
+            Recordset check(*c);
+            QVERIFY(check.OpenQuery(QStringLiteral("select 编号, 照片 from 账目 order by 编号")));
+            QCOMPARE(check.RecordCount(), 2);
+            QCOMPARE(check.ReadBytes(1), photo);
+            check.MoveNext();
+            QCOMPARE(check.ReadBytes(1), QByteArray("other"));
+        }
         QVERIFY(c->ExecuteStatement(QStringLiteral("delete from 账目 where 编号 = 'r2'")).rowsAffected == 1);
 
-        QVERIFY(rs.OpenTable(QStringLiteral("账目"), QStringLiteral("编号 = ?"), {QStringLiteral("r1")}));
+        QVERIFY(rs.OpenTable(QStringLiteral("账目"), {{QStringLiteral("编号"), QStringLiteral("r1")}}));
         QCOMPARE(rs.RecordCount(), 1);
         QCOMPARE(rs.ReadText(QStringLiteral("名称")), QStringLiteral("李'四"));
         QVERIFY(rs.ReadBool(QStringLiteral("标志")));
@@ -268,7 +276,7 @@ class DatabaseTest : public QObject {
         QCOMPARE(rs.ReadText(0), QStringLiteral("王五"));
 
         // An update that finds its row gone is a failure, not a silent success.
-        QVERIFY(rs.OpenTable(QStringLiteral("账目"), QStringLiteral("编号 = ?"), {QStringLiteral("r1")}));
+        QVERIFY(rs.OpenTable(QStringLiteral("账目"), {{QStringLiteral("编号"), QStringLiteral("r1")}}));
         QVERIFY(c->ExecuteStatement(QStringLiteral("delete from 账目")).ok);
         rs.SetField(QStringLiteral("名称"), QStringLiteral("x"));
         QVERIFY(!rs.SaveRecord().ok);
@@ -279,6 +287,97 @@ class DatabaseTest : public QObject {
         rs.AddRecord();
         rs.SetField(QStringLiteral("编号\" text, \"x"), QStringLiteral("1"));
         QVERIFY(!rs.SaveRecord().ok);
+    }
+
+    // A record set opened on a whole table writes the record it stands on, not every row it read.
+    void saveRecordWritesOnlyTheCurrentRecord_data() {
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("primary key") << int(Route::Sqlite) << "账目";
+        QTest::newRow("rowid of a table without key") << int(Route::Sqlite) << "无键";
+        QTest::newRow("odbc, primary key") << int(Route::Odbc) << "账目";
+        QTest::newRow("odbc, server statements, primary key") << int(Route::OdbcAsServer) << "账目";
+    }
+    void saveRecordWritesOnlyTheCurrentRecord() {
+        QFETCH(int, route);
+        QFETCH(QString, table);
+        auto c = OpenRoute(static_cast<Route>(route), file_);
+        QVERIFY(c);
+        QVERIFY(
+            c->ExecuteStatement(QStringLiteral("create table 无键 (编号 nvarchar(20), 名称 nvarchar(50))"))
+                .ok);
+        for (const char* key : {"k1", "k2", "k3"})
+            QVERIFY(
+                c->ExecuteStatement(QStringLiteral("insert into %1 (编号, 名称) values (?, '旧')").arg(table),
+                                    {QString::fromLatin1(key)})
+                    .ok);
+        Recordset rs(*c);
+        QVERIFY2(rs.OpenTable(table), qPrintable(rs.LastError()));
+        QCOMPARE(rs.FieldCount(), table == u"无键" ? 2 : 10);  // the rowid read along is not a field
+        rs.MoveFirst();
+        rs.MoveNext();
+        const QString second = rs.ReadText(QStringLiteral("编号"));
+        rs.SetField(QStringLiteral("名称"), QStringLiteral("新"));
+        const StatementResult saved = rs.SaveRecord();
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(saved.rowsAffected, 1);
+        // A change of the key itself finds the row by the key it was read with.
+        rs.MoveFirst();
+        rs.SetField(QStringLiteral("编号"), QStringLiteral("k9"));
+        QCOMPARE(rs.SaveRecord().rowsAffected, 1);
+        Recordset check(*c);
+        QVERIFY(check.OpenQuery(QStringLiteral("select 编号, 名称 from %1 order by 编号").arg(table)));
+        QStringList rows;
+        for (; !check.AtEnd(); check.MoveNext()) rows.append(check.ReadText(0) + u'=' + check.ReadText(1));
+        QStringList expected = {QStringLiteral("k2=旧"), QStringLiteral("k3=旧"), QStringLiteral("k9=旧")};
+        expected.replaceInStrings(second + QStringLiteral("=旧"), second + QStringLiteral("=新"));
+        QCOMPARE(rows, expected);
+    }
+
+    // A server table without any key cannot tell its rows apart: a change is refused, not spread.
+    void tableWithoutKeyOnTheServerIsRefused() {
+        auto c = OpenRoute(Route::OdbcAsServer, file_);
+        QVERIFY(c);
+        QVERIFY(c->ExecuteStatement(QStringLiteral("create table 无键 (名称 nvarchar(50))")).ok);
+        QVERIFY(c->ExecuteStatement(QStringLiteral("insert into 无键 values ('a'), ('b')")).ok);
+        Recordset rs(*c);
+        QVERIFY(rs.OpenTable(QStringLiteral("无键")));
+        QCOMPARE(rs.RecordCount(), 2);
+        rs.SetField(QStringLiteral("名称"), QStringLiteral("x"));
+        QVERIFY(!rs.SaveRecord().ok);
+        Recordset check(*c);
+        QVERIFY(check.OpenQuery(QStringLiteral("select count(*) from 无键 where 名称 = 'x'")));
+        QCOMPARE(check.ReadInteger(0), 0);
+    }
+
+    // Conditions are column = value pairs: names checked against the table, values bound.
+    void openTableConditions_data() {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("rows");  // -1: refused
+        QTest::newRow("key") << "编号" << QVariant(QStringLiteral("a")) << 1;
+        QTest::newRow("value with quotes stays a value")
+            << "名称" << QVariant(QStringLiteral("x' or '1'='1")) << 0;
+        QTest::newRow("null value") << "名称" << QVariant() << 1;
+        QTest::newRow("unknown column") << "没有这一列" << QVariant(1) << -1;
+        QTest::newRow("expression as a column") << "1=1 or 编号" << QVariant(1) << -1;
+    }
+    void openTableConditions() {
+        QFETCH(QString, column);
+        QFETCH(QVariant, value);
+        QFETCH(int, rows);
+        auto c = OpenRoute(Route::Sqlite, file_);
+        QVERIFY(c);
+        QVERIFY(c->ExecuteStatement(
+                     QStringLiteral("insert into 账目 (编号, 名称) values ('a', 'x'), ('b', null)"))
+                    .ok);
+        Recordset rs(*c);
+        const bool opened = rs.OpenTable(QStringLiteral("账目"), {{column, value}});
+        QCOMPARE(opened, rows >= 0);
+        if (opened)
+            QCOMPARE(rs.RecordCount(), rows);
+        else
+            QVERIFY(!rs.LastError().isEmpty());
     }
 
     void transactionRollsBackUnlessCommitted() {

@@ -1,3 +1,6 @@
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include "Database.h"
@@ -154,10 +157,15 @@ class GridFillerTest : public QObject {
             << QStringList{"金额"} << QVariantList{QVariant(), 2.25} << "￥2.25" << empty << empty;
         QTest::newRow("integers as plain number")
             << QStringList{"次数"} << QVariantList{1.0, 1.0, 1.0} << none << QVariant(qlonglong(6)) << empty;
-        QTest::newRow("reals as plain number") << QStringList{"比例"} << QVariantList{1.0, 1.0, 1.0} << none
-                                               << empty << QVariant(0.1 + 0.2 + 0.1 * 3);
+        // The ratios are 0.1, 0.2 and 0.1 * 3, shown "0.3": the total is what the cells show.
+        QTest::newRow("reals as plain number")
+            << QStringList{"比例"} << QVariantList{1.0, 1.0, 1.0} << none << empty << QVariant(0.6);
         QTest::newRow("several columns") << QStringList{"比例", "金额", "次数"} << QVariantList{5.0, 6.0}
-                                         << "￥11.00" << QVariant(qlonglong(3)) << QVariant(0.1 + 0.2);
+                                         << "￥11.00" << QVariant(qlonglong(3)) << QVariant(0.3);
+        QTest::newRow("money sums the shown cents")
+            << QStringList{"金额"} << QVariantList{1.005, 1.005} << "￥2.02" << empty << empty;
+        QTest::newRow("money halves below zero")
+            << QStringList{"金额"} << QVariantList{-0.005, -0.005, 0.004} << "-￥0.02" << empty << empty;
         QTest::newRow("unknown name adds only the label")
             << QStringList{"没有这列"} << QVariantList{5.0} << none << empty << empty;
         QTest::newRow("index header is not totalled")
@@ -184,6 +192,132 @@ class GridFillerTest : public QObject {
         // The totals row is no record: nothing in it can be ticked or edited.
         QCOMPARE(grid.CellKind(last, 0), CellKindCheck);
         QVERIFY(!(grid.model()->index(last - 1, 0).flags() & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)));
+    }
+
+    // Ten thousand hours of 0.10 total 1000, not 1000.00000000016.
+    void decimalColumnTotalsWithoutDrift() {
+        {
+            Transaction transaction(*db_);
+            for (int i = 0; i < 10000; ++i)
+                QVERIFY(db_->ExecuteStatement(
+                               QStringLiteral("insert into 样本账目 (编号, 金额, 比例) values (?, ?, ?)"),
+                               {QStringLiteral("N%1").arg(i, 5, 10, QChar(u'0')), 0.1, 0.10})
+                            .ok);
+            QVERIFY(transaction.Commit());
+        }
+        ListGrid grid;
+        Fill(grid, {"比例", "金额"}, false);
+        QCOMPARE(grid.RowCount(), 10002);
+        QCOMPARE(grid.CellText(10001, 6), QStringLiteral("1000"));
+        QCOMPARE(grid.CellValue(10001, 6), QVariant(1000.0));
+        QCOMPARE(grid.CellText(10001, 2), QStringLiteral("￥1,000.00"));
+    }
+
+    // The grid holds the loaded rows and makes each cell when it is read: every field type reads as the
+    // filler wrote it in advance before.
+    void tiedRowsReadByFieldType_data() {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QVariant>("cell");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("nvarchar") << "nvarchar(20)" << QVariant(QStringLiteral("张三"))
+                                  << QVariant(QStringLiteral("张三")) << "张三";
+        QTest::newRow("nvarchar holding digits")
+            << "nvarchar(20)" << QVariant(QStringLiteral("007")) << QVariant(QStringLiteral("007")) << "007";
+        QTest::newRow("int") << "int" << QVariant(-42) << QVariant(-42) << "-42";
+        QTest::newRow("bigint") << "bigint" << QVariant(qlonglong(9000000000LL))
+                                << QVariant(qlonglong(9000000000LL)) << "9000000000";
+        QTest::newRow("float") << "float" << QVariant(0.1 * 3) << QVariant(0.1 * 3) << "0.3";
+        QTest::newRow("real, whole") << "real" << QVariant(12.0) << QVariant(12.0) << "12";
+        QTest::newRow("decimal") << "decimal(10,2)" << QVariant(1.5) << QVariant(1.5) << "1.5";
+        QTest::newRow("money") << "money" << QVariant(1234567.891)
+                               << QVariant(QStringLiteral("￥1,234,567.89")) << "￥1,234,567.89";
+        QTest::newRow("money null") << "money" << QVariant() << QVariant(QStringLiteral("￥0.00"))
+                                    << "￥0.00";
+        QTest::newRow("datetime") << "datetime" << QVariant(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 3)))
+                                  << QVariant(QStringLiteral("2024-03-05 09:07:03")) << "2024-03-05 09:07:03";
+        QTest::newRow("date") << "date" << QVariant(QDate(2024, 3, 6))
+                              << QVariant(QStringLiteral("2024-03-06")) << "2024-03-06";
+        QTest::newRow("no date") << "datetime" << QVariant(QDate(1899, 12, 30)) << QVariant(QString()) << "";
+        QTest::newRow("bit yes") << "bit" << QVariant(true) << QVariant(true) << "1";
+        QTest::newRow("bit no") << "bit" << QVariant(false) << QVariant(false) << "0";
+        QTest::newRow("ntext, not listed")
+            << "ntext" << QVariant(QStringLiteral("长")) << QVariant(QString()) << "";
+        QTest::newRow("smallint, not listed") << "smallint" << QVariant(7) << QVariant(QString()) << "";
+        QTest::newRow("varbinary, not listed")
+            << "varbinary" << QVariant(QByteArray("\x01\x02")) << QVariant(QString()) << "";
+    }
+    void tiedRowsReadByFieldType() {
+        QFETCH(QString, declared);
+        QFETCH(QVariant, stored);
+        QFETCH(QVariant, cell);
+        QFETCH(QString, text);
+        QVERIFY(
+            db_->ExecuteStatement(QStringLiteral("create table 各型 (键 nvarchar(10), 值 %1)").arg(declared))
+                .ok);
+        for (const char* key : {"k1", "k2", "k3"})
+            QVERIFY(db_->ExecuteStatement(QStringLiteral("insert into 各型 values (?, ?)"),
+                                          {QString::fromLatin1(key), stored})
+                        .ok);
+        ListGrid grid;
+        Recordset recordset(*db_);
+        QVERIFY(recordset.OpenQuery(QStringLiteral("select 键, 值 from 各型 order by 键")));
+        FillGridFromRecordset(grid, {}, recordset, true);
+        QVERIFY(!recordset.IsOpen());
+        QCOMPARE(grid.RowCount(), 4);
+        for (int row = 1; row <= 3; ++row) {
+            QCOMPARE(grid.CellValue(row, 3), cell);
+            QCOMPARE(grid.CellText(row, 3), text);
+            QCOMPARE(grid.model()->index(row - 1, 3).data(Qt::DisplayRole).toString(),
+                     cell.metaType().id() == QMetaType::Bool ? QString() : text);
+        }
+        // Ticks and the keys of ticked rows, as the list windows read them.
+        grid.SetCell(2, 0, CellKindCheck, true);
+        QVERIFY(grid.model()->setData(grid.model()->index(2, 0), Qt::Checked, Qt::CheckStateRole));
+        QStringList ticked;
+        for (int row = 1; row < grid.RowCount(); ++row)
+            if (grid.IsTicked(row, 0)) ticked.append(grid.CellValue(row, 2).toString());
+        QCOMPARE(ticked, (QStringList{"k2", "k3"}));
+        // A cell written over the loaded rows keeps its new value; its neighbours keep theirs.
+        grid.SetCell(1, 2, CellKindPlain, QStringLiteral("改"));
+        QCOMPARE(grid.CellText(1, 2), QStringLiteral("改"));
+        QCOMPARE(grid.CellText(2, 2), QStringLiteral("k2"));
+        QCOMPARE(grid.CellValue(3, 1), QVariant(3));
+    }
+
+    // A load cancelled at its notice leaves the list as it was.
+    void cancelledLoadLeavesTheGridUnchanged() {
+        AddRows({1.0, 2.0, 3.0});
+        ListGrid grid;
+        Fill(grid, {"金额"}, true);
+        const QString before = grid.CellText(2, 2) + grid.CellText(4, 3);
+        SetLoadNoticeDelayMs(0);
+        int noticesSeen = 0;
+        QTimer presser;
+        connect(&presser, &QTimer::timeout, this, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != u"LoadProgressWindow" || !w->isVisible()) continue;
+                ++noticesSeen;
+                if (auto* cancel = w->findChild<QPushButton*>(QStringLiteral("按钮_取消"))) cancel->click();
+            }
+        });
+        presser.start(5);
+        Recordset recordset(*db_);
+        const bool opened = recordset.OpenQuery(QStringLiteral(
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000000) "
+            "select i as 编号, i * 0.5 as 金额 from n"));
+        presser.stop();
+        SetLoadNoticeDelayMs(500);
+        QVERIFY(!opened);
+        QVERIFY(recordset.WasCancelled());
+        QVERIFY(noticesSeen > 0);
+        FillGridFromRecordset(grid, {"金额"}, recordset, true);
+        QCOMPARE(grid.RowCount(), 5);
+        QCOMPARE(grid.CellText(2, 2) + grid.CellText(4, 3), before);
+        QCOMPARE(grid.CellText(4, 3), QStringLiteral("￥6.00"));
+        // The next load runs as usual.
+        QVERIFY(recordset.OpenQuery(QString::fromUtf8(kSampleQuery)));
+        QVERIFY(!recordset.WasCancelled());
     }
 
     void emptyResult_data() {
@@ -259,6 +393,13 @@ class GridFillerTest : public QObject {
         QTest::newRow("zero") << "￥0.00" << 0.0;
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("not a number") << "￥abc" << 0.0;
+        // Not finite numbers are no amounts.
+        QTest::newRow("nan") << "nan" << 0.0;
+        QTest::newRow("inf") << "inf" << 0.0;
+        QTest::newRow("money nan") << "￥nan" << 0.0;
+        QTest::newRow("money inf") << "￥inf" << 0.0;
+        QTest::newRow("negative infinity") << "-￥infinity" << 0.0;
+        QTest::newRow("overflow") << "1e999" << 0.0;
     }
     void parseCurrencyText() {
         QFETCH(QString, text);

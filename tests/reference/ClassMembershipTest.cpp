@@ -1,6 +1,8 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -114,33 +116,40 @@ class ClassMembershipTest : public QObject {
         QTest::addColumn<QStringList>("classes");
         QTest::addColumn<QList<int>>("counts");  // added, already there, failed
         QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("joined");
+        QTest::addColumn<QStringList>("failedClasses");
         QTest::newRow("3 students x 2 classes, students first")
             << QStringList{} << "X001" << QStringList{"S3", "S1", "S2"} << QStringList{"B2", "B1"}
-            << QList<int>{6, 0, 0} << QStringList{"X001/B2/S3", "X001/B1/S3", "X001/B2/S1",
-                                                  "X001/B1/S1", "X001/B2/S2", "X001/B1/S2"};
+            << QList<int>{6, 0, 0}
+            << QStringList{"X001/B2/S3", "X001/B1/S3", "X001/B2/S1", "X001/B1/S1", "X001/B2/S2", "X001/B1/S2"}
+            << QStringList{"B2", "B1"} << QStringList{};
         QTest::newRow("pairs already there are skipped")
             << QStringList{"X001/B1/S1", "X001/B2/S2"} << "X001" << QStringList{"S1", "S2"}
             << QStringList{"B1", "B2"} << QList<int>{2, 2, 0}
-            << QStringList{"X001/B1/S1", "X001/B2/S2", "X001/B2/S1", "X001/B1/S2"};
+            << QStringList{"X001/B1/S1", "X001/B2/S2", "X001/B2/S1", "X001/B1/S2"} << QStringList{"B1", "B2"}
+            << QStringList{};
         QTest::newRow("another semester is another membership")
             << QStringList{"X001/B1/S1"} << "X002" << QStringList{"S1"} << QStringList{"B1"}
-            << QList<int>{1, 0, 0} << QStringList{"X001/B1/S1", "X002/B1/S1"};
+            << QList<int>{1, 0, 0} << QStringList{"X001/B1/S1", "X002/B1/S1"} << QStringList{"B1"}
+            << QStringList{};
         QTest::newRow("the same student twice")
             << QStringList{} << "X001" << QStringList{"S1", "S1"} << QStringList{"B3"} << QList<int>{1, 1, 0}
-            << QStringList{"X001/B3/S1"};
+            << QStringList{"X001/B3/S1"} << QStringList{"B3"} << QStringList{};
         QTest::newRow("a class deleted meanwhile")
             << QStringList{} << "X001" << QStringList{"S1"} << QStringList{"B9", "B3"} << QList<int>{1, 0, 1}
-            << QStringList{"X001/B3/S1"};
+            << QStringList{"X001/B3/S1"} << QStringList{"B3"} << QStringList{"B9"};
         QTest::newRow("a student purged meanwhile")
             << QStringList{} << "X001" << QStringList{"S9", "S2"} << QStringList{"B3"} << QList<int>{1, 0, 1}
-            << QStringList{"X001/B3/S2"};
+            << QStringList{"X001/B3/S2"} << QStringList{"B3"} << QStringList{"B3"};
         QTest::newRow("a semester deleted meanwhile")
             << QStringList{} << "X009" << QStringList{"S1", "S2"} << QStringList{"B3"} << QList<int>{0, 0, 2}
-            << QStringList{};
-        QTest::newRow("no semester code") << QStringList{} << "" << QStringList{"S1"} << QStringList{"B3"}
-                                          << QList<int>{0, 0, 1} << QStringList{};
+            << QStringList{} << QStringList{} << QStringList{"B3"};
+        QTest::newRow("no semester code")
+            << QStringList{} << "" << QStringList{"S1"} << QStringList{"B3"} << QList<int>{0, 0, 1}
+            << QStringList{} << QStringList{} << QStringList{"B3"};
         QTest::newRow("no students") << QStringList{} << "X001" << QStringList{} << QStringList{"B3"}
-                                     << QList<int>{0, 0, 0} << QStringList{};
+                                     << QList<int>{0, 0, 0} << QStringList{} << QStringList{}
+                                     << QStringList{};
     }
     void joinCounts() {
         QFETCH(QStringList, existing);
@@ -156,6 +165,10 @@ class ClassMembershipTest : public QObject {
         const JoinResult result = JoinStudentsToClasses(*db, semester, students, classes);
         QCOMPARE((QList<int>{result.added, result.alreadyThere, result.failed}), counts);
         QCOMPARE(Memberships(*db), rows);
+        QFETCH(QStringList, joined);
+        QFETCH(QStringList, failedClasses);
+        QCOMPARE(result.joinedClasses, joined);
+        QCOMPARE(result.failedClasses, failedClasses);
 
         // Idempotent: a second run adds nothing and finds everything written the first time.
         const JoinResult again = JoinStudentsToClasses(*db, semester, students, classes);
@@ -199,6 +212,8 @@ class ClassMembershipTest : public QObject {
         QCOMPARE(result.failed, 3);
         QCOMPARE(Memberships(*db), QStringList{"X001/B1/S1"});
         QCOMPARE(JoinSummaryText(result), QStringLiteral("新加入 0 条，已存在 1 条，失败 3 条。"));
+        QVERIFY(result.joinedClasses.isEmpty());
+        QCOMPARE(result.failedClasses, QStringList{"B1"});
     }
 
     void removeMembership() {
@@ -298,6 +313,110 @@ class ClassMembershipTest : public QObject {
         QVERIFY(!join->isEnabled());
         QCOMPARE(Memberships(*db), (QStringList{"X002/B1/S2", "X002/B1/S1", "X002/B3/S1", "X002/B3/S2",
                                                 "X002/B1/S3", "X002/B3/S3"}));
+    }
+
+    // A join that wrote nothing says so; one student's join names the classes joined and those not.
+    void joinFailureMessages_data() {
+        QTest::addColumn<QStringList>("students");  // one: the student window; more: the batch window
+        QTest::addColumn<QStringList>("ticked");
+        QTest::addColumn<QString>("meanwhile");  // run after the window opened
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("rows");
+        const QString refuseS3 =
+            "create trigger refuse_s3 before insert on 学生与班级关系表 "
+            "when new.学生号 = 'S3' begin select raise(abort, 'refused'); end";
+        QTest::newRow("student: one class gone")
+            << QStringList{"S1"} << QStringList{"B1", "B3"} << "delete from 教学班信息表 where 班号 = 'B3'"
+            << "部分教学班未能加入！\n已加入：一对一张三（B1）\n未能加入：数学（B3）"
+            << QStringList{"X002/B1/S1"};
+        QTest::newRow("student: every class gone")
+            << QStringList{"S1"} << QStringList{"B1", "B3"} << "delete from 教学班信息表"
+            << "数据保存失败！\n未能加入：一对一张三（B1）、数学（B3）" << QStringList{};
+        QTest::newRow("student: all joined says nothing") << QStringList{"S1"} << QStringList{"B1"} << ""
+                                                          << "" << QStringList{"X002/B1/S1"};
+        QTest::newRow("batch: rolled back")
+            << QStringList{"S1", "S3"} << QStringList{"B1", "B3"} << refuseS3
+            << "批量加入教学班失败！\n新加入 0 条，已存在 0 条，失败 4 条。" << QStringList{};
+        QTest::newRow("batch: every student gone")
+            << QStringList{"S1", "S2"} << QStringList{"B1"} << "delete from 学生信息表"
+            << "批量加入教学班失败！\n新加入 0 条，已存在 0 条，失败 2 条。" << QStringList{};
+        QTest::newRow("batch: some written")
+            << QStringList{"S1", "S2"} << QStringList{"B1"} << "delete from 学生信息表 where 学生编号 = 'S2'"
+            << "批量加入教学班处理完成！\n新加入 1 条，已存在 0 条，失败 1 条。" << QStringList{"X002/B1/S1"};
+    }
+    void joinFailureMessages() {
+        QFETCH(QStringList, students);
+        QFETCH(QStringList, ticked);
+        QFETCH(QString, meanwhile);
+        QFETCH(QString, message);
+        QFETCH(QStringList, rows);
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(Seed(*db));
+        std::unique_ptr<QDialog> window;
+        if (students.size() == 1)
+            window = std::make_unique<StudentClassMembershipWindow>(*db, students[0]);
+        else
+            window = std::make_unique<BatchClassAssignmentWindow>(*db, students);
+        TickClasses(window->findChild<ListGrid*>("高级表格2"), ticked);
+        if (!meanwhile.isEmpty()) QVERIFY(db->ExecuteStatement(meanwhile).ok);
+        responder_.shown.clear();
+        window->findChild<QPushButton*>("按钮_加入所选教学班")->click();
+        if (students.size() > 1) responder_.shown.removeFirst();  // the batch's question
+        QCOMPARE(responder_.shown, message.isEmpty() ? QStringList{} : QStringList{message});
+        QCOMPARE(Memberships(*db), rows);
+    }
+
+    // Enter in the keyword box searches; 删除已加入的教学班, clicked, keeps no focus for the next key.
+    void studentWindowKeys() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(Seed(*db));
+        QVERIFY(AddMemberships(*db, {"X002/B1/S1", "X002/B3/S1"}));
+        StudentClassMembershipWindow window(*db, "S1");
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* keyword = window.findChild<QLineEdit*>("编辑框_班名检索关键词");
+        QTest::keyClicks(keyword, "50%");
+        QTest::keyClick(keyword, Qt::Key_Return);
+        QCOMPARE(ListedClasses(window.findChild<ListGrid*>("高级表格2")), QStringList{"B2"});
+
+        auto* remove = window.findChild<QPushButton*>("按钮_删除所选记录");
+        window.findChild<ListGrid*>("高级表格1")->SetCurrentCell(1, 1);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(Memberships(*db), QStringList{"X002/B3/S1"});
+        QVERIFY(window.focusWidget() != remove);
+        window.findChild<ListGrid*>("高级表格1")->SetCurrentCell(1, 1);
+        const qsizetype asked = responder_.shown.size();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, key);
+        QCOMPARE(responder_.shown.size(), asked);
+        QCOMPARE(Memberships(*db), QStringList{"X002/B3/S1"});
+    }
+
+    // Both windows' lists hold their columns beside the scroll bar of a long list.
+    void listsFitTheWindows() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(Seed(*db));
+        for (int i = 10; i < 40; ++i) {
+            const QString number = QStringLiteral("B20260500%1").arg(i);
+            QVERIFY(db->ExecuteStatement("insert into 教学班信息表 (班号, 班名) values (?, ?)",
+                                         {number, QStringLiteral("初二数学提高班%1").arg(i)})
+                        .ok);
+            QVERIFY(AddMemberships(*db, {"X002/" + number + "/S1"}));
+        }
+        StudentClassMembershipWindow student(*db, "S1");
+        BatchClassAssignmentWindow batch(*db, {"S1"});
+        for (QDialog* window : {static_cast<QDialog*>(&student), static_cast<QDialog*>(&batch)}) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            for (ListGrid* grid : window->findChildren<ListGrid*>()) {
+                QVERIFY2(grid->verticalScrollBar()->isVisible(), qPrintable(grid->objectName()));
+                QVERIFY2(grid->horizontalScrollBar()->maximum() == 0, qPrintable(grid->objectName()));
+            }
+        }
     }
 
     void batchWindowWithoutSemesters() {

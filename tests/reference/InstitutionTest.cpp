@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -322,6 +323,23 @@ class InstitutionTest : public QObject {
         QVERIFY(!ItemOf(tree, 4));
         QVERIFY(ItemOf(tree, 11));
         QCOMPARE(Rows(*db).size(), 5);
+
+        // Clicked, 删除 keeps no focus, and no button answers Enter in the tree.
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        tree->setCurrentItem(ItemOf(tree, 11));
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QVERIFY(!ItemOf(tree, 11));
+        QVERIFY(window.focusWidget() != remove);
+        for (QPushButton* button : window.findChildren<QPushButton*>())
+            QVERIFY2(!button->isDefault() && !button->autoDefault(), qPrintable(button->objectName()));
+        tree->setCurrentItem(ItemOf(tree, 10));
+        const qsizetype shown = responder_.shown.size();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, key);
+        QCOMPARE(responder_.shown.size(), shown);
+        QCOMPARE(Rows(*db).size(), 4);
     }
 
     // The editor: a new node through the picker, then a modify whose picker refuses the node's own subtree.

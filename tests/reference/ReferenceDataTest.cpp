@@ -1,5 +1,7 @@
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "AppState.h"
@@ -43,6 +45,29 @@ QStringList StoredRow(Connection& db, ReferenceKind kind, const QString& code) {
     return values;
 }
 
+// A row of another table that holds code in table.column; its other required columns get unique texts.
+bool HoldCode(Connection& db, const QString& table, const QString& column, const QString& code) {
+    static int serial = 0;
+    QStringList columns{column};
+    QVariantList values{code};
+    Recordset info(db);
+    if (!info.OpenQuery(QStringLiteral("pragma table_info(%1)").arg(table))) return false;
+    for (; !info.AtEnd(); info.MoveNext()) {
+        const QString name = info.ReadText(1);
+        if (name == column || info.ReadInteger(3) == 0 || !info.ReadText(4).isEmpty()) continue;
+        columns.append(name);
+        values.append(QStringLiteral("T%1").arg(++serial));
+    }
+    info.CloseRecordset();
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i) marks.append(QStringLiteral("?"));
+    return db
+        .ExecuteStatement(QStringLiteral("insert into %1 (%2) values (%3)")
+                              .arg(table, columns.join(", "), marks.join(", ")),
+                          values)
+        .ok;
+}
+
 int RowCount(Connection& db, ReferenceKind kind) {
     Recordset rs(db);
     rs.OpenQuery(QStringLiteral("select count(*) from %1").arg(Member(kind).table));
@@ -69,51 +94,84 @@ class ReferenceDataTest : public QObject {
     void init() { BeginTestSession(responder_); }
     void cleanup() { EndTestSession(); }
 
+    // The code table alone, and a code another table still holds after its row was deleted (drawn
+    // again it would hand the plans, memberships and charges to the new row).
     void nextCode_data() {
         QTest::addColumn<ReferenceKind>("kind");
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("holder");  // table.column, or empty
+        QTest::addColumn<QString>("held");
         const struct {
             ReferenceKind kind;
             const char* name;
-            QString first, prefix;
+            QString prefix;
             int width;
+            QStringList holders;
         } members[] = {
-            {ReferenceKind::StudentCategory, "student category", "XL01", "XL", 2},
-            {ReferenceKind::TeacherCategory, "teacher category", "JL01", "JL", 2},
-            {ReferenceKind::Semester, "semester", "X001", "X", 3},
-            {ReferenceKind::TimeSlot, "time slot", "S01", "S", 2},
-            {ReferenceKind::Course, "course", "KC0001", "KC", 4},
-            {ReferenceKind::Classroom, "classroom", "K001", "K", 3},
-            {ReferenceKind::TeachingType, "teaching type", "LX01", "LX", 2},
+            {ReferenceKind::StudentCategory, "student category", "XL", 2, {"学生信息表.类别"}},
+            {ReferenceKind::TeacherCategory, "teacher category", "JL", 2, {"教师信息表.类别"}},
+            {ReferenceKind::Semester,
+             "semester",
+             "X",
+             3,
+             {"排课计划表.所属学期", "学生与班级关系表.所属学期", "学生非课程消费记录表.消费学期",
+              "教师教学记录表.授课学期", "充值记录表.充值学期"}},
+            {ReferenceKind::TimeSlot,
+             "time slot",
+             "S",
+             2,
+             {"每周课程安排表.教学时段", "消费记录表.上课时段", "教师教学记录表.教学时段"}},
+            {ReferenceKind::Course, "course", "KC", 4, {"排课计划表.课程"}},
+            {ReferenceKind::Classroom, "classroom", "K", 3, {"每周课程安排表.所在教室", "排课计划表.课室"}},
+            {ReferenceKind::TeachingType, "teaching type", "LX", 2, {"排课计划表.授课类型"}},
         };
+        const QString none;
         for (const auto& m : members) {
             auto code = [&](int n) {
                 return m.prefix + QStringLiteral("%1").arg(n, m.width, 10, QLatin1Char('0'));
             };
             const QString full = m.prefix + QString(m.width, u'9');
             const QString over = m.prefix + QStringLiteral("1") + QString(m.width, u'0');
-            QTest::addRow("%s: empty table", m.name) << m.kind << QStringList{} << m.first;
+            const QString afterOver = m.prefix + QStringLiteral("1") + QString(m.width - 1, u'0') + "1";
+            QTest::addRow("%s: empty table", m.name) << m.kind << QStringList{} << code(1) << none << none;
             QTest::addRow("%s: greatest counts, gaps stay", m.name)
-                << m.kind << QStringList{code(1), code(7)} << code(8);
-            QTest::addRow("%s: full width goes on", m.name) << m.kind << QStringList{code(3), full} << over;
+                << m.kind << QStringList{code(1), code(7)} << code(8) << none << none;
+            QTest::addRow("%s: full width goes on", m.name)
+                << m.kind << QStringList{code(3), full} << over << none << none;
             QTest::addRow("%s: past the width, compared as numbers", m.name)
-                << m.kind << QStringList{full, over, code(50)}
-                << m.prefix + QStringLiteral("1") + QString(m.width - 1, u'0') + QStringLiteral("1");
+                << m.kind << QStringList{full, over, code(50)} << afterOver << none << none;
             QTest::addRow("%s: strays of another form ignored", m.name)
                 << m.kind
                 << QStringList{code(4), m.prefix + QStringLiteral("9"), m.prefix + QStringLiteral("Z99"),
                                QStringLiteral("Q") + QString(m.width + 1, u'9')}
-                << code(5);
+                << code(5) << none << none;
+            for (const QString& holder : m.holders) {
+                const QByteArray name = holder.toUtf8();
+                QTest::addRow("%s: deleted greatest", name.constData())
+                    << m.kind << QStringList{code(1), code(2)} << code(6) << holder << code(5);
+                QTest::addRow("%s: table empty", name.constData())
+                    << m.kind << QStringList{} << code(4) << holder << code(3);
+                QTest::addRow("%s: past the width", name.constData())
+                    << m.kind << QStringList{full} << afterOver << holder << over;
+                QTest::addRow("%s: lower held code", name.constData())
+                    << m.kind << QStringList{code(7)} << code(8) << holder << code(2);
+                QTest::addRow("%s: stray form", name.constData())
+                    << m.kind << QStringList{code(1)} << code(2) << holder << m.prefix + QStringLiteral("9Z");
+            }
         }
     }
     void nextCode() {
         QFETCH(ReferenceKind, kind);
         QFETCH(QStringList, existing);
+        QFETCH(QString, holder);
+        QFETCH(QString, held);
         QFETCH(QString, expected);
         auto db = CreateTestDatabase();
         QVERIFY(db);
         QVERIFY(Seed(*db, kind, existing));
+        const QStringList parts = holder.split(u'.');
+        if (!holder.isEmpty()) QVERIFY(HoldCode(*db, parts[0], parts[1], held));
         QCOMPARE(NextReferenceCode(*db, kind), expected);
     }
 
@@ -294,6 +352,82 @@ class ReferenceDataTest : public QObject {
         Click(window, "按钮_保存");
         QCOMPARE(responder_.Last(), QStringLiteral("数据保存失败！"));
         QCOMPARE(RowCount(*db, ReferenceKind::TimeSlot), 1);
+    }
+
+    // Enter saves an edited row; after the save the focus is on the list and no key deletes a row.
+    // 删除, clicked, keeps no focus for the next key either.
+    void noKeyDeletesAfterSave_data() {
+        QTest::addColumn<ReferenceKind>("kind");
+        QTest::addColumn<bool>("byEnter");  // the save by Enter in the name box, else a click on 保存
+        for (const ReferenceMember& member : ReferenceMembers()) {
+            const QByteArray name = member.windowName.toUtf8();
+            QTest::addRow("%s, Enter", name.constData()) << member.kind << true;
+            QTest::addRow("%s, click", name.constData()) << member.kind << false;
+        }
+    }
+    void noKeyDeletesAfterSave() {
+        QFETCH(ReferenceKind, kind);
+        QFETCH(bool, byEnter);
+        const ReferenceMember& member = Member(kind);
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        const QString first = NextReferenceCode(*db, kind);
+        QVERIFY(Seed(*db, kind, {first}));
+        ReferenceDataWindow window(*db, kind);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* save = Find<QPushButton>(window, "按钮_保存");
+        auto* remove = Find<QPushButton>(window, "按钮_删除");
+        auto* name = Find<QLineEdit>(window, member.nameBox);
+        QVERIFY(!save->isDefault());
+
+        QTest::mouseClick(Find<QPushButton>(window, "按钮_新增"), Qt::LeftButton);
+        QVERIFY(save->isDefault());
+        QVERIFY(!remove->isDefault());
+        QTest::keyClicks(name, QStringLiteral("Evening"));
+        if (byEnter)
+            QTest::keyClick(name, Qt::Key_Return);
+        else
+            QTest::mouseClick(save, Qt::LeftButton);
+        QVERIFY2(responder_.shown.isEmpty(), qPrintable(responder_.shown.join('|')));
+        QCOMPARE(RowCount(*db, kind), 2);
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!save->isDefault());
+        QCOMPARE(window.focusWidget(), Find<ListGrid>(window, "高级表格1"));
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+            QTest::keyClick(window.focusWidget(), key);
+        QCOMPARE(RowCount(*db, kind), 2);
+
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QCOMPARE(RowCount(*db, kind), 1);
+        QVERIFY(window.focusWidget() != remove);
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) QTest::keyClick(window.focusWidget(), key);
+        QCOMPARE(RowCount(*db, kind), 1);
+    }
+
+    // Every column of the list is in view beside the scroll bar of a long list.
+    void listFitsTheWindow_data() {
+        QTest::addColumn<ReferenceKind>("kind");
+        for (const ReferenceMember& member : ReferenceMembers())
+            QTest::addRow("%s", member.windowName.toUtf8().constData()) << member.kind;
+    }
+    void listFitsTheWindow() {
+        QFETCH(ReferenceKind, kind);
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        for (int i = 0; i < 30; ++i) {
+            const QString code = NextReferenceCode(*db, kind);
+            QVERIFY(
+                SaveReferenceRow(*db, kind, app::EditModeNew, {code, "上午第一节", {"10:30", "11:45"}}).ok);
+        }
+        ReferenceDataWindow window(*db, kind);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* grid = Find<ListGrid>(window, "高级表格1");
+        QCOMPARE(grid->RowCount(), 31);
+        QVERIFY(grid->verticalScrollBar()->isVisible());
+        QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
     }
 
     // The last row deleted: the list and the boxes are empty, and commands refuse.

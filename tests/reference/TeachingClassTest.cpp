@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
@@ -12,6 +13,7 @@
 #include "Database.h"
 #include "ListGrid.h"
 #include "Messages.h"
+#include "TeachingClassEditWindow.h"
 #include "TeachingClassManagementWindow.h"
 #include "TeachingClasses.h"
 #include "TestDatabase.h"
@@ -82,6 +84,19 @@ bool SeedSchool(Connection& db) {
                    "('P202605002', 'XQ001', 'B2026050003', 'J202605001', 'KC001', 10, 10, 100, '待执行')")) &&
            Run(db, QStringLiteral("insert into 每周课程安排表 (周计划号, 对应排课号) values ('P20260500101', "
                                   "'P202605001')"));
+}
+
+// The school as the main connection.
+std::unique_ptr<Connection> SchoolDatabase() {
+    auto db = CreateTestDatabase();
+    if (!db || !SeedSchool(*db)) return nullptr;
+    app::state().MainConnection = db.get();
+    return db;
+}
+
+bool Shown(QWidget& window) {
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
 }
 
 }  // namespace
@@ -261,12 +276,10 @@ class TeachingClassTest : public QObject {
     }
 
     void managementWindow() {
-        auto db = CreateTestDatabase();
-        QVERIFY(db && SeedSchool(*db));
-        app::state().MainConnection = db.get();
+        auto db = SchoolDatabase();
+        QVERIFY(db);
         TeachingClassManagementWindow window;
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(Shown(window));
 
         auto* semester = window.findChild<QComboBox*>(QStringLiteral("组合框_学期选项"));
         auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
@@ -369,6 +382,156 @@ class TeachingClassTest : public QObject {
         });
         click("按钮_修改教学班");
         QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表 where 备注='晚班'")), 1);
+    }
+
+    // A resize lays the window out again and reloads no list: a class added behind the window stays
+    // unseen until a reload, and the current rows and ticks stay.
+    void resizeReloadsNothing() {
+        auto db = SchoolDatabase();
+        QVERIFY(db);
+        TeachingClassManagementWindow window;
+        QVERIFY(Shown(window));
+        auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
+        auto* plans = window.findChild<ListGrid*>(QStringLiteral("高级表格_授课计划"));
+        QCOMPARE(classes->RowCount(), 4);
+        classes->SetCell(2, 0, CellKindCheck, true);
+        classes->SetCurrentCell(3, 2);
+        QCOMPARE(window.CurrentClassNumber(), QStringLiteral("B2026050001"));
+        QVERIFY(AddClass(*db, QStringLiteral("B2026050009"), QStringLiteral("新班")));
+        QVERIFY(Run(*db, QStringLiteral("update 排课计划表 set 授课对象='B2026050001'")));
+
+        for (const QSize& size : {QSize(1200, 700), QSize(1100, 650), window.minimumSize()}) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            QCOMPARE(classes->RowCount(), 4);
+            QVERIFY(classes->IsTicked(2, 0));
+            QCOMPARE(window.CurrentClassNumber(), QStringLiteral("B2026050001"));
+            QCOMPARE(plans->RowCount(), 1);
+        }
+        window.findChild<QPushButton*>(QStringLiteral("按钮_刷新显示"))->click();
+        QCOMPARE(classes->RowCount(), 5);
+    }
+
+    // The designed columns of the lists fit the window at its designed and its least size, with a
+    // scroll bar for a long list.
+    void listsFitTheWindow() {
+        auto db = SchoolDatabase();
+        QVERIFY(db);
+        for (int i = 10; i < 40; ++i)
+            QVERIFY(AddClass(*db, QStringLiteral("B20260500%1").arg(i),
+                             QStringLiteral("初二数学提高班%1").arg(i), QStringLiteral("每周三晚上七点")));
+        TeachingClassManagementWindow window;
+        QVERIFY(Shown(window));
+        window.findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+        auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
+        for (int row = 1; row < classes->RowCount(); ++row) {
+            if (classes->CellText(row, 2) == QStringLiteral("B2026050003")) classes->SetCurrentCell(row, 2);
+        }
+        QCOMPARE(window.CurrentClassNumber(), QStringLiteral("B2026050003"));  // with members and a plan
+        for (const QSize& size : {QSize(1040, 600), window.minimumSize()}) {
+            window.resize(size);
+            QCoreApplication::processEvents();
+            for (const char* name : {"高级表格_教学班", "高级表格_授课计划", "高级表格_下属成员"}) {
+                auto* grid = window.findChild<ListGrid*>(QString::fromUtf8(name));
+                QVERIFY2(grid->RowCount() > 1, name);
+                QVERIFY2(grid->horizontalScrollBar()->maximum() == 0, name);
+            }
+        }
+        QVERIFY(classes->verticalScrollBar()->isVisible());
+    }
+
+    // A plan added from the class starts on the window's semester, so the list shows it after the save.
+    void addedPlanIsListed_data() {
+        QTest::addColumn<int>("semesterIndex");
+        QTest::addColumn<QString>("semester");
+        QTest::newRow("newest") << 0 << "XQ002";
+        QTest::newRow("an older one") << 1 << "XQ001";
+    }
+    void addedPlanIsListed() {
+        QFETCH(int, semesterIndex);
+        QFETCH(QString, semester);
+        auto db = SchoolDatabase();
+        QVERIFY(db);
+        TeachingClassManagementWindow window;
+        QVERIFY(Shown(window));
+        window.findChild<QComboBox*>(QStringLiteral("组合框_学期选项"))->setCurrentIndex(semesterIndex);
+        auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
+        auto* plans = window.findChild<ListGrid*>(QStringLiteral("高级表格_授课计划"));
+        classes->SetCurrentCell(2, 2);  // B2026050002, no plans yet
+        QCOMPARE(plans->RowCount(), 1);
+
+        QString shown;
+        WhenModalOpens([&shown](QWidget* editor) {
+            shown =
+                editor->findChild<QComboBox*>(QStringLiteral("组合框_学期选项"))->currentData().toString();
+            editor->findChild<QLineEdit*>(QStringLiteral("编辑框_总课时数"))->setText(QStringLiteral("8"));
+            editor->findChild<QPushButton*>(QStringLiteral("按钮_保存授课计划"))->click();
+        });
+        window.findChild<QPushButton*>(QStringLiteral("按钮_添加授课计划"))->click();
+        QCOMPARE(shown, semester);
+        QCOMPARE(responder_.Last(), QStringLiteral("数据保存成功！"));
+        QCOMPARE(Count(*db,
+                       QStringLiteral("select count(*) from 排课计划表 where 授课对象='B2026050002' and "
+                                      "所属学期=?"),
+                       {semester}),
+                 1);
+        QCOMPARE(plans->RowCount(), 2);
+        QCOMPARE(plans->CellText(1, 2), QStringLiteral("P202605003"));
+    }
+
+    // Enter in the keyword box searches; the deletes, clicked, keep no focus for the next key.
+    void keyboardInManagementWindow() {
+        auto db = SchoolDatabase();
+        QVERIFY(db);
+        TeachingClassManagementWindow window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* classes = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学班"));
+        auto* plans = window.findChild<ListGrid*>(QStringLiteral("高级表格_授课计划"));
+        auto* keyword = window.findChild<QLineEdit*>(QStringLiteral("编辑框_关键词"));
+        QVERIFY(classes && plans && keyword);
+
+        keyword->setText(QStringLiteral("一对"));
+        QTest::keyClick(keyword, Qt::Key_Return);
+        QCOMPARE(classes->RowCount(), 3);
+
+        auto* deletePlan = window.findChild<QPushButton*>(QStringLiteral("按钮_删除授课计划"));
+        window.findChild<QTabWidget*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
+        plans->SetCurrentCell(1, 3);
+        QTest::mouseClick(deletePlan, Qt::LeftButton);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 排课计划表")), 1);
+        QVERIFY(window.focusWidget() != deletePlan);
+        plans->SetCurrentCell(1, 3);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Space);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 排课计划表")), 1);
+
+        auto* deleteClass = window.findChild<QPushButton*>(QStringLiteral("按钮_删除教学班"));
+        QTest::mouseClick(deleteClass, Qt::LeftButton);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表")), 2);
+        QVERIFY(window.focusWidget() != deleteClass);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return})
+            QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, key);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表")), 2);
+    }
+
+    // Enter in a box saves while editing; in the view state it saves nothing again.
+    void classEditorEnterSaves() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        app::state().MainConnection = db.get();
+        TeachingClassEditWindow editor(app::EditModeNew, {});
+        editor.show();
+        QApplication::setActiveWindow(&editor);
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        auto* name = editor.findChild<QLineEdit*>(QStringLiteral("编辑框_班名"));
+        QTest::keyClicks(name, QStringLiteral("Physics"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(responder_.shown, QStringList{QStringLiteral("数据保存成功！")});
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表 where 班名='Physics'")), 1);
+        QTest::keyClick(editor.focusWidget() ? editor.focusWidget() : &editor, Qt::Key_Return);
+        QCOMPARE(responder_.shown.size(), 1);
+        QCOMPARE(Count(*db, QStringLiteral("select count(*) from 教学班信息表")), 1);
     }
 
   private:

@@ -162,13 +162,9 @@ class LedgerInvariantTest : public QObject {
             } else if (kind == 3 || (kind == 4 && model_.charges.isEmpty())) {
                 const qint64 price = cents(100, 20000);
                 const int hours = 1 + pick(3);
-                LessonChargeInput input{student,
-                                        QStringLiteral("P202403001"),
-                                        hours,
-                                        price / 100.0,
-                                        day_,
-                                        QStringLiteral("SD01"),
-                                        QDateTime(day_, QTime(8, 0)),
+                LessonChargeInput input{student, QStringLiteral("P202403001"), hours, price / 100.0, day_,
+                                        // one charge per plan, slot, day and student
+                                        QStringLiteral("SD%1").arg(step), QDateTime(day_, QTime(8, 0)),
                                         QStringLiteral("admin")};
                 if (refused) input.studentNumber = QStringLiteral("1999010001");
                 result = SaveLessonCharge(*db_, input);

@@ -49,9 +49,18 @@ PurchaseInput Purchase(const QString& quantity, const QString& price, const QStr
             QStringLiteral("李会计")};
 }
 
+int chargedLessons = 0;
+
 LessonChargeInput Charge(double price, int hours = 2, const QString& student = QStringLiteral("2024030001")) {
-    return {student,           QStringLiteral("P202403001"), hours, price,
-            QDate(2024, 3, 5), QStringLiteral("SD01"),       kNow,  QStringLiteral("李会计")};
+    // Each charge a lesson of its own: one student is charged once per plan, slot and day.
+    return {student,
+            QStringLiteral("P202403001"),
+            hours,
+            price,
+            QDate(2024, 3, 5),
+            QStringLiteral("SD%1").arg(++chargedLessons, 2, 10, QLatin1Char('0')),
+            kNow,
+            QStringLiteral("李会计")};
 }
 
 }  // namespace
@@ -62,6 +71,7 @@ class LedgerTest : public QObject {
   private slots:
     void init() {
         app::ResetState();
+        chargedLessons = 0;
         SetClockForTests([] { return kNow; });
         db_ = CreateTestDatabase();
         QVERIFY(db_);

@@ -272,7 +272,7 @@ class TopUpWindowTest : public QObject {
                                      hours,
                                      45.5,
                                      QDate(2024, 3, 5),
-                                     QStringLiteral("SD03"),
+                                     QStringLiteral("SD0%1").arg(hours + 1),  // two lessons
                                      kNow.addSecs(hours),
                                      QStringLiteral("admin")};
             QVERIFY(SaveLessonCharge(*db_, charge).ok);

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -246,7 +247,7 @@ class TeachingPlanTest : public QObject {
         QVERIFY(db && SeedReference(*db));
         PlanInput plan = CompleteInput();
         plan.remarks = QStringLiteral("O'Brien's 'class'");
-        plan.pay = QStringLiteral("not a number");
+        plan.pay = QStringLiteral("０");
         plan.fee = QStringLiteral("35.456");
         plan.endDate = QDate(2026, 5, 1);  // before the start: accepted
         QVERIFY(SavePlan(*db, app::EditModeNew, plan, QStringLiteral("张三")).ok);
@@ -274,6 +275,70 @@ class TeachingPlanTest : public QObject {
         QCOMPARE(read.totalHours, QStringLiteral("12"));
         QCOMPARE(read.fee, QStringLiteral("35.46"));
         QCOMPARE(read.remarks, plan.remarks);
+    }
+
+    // The three numbers through the editor's boxes: full-width digits read as digits; total hours above 0,
+    // pay and fee 0 or more, refused in box order after the choices; a refusal writes nothing.
+    void numbersChecked_data() {
+        QTest::addColumn<int>("editMode");
+        QTest::addColumn<bool>("withCourse");
+        QTest::addColumn<QStringList>("boxes");  // 总课时数, 课时酬金, 课时学费
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");  // "total|pay|fee" afterwards, "" for no plan
+        const int add = app::EditModeNew;
+        const int modify = app::EditModeModify;
+        const QString ok = QStringLiteral("数据保存成功！");
+        const QString hours = QStringLiteral("总课时数必须是大于0的数！");
+        const QString pay = QStringLiteral("课时酬金必须是不小于0的数！");
+        const QString fee = QStringLiteral("课时学费必须是不小于0的数！");
+        QTest::newRow("plain") << add << true << QStringList{"12", "80", "120.5"} << ok << "12|80|120.5";
+        QTest::newRow("full-width") << add << true << QStringList{"１２", "８０", "１２０．５"} << ok
+                                    << "12|80|120.5";
+        QTest::newRow("zero pay and fee") << add << true << QStringList{" 7.5 ", "0", "0"} << ok << "7.5|0|0";
+        QTest::newRow("letters in hours") << add << true << QStringList{"abc", "80", "100"} << hours << "";
+        QTest::newRow("empty hours") << add << true << QStringList{"", "80", "100"} << hours << "";
+        QTest::newRow("zero hours") << add << true << QStringList{"0", "80", "100"} << hours << "";
+        QTest::newRow("hours round to zero")
+            << add << true << QStringList{"0.001", "80", "100"} << hours << "";
+        QTest::newRow("negative hours") << add << true << QStringList{"－3", "80", "100"} << hours << "";
+        QTest::newRow("letters in pay") << add << true << QStringList{"12", "八十", "100"} << pay << "";
+        QTest::newRow("negative pay") << add << true << QStringList{"12", "-1", "100"} << pay << "";
+        QTest::newRow("negative fee") << add << true << QStringList{"12", "80", "-5"} << fee << "";
+        QTest::newRow("full-width negative fee")
+            << add << true << QStringList{"12", "80", "－５"} << fee << "";
+        QTest::newRow("box order: hours first") << add << true << QStringList{"x", "-1", "-5"} << hours << "";
+        QTest::newRow("box order: pay before fee") << add << true << QStringList{"12", "x", "x"} << pay << "";
+        QTest::newRow("the choices first") << add << false << QStringList{"x", "x", "x"} << "请选择教学课程！"
+                                           << "";
+        QTest::newRow("modify refused keeps the plan")
+            << modify << true << QStringList{"abc", "80", "-5"} << hours << "12|80|120.5";
+        QTest::newRow("modify with full-width")
+            << modify << true << QStringList{"２０", "９０", "１００"} << ok << "20|90|100";
+    }
+    void numbersChecked() {
+        QFETCH(int, editMode);
+        QFETCH(bool, withCourse);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        auto db = CreateTestDatabase();
+        QVERIFY(db && SeedReference(*db));
+        if (!withCourse) QVERIFY(Run(*db, QStringLiteral("delete from 课程信息表")));
+        if (editMode == app::EditModeModify)
+            QVERIFY(SavePlan(*db, app::EditModeNew, CompleteInput(), QStringLiteral("张三")).ok);
+        app::state().MainConnection = db.get();
+        TeachingPlanEditWindow window(
+            {editMode, PlanEditorFromClass, kPlan, QStringLiteral("B2026050001"), {}});
+        const char* names[] = {"编辑框_总课时数", "编辑框_课时酬金", "编辑框_课时学费"};
+        for (int i = 0; i < 3; ++i) Find<QLineEdit>(window, names[i])->setText(boxes[i]);
+        Find<QPushButton>(window, "按钮_保存授课计划")->click();
+        QCOMPARE(responder_.shown, QStringList{message});
+        QCOMPARE(Find<QPushButton>(window, "按钮_保存授课计划")->isEnabled(),
+                 message != QStringLiteral("数据保存成功！"));
+        QCOMPARE(Value(*db, QStringLiteral(
+                                "select 总课时数 || '|' || 课时酬金 || '|' || 课时学费 from 排课计划表"))
+                     .toString(),
+                 stored);
     }
 
     void refusedSaveWritesNothing_data() {
@@ -393,6 +458,26 @@ class TeachingPlanTest : public QObject {
         QVERIFY(!classes->isEnabled());
         QTest::mouseClick(Find<QPushButton>(window, "按钮_保存授课计划"), Qt::LeftButton);
         QCOMPARE(PlanCount(*db), 2);
+    }
+
+    // Enter in a box saves while editing, and nothing in the view state.
+    void editorEnterSaves() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db && SeedReference(*db));
+        app::state().MainConnection = db.get();
+        TeachingPlanEditWindow window(
+            {app::EditModeNew, PlanEditorFromClass, {}, QStringLiteral("B2026050002"), {}});
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* hours = Find<QLineEdit>(window, "编辑框_总课时数");
+        hours->setText(QStringLiteral("16"));
+        QTest::keyClick(hours, Qt::Key_Return);
+        QCOMPARE(responder_.shown, QStringList{QStringLiteral("数据保存成功！")});
+        QCOMPARE(PlanCount(*db), 1);
+        QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_Return);
+        QCOMPARE(responder_.shown.size(), 1);
+        QCOMPARE(PlanCount(*db), 1);
     }
 
     void editorKeepsCodeOfDeletedTeacher() {

@@ -1,0 +1,42 @@
+#pragma once
+
+// Adds new rows to 学生信息表 or 教师信息表 from a rectangle of a named worksheet: the user pairs the
+// range's columns (named by its first row) with table columns, the first target column being the key,
+// which the window can number itself. Ends with a summary; the opener reloads its own list afterwards.
+
+#include <QDialog>
+
+#include "ImportRows.h"
+#include "Workbook.h"
+
+class Connection;
+class FieldPairPanel;
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+class ExcelDatasetImportWindow : public QDialog {
+    Q_OBJECT
+
+  public:
+    // target: the table the opener imports into (its key rule and numbering).
+    ExcelDatasetImportWindow(Connection& connection, ImportTargetTable target, QWidget* parent = nullptr);
+
+  private:
+    void ChooseFile();
+    SheetRange Range() const;
+    // The range's sheet, read from the path in the box; false after a message.
+    bool ReadSheet(WorkbookReadResult* read, const WorkbookSheet** sheet);
+    void ReadSheetColumns();
+    void ReadTargetFields();
+    void RunImport();
+
+    Connection& connection_;
+    ImportTargetTable target_;
+    QLineEdit *path_, *startColumn_, *endColumn_, *startRow_, *endRow_, *sheetName_;
+    QComboBox *tableName_, *numbering_;
+    FieldPairPanel* panel_;
+    QProgressBar* pairsBar_;
+    QPushButton* runButton_;
+};

@@ -1,0 +1,165 @@
+#include "FieldListMovesWindow.h"
+
+#include <QListWidget>
+#include <QStringList>
+
+bool MoveSelectedItem(QListWidget* from, QListWidget* to, SelectAfterMove select) {
+    QListWidgetItem* item = from->currentItem();
+    if (!item || !item->isSelected()) return false;
+    const QString text = item->text();
+    if (!to->findItems(text, Qt::MatchExactly).isEmpty()) return false;
+    const int row = from->row(item);
+    to->addItem(text);
+    delete from->takeItem(row);
+    switch (select) {
+        case SelectAfterMove::None:
+            from->clearSelection();
+            break;
+        case SelectAfterMove::FirstOfSource:
+        case SelectAfterMove::FirstOfBoth:
+            for (QListWidget* list : {from, to}) {
+                if (list == to && select == SelectAfterMove::FirstOfSource) continue;
+                if (list->count() > 1)
+                    list->setCurrentRow(0);
+                else
+                    list->clearSelection();
+            }
+            break;
+        case SelectAfterMove::SamePosition:
+            if (from->count() > 0) from->setCurrentRow(std::min(row, from->count() - 1));
+            break;
+    }
+    return true;
+}
+
+namespace {
+void MoveSelectedBy(QListWidget* list, int step) {
+    const int row = list->currentRow();
+    QListWidgetItem* current = list->currentItem();
+    if (!current || !current->isSelected()) return;
+    const int target = row + step;
+    if (target < 0 || target >= list->count()) return;
+    QListWidgetItem* item = list->takeItem(row);
+    list->insertItem(target, item);
+    list->setCurrentRow(target);
+}
+}  // namespace
+
+void MoveSelectedItemUp(QListWidget* list) { MoveSelectedBy(list, -1); }
+void MoveSelectedItemDown(QListWidget* list) { MoveSelectedBy(list, 1); }
+
+QStringList ItemTexts(const QListWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts.append(list->item(i)->text());
+    return texts;
+}
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+FieldPairPanel::FieldPairPanel(const FieldPairTexts& texts, QWidget* parent) : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto button = [this](const QString& name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto list = [this](const QString& name) {
+        auto* l = new QListWidget(this);
+        l->setObjectName(name);
+        return l;
+    };
+    auto boxed = [](QWidget* parent, QListWidget* l, const QString& name, const QString& caption) {
+        auto* group = new QGroupBox(caption, parent);
+        if (!name.isEmpty()) group->setObjectName(name);
+        (new QVBoxLayout(group))->addWidget(l);
+        return group;
+    };
+    auto half = [&](const QString& name, const QString& caption) {
+        auto* group = new QGroupBox(caption, this);
+        if (!name.isEmpty()) group->setObjectName(name);
+        return group;
+    };
+    sourceFields = list(QStringLiteral("列表框_可导出字段"));
+    chosenSource = list(QStringLiteral("列表框_拟导出字段"));
+    chosenTarget = list(QStringLiteral("列表框_拟接收字段"));
+    targetFields = list(QStringLiteral("列表框_可接收字段"));
+    readSource = button(texts.readSourceName, texts.readSourceText);
+    readTarget = button(QStringLiteral("按钮_读入接收字段"), QStringLiteral("读入接收字段"));
+    QPushButton* pickSource = button(QStringLiteral("按钮_导出字段选择"), QStringLiteral(">>>"));
+    QPushButton* dropSource = button(QStringLiteral("按钮_导出字段取消"), QStringLiteral("<<<"));
+    QPushButton* sourceUp = button(QStringLiteral("按钮_上移导出字段"), QStringLiteral("上移"));
+    QPushButton* sourceDown = button(QStringLiteral("按钮_下移导出字段"), QStringLiteral("下移"));
+    QPushButton* pickTarget = button(QStringLiteral("按钮_接收字段选择"), QStringLiteral("<<<"));
+    QPushButton* dropTarget = button(QStringLiteral("按钮_接收字段取消"), QStringLiteral(">>>"));
+    QPushButton* targetUp = button(QStringLiteral("按钮_上移接收字段"), QStringLiteral("上移"));
+    QPushButton* targetDown = button(QStringLiteral("按钮_下移接收字段"), QStringLiteral("下移"));
+
+    QGroupBox* sourceHalf = half(texts.sourceHalfName, texts.sourceHalfCaption);
+    auto* source = new QGridLayout(sourceHalf);
+    source->addWidget(readSource, 0, 0, 1, 3);
+    source->addWidget(boxed(sourceHalf, sourceFields, {}, texts.sourceCaption), 1, 0);
+    auto* sourceButtons = new QVBoxLayout;
+    for (QPushButton* b : {pickSource, dropSource, sourceUp, sourceDown}) sourceButtons->addWidget(b);
+    source->addLayout(sourceButtons, 1, 1);
+    chosenSourceGroup = boxed(sourceHalf, chosenSource, QStringLiteral("分组框6"), texts.chosenSourceCaption);
+    source->addWidget(chosenSourceGroup, 1, 2);
+
+    rowsBar = new QProgressBar(this);
+    rowsBar->setObjectName(QStringLiteral("进度条1"));
+    rowsBar->setOrientation(Qt::Vertical);
+    rowsBar->setRange(0, 100);
+    rowsBar->setValue(0);
+    movingHint = new QLabel(QString(20, u'>'), this);
+    movingHint->setObjectName(QStringLiteral("透明标签_数据移动提示"));
+    movingHint->hide();
+    auto* middle = new QVBoxLayout;
+    middle->addWidget(rowsBar, 1, Qt::AlignHCenter);
+    middle->addWidget(movingHint);
+
+    QGroupBox* targetHalf = half(texts.targetHalfName, texts.targetHalfCaption);
+    auto* target = new QGridLayout(targetHalf);
+    target->addWidget(readTarget, 0, 0, 1, 3);
+    chosenTargetGroup = boxed(targetHalf, chosenTarget, QStringLiteral("分组框8"), texts.chosenTargetCaption);
+    target->addWidget(chosenTargetGroup, 1, 0);
+    auto* targetButtons = new QVBoxLayout;
+    for (QPushButton* b : {pickTarget, dropTarget, targetUp, targetDown}) targetButtons->addWidget(b);
+    target->addLayout(targetButtons, 1, 1);
+    target->addWidget(boxed(targetHalf, targetFields, {}, texts.targetCaption), 1, 2);
+
+    layout->addWidget(sourceHalf, 1);
+    layout->addLayout(middle);
+    layout->addWidget(targetHalf, 1);
+
+    auto move = [this](QPushButton* b, QListWidget* from, QListWidget* to, SelectAfterMove select) {
+        connect(b, &QPushButton::clicked, this, [=, this] {
+            MoveSelectedItem(from, to, select);
+            UpdateCaptions();
+        });
+    };
+    move(pickSource, sourceFields, chosenSource, texts.pickSelection);
+    move(dropSource, chosenSource, sourceFields, texts.dropSelection);
+    move(pickTarget, targetFields, chosenTarget, texts.pickSelection);
+    move(dropTarget, chosenTarget, targetFields, texts.dropSelection);
+    connect(sourceUp, &QPushButton::clicked, this, [this] { MoveSelectedItemUp(chosenSource); });
+    connect(sourceDown, &QPushButton::clicked, this, [this] { MoveSelectedItemDown(chosenSource); });
+    connect(targetUp, &QPushButton::clicked, this, [this] { MoveSelectedItemUp(chosenTarget); });
+    connect(targetDown, &QPushButton::clicked, this, [this] { MoveSelectedItemDown(chosenTarget); });
+}
+
+void FieldPairPanel::SetCaptionPrefixes(const QString& chosenSourcePrefix,
+                                        const QString& chosenTargetPrefix) {
+    chosenSourcePrefix_ = chosenSourcePrefix;
+    chosenTargetPrefix_ = chosenTargetPrefix;
+}
+
+void FieldPairPanel::UpdateCaptions() {
+    chosenSourceGroup->setTitle(QStringLiteral("%1(%2)").arg(chosenSourcePrefix_).arg(chosenSource->count()));
+    chosenTargetGroup->setTitle(QStringLiteral("%1(%2)").arg(chosenTargetPrefix_).arg(chosenTarget->count()));
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// The list moves the import and custom-export windows share: an item from one list to another, and the
+// selected item one place up or down.
+
+class QListWidget;
+#include <QStringList>
+
+enum class SelectAfterMove {
+    None,           // the source list's selection is left as the move left it
+    FirstOfSource,  // the source list's first item, when it holds more than one item
+    FirstOfBoth,    // the first item of each list holding more than one item
+    SamePosition,   // the source list keeps the position, or its last item
+};
+
+// Moves the selected item of from to the end of to, unless to already holds an item of the same text
+// (then nothing moves). False when nothing moved.
+bool MoveSelectedItem(QListWidget* from, QListWidget* to, SelectAfterMove select);
+// The selected item one place up / down; it stays selected.
+void MoveSelectedItemUp(QListWidget* list);
+void MoveSelectedItemDown(QListWidget* list);
+// The item texts in order.
+
+QStringList ItemTexts(const QListWidget* list);
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The pairing panel of the import windows: the sheet's columns on the left (可导出 → 拟导出), the table's
+// columns on the right (拟接收 ← 可接收), each half with its read button, move and up/down buttons, and the
+// vertical row bar with the moving hint between them. Item n of the chosen source list feeds item n of the
+// chosen target list.
+struct FieldPairTexts {
+    QString sourceHalfName, sourceHalfCaption, targetHalfName, targetHalfCaption;
+    QString readSourceName, readSourceText;
+    QString sourceCaption, chosenSourceCaption, chosenTargetCaption, targetCaption;
+    SelectAfterMove pickSelection, dropSelection;
+};
+
+class FieldPairPanel : public QWidget {
+    Q_OBJECT
+
+  public:
+    FieldPairPanel(const FieldPairTexts& texts, QWidget* parent);
+    // Group captions with the counts: prefix + "(" + count + ")".
+    void SetCaptionPrefixes(const QString& chosenSource, const QString& chosenTarget);
+
+    QListWidget *sourceFields, *chosenSource, *chosenTarget, *targetFields;
+    QGroupBox *chosenSourceGroup, *chosenTargetGroup;
+    QPushButton *readSource, *readTarget;
+    QProgressBar* rowsBar;
+    QLabel* movingHint;
+
+  private:
+    void UpdateCaptions();
+    QString chosenSourcePrefix_, chosenTargetPrefix_;
+};

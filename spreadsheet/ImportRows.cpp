@@ -1,0 +1,413 @@
+#include "ImportRows.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+#include "Database.h"
+#include "GridFiller.h"
+#include "Numbering.h"
+#include "Workbook.h"
+
+namespace {
+
+TargetColumn Text(const char* name, int length) {
+    return {QString::fromUtf8(name), TargetKind::Text, length};
+}
+TargetColumn Date(const char* name) { return {QString::fromUtf8(name), TargetKind::Date, 0}; }
+TargetColumn Real(const char* name) { return {QString::fromUtf8(name), TargetKind::Real, 0}; }
+
+// The stored form of "no date".
+const QDateTime kNoDate(QDate(1899, 12, 30), QTime(0, 0));
+// The earliest moment SQL Server's datetime holds.
+const QDate kEarliestDate(1753, 1, 1);
+constexpr int kListedRefusals = 30;
+
+// A value checked and converted for its column.
+struct RowValue {
+    QVariant value;
+    QString refusal;
+};
+
+RowValue Convert(const TargetColumn& column, const SheetCell& cell) {
+    switch (column.kind) {
+        case TargetKind::Text: {
+            const QString text = cell.Text();
+            if (text.size() > column.length)
+                return {{}, QStringLiteral("%1超过%2个字符").arg(column.name).arg(column.length)};
+            // An empty cell is stored as an empty text, as the editor does, not as NULL.
+            return {text.isNull() ? QStringLiteral("") : text, {}};
+        }
+        case TargetKind::Date: {
+            if (cell.IsEmpty()) return {kNoDate, {}};
+            QDateTime moment;
+            if (cell.kind == CellKind::Date)
+                moment = cell.moment;
+            else if (cell.kind == CellKind::Number && cell.number >= 1)
+                moment = MomentOfSerial(cell.number);
+            else if (cell.kind == CellKind::Text)
+                moment = MomentOfText(cell.text);
+            if (!moment.isValid() || moment.date() < kEarliestDate)
+                return {{}, QStringLiteral("%1不是有效日期：%2").arg(column.name, cell.Text().left(40))};
+            return {moment, {}};
+        }
+        case TargetKind::Real: {
+            if (cell.IsEmpty()) return {0.0, {}};
+            if (cell.kind == CellKind::Number) return {cell.number, {}};
+            const QString text = cell.Text().trimmed();
+            bool ok = false;
+            double number = text.toDouble(&ok);
+            if (!ok && IsMoneyText(text)) {
+                number = ParseCurrencyText(text);
+                ok = true;
+            }
+            if (!ok || !std::isfinite(number))
+                return {{}, QStringLiteral("%1不是数字：%2").arg(column.name, text.left(40))};
+            return {number, {}};
+        }
+    }
+    return {};
+}
+
+// The values of one table column already in the database (soft-deleted rows included).
+QSet<QString> ExistingValues(Connection& connection, ImportTargetTable table, const QString& column) {
+    QSet<QString> values;
+    QSqlQuery query(connection.Database());
+    query.setForwardOnly(true);
+    const SqlDialect& d = connection.Dialect();
+    query.exec(QStringLiteral("select %1 from %2")
+                   .arg(d.QuoteIdentifier(column), d.QuoteIdentifier(TableName(table))));
+    while (query.next()) {
+        const QString value = query.value(0).toString();
+        if (!value.isEmpty()) values.insert(value);
+    }
+    return values;
+}
+
+class Bar {
+  public:
+    explicit Bar(const std::function<void(int)>& move) : move_(move) {}
+    void MoveTo(double position) {
+        const int value = std::clamp(int(position), 0, 100);
+        if (value != last_ && move_) move_(value);
+        last_ = value;
+    }
+
+  private:
+    const std::function<void(int)>& move_;
+    int last_ = -1;
+};
+
+}  // namespace
+
+QString TableName(ImportTargetTable table) {
+    return table == ImportTargetTable::Teachers ? QStringLiteral("教师信息表") : QStringLiteral("学生信息表");
+}
+
+QString KeyColumnOf(ImportTargetTable table) {
+    return table == ImportTargetTable::Teachers ? QStringLiteral("教师编号") : QStringLiteral("学生编号");
+}
+
+bool TargetTableOfName(const QString& name, ImportTargetTable* table) {
+    for (ImportTargetTable t : {ImportTargetTable::Students, ImportTargetTable::Teachers}) {
+        if (name == TableName(t)) {
+            *table = t;
+            return true;
+        }
+    }
+    return false;
+}
+
+const QVector<TargetColumn>& ImportableColumns(ImportTargetTable table) {
+    static const QVector<TargetColumn> students = {
+        Text("学生编号", 20),  Text("自定编号", 50),  Text("姓名", 50),          Text("身份证号", 30),
+        Date("出生日期"),      Date("入学日期"),      Text("性别", 10),          Text("民族", 20),
+        Text("文化基础", 50),  Text("来源学校", 100), Text("类别", 20),          Text("手机号码", 50),
+        Text("备用电话", 50),  Text("家庭电话", 50),  Text("QQ号码", 30),        Text("微信账号", 50),
+        Text("电子邮箱", 100), Text("家长姓名", 50),  Text("家长联系方式", 100), Text("家庭住址", 200),
+        Text("所属机构", 500), Text("备注", 500),     Text("优惠方式", 10),      Real("优惠值"),
+        Text("删除状态", 10),  Text("所在年级", 20),  Text("所在班", 50),        Text("在读状态", 10),
+    };
+    static const QVector<TargetColumn> teachers = {
+        Text("教师编号", 20),  Text("自定编号", 50),  Text("姓名", 50),      Text("身份证号", 30),
+        Text("性别", 10),      Date("出生日期"),      Text("民族", 20),      Text("类别", 20),
+        Text("来源单位", 100), Text("所属机构", 500), Real("月薪标准"),      Real("课时费标准"),
+        Text("备注", 500),     Text("当前学历", 20),  Text("当前学位", 20),  Text("毕业专业", 100),
+        Text("毕业学校", 100), Text("手机号码", 50),  Text("备用电话", 50),  Text("家庭电话", 50),
+        Text("QQ号码", 30),    Text("微信账号", 50),  Text("电子邮箱", 100), Text("现居住地", 200),
+        Text("删除状态", 10),
+    };
+    return table == ImportTargetTable::Teachers ? teachers : students;
+}
+
+const TargetColumn* FindTargetColumn(ImportTargetTable table, const QString& name) {
+    for (const TargetColumn& column : ImportableColumns(table)) {
+        if (column.name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) return &column;
+    }
+    return nullptr;
+}
+
+bool IsKeyOfForm(ImportTargetTable table, const QString& key) {
+    static const QRegularExpression student(QStringLiteral("^(\\d{4})(\\d{2})\\d{4}$"));
+    static const QRegularExpression teacher(QStringLiteral("^J(\\d{4})(\\d{2})\\d{3}$"));
+    const QRegularExpressionMatch match =
+        (table == ImportTargetTable::Teachers ? teacher : student).match(key);
+    if (!match.hasMatch()) return false;
+    const int month = match.captured(2).toInt();
+    return match.captured(1).toInt() >= 1900 && month >= 1 && month <= 12;
+}
+
+QDateTime MomentOfText(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{4})\\s*[-/.年]\\s*(\\d{1,2})\\s*[-/.月]\\s*(\\d{1,2})\\s*日?"
+                       "(?:[\\sT]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch()) return {};
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QTime time = m.captured(4).isEmpty()
+                           ? QTime(0, 0)
+                           : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time);
+}
+
+QString ImportSummary::Text() const {
+    QString text;
+    if (!ok) {
+        text = QStringLiteral("导入失败，已全部撤销，没有写入任何数据。\n") + failure;
+        return text;
+    }
+    text = QStringLiteral("导入结束：写入 %1 行，拒绝 %2 行。").arg(written).arg(refused.size());
+    for (int i = 0; i < refused.size() && i < kListedRefusals; ++i)
+        text += QStringLiteral("\n第 %1 行：%2").arg(refused[i].sheetRow).arg(refused[i].reason);
+    if (refused.size() > kListedRefusals)
+        text += QStringLiteral("\n……另有 %1 行被拒绝").arg(refused.size() - kListedRefusals);
+    return text;
+}
+
+ImportSummary ImportSheetRows(Connection& connection, const WorkbookSheet& sheet,
+                              const ImportRequest& request, const ImportProgress& progress) {
+    ImportSummary summary;
+    const ImportTargetTable table = request.table;
+    const QString key = KeyColumnOf(table);
+    const QString customNumber = QStringLiteral("自定编号");
+    const QString identityNumber = QStringLiteral("身份证号");
+    const QString liveColumn = QStringLiteral("删除状态");
+
+    // The columns written, from the whitelist; the key first.
+    QVector<const TargetColumn*> columns;
+    QVector<int> sourceOf;  // for each written column: the sheet column feeding it, -1 for key / live mark
+    columns.append(FindTargetColumn(table, key));
+    sourceOf.append(-1);
+    int keySource = -1;
+    for (const ImportPair& pair : request.pairs) {
+        const TargetColumn* column = FindTargetColumn(table, pair.target);
+        if (!column) {
+            summary.failure = QStringLiteral("%1中没有字段【%2】").arg(TableName(table), pair.target);
+            return summary;
+        }
+        const int source = pair.sheetColumns.isEmpty() ? 0 : pair.sheetColumns.last();
+        if (column->name == key) {
+            keySource = source;
+            continue;
+        }
+        if (column->name == liveColumn && request.markLive) continue;
+        if (columns.contains(column)) {
+            sourceOf[columns.indexOf(column)] = source;
+            continue;
+        }
+        columns.append(column);
+        sourceOf.append(source);
+    }
+    if (!request.drawNumbers && keySource < 0) {
+        summary.failure = QStringLiteral("没有为【%1】指定EXCEL列").arg(key);
+        return summary;
+    }
+    const bool writeLive = request.markLive;
+
+    const QSet<QString> knownKeys = ExistingValues(connection, table, key);
+    const QSet<QString> knownCustom = ExistingValues(connection, table, customNumber);
+    const QSet<QString> knownIdentity = ExistingValues(connection, table, identityNumber);
+    QHash<QString, int> sheetKeys, sheetCustom, sheetIdentity;
+
+    const QString prefix =
+        table == ImportTargetTable::Teachers ? MonthPrefix(QStringLiteral("J")) : MonthPrefix();
+    const int digits = table == ImportTargetTable::Teachers ? 3 : 4;
+    const QList<KeyColumn>& keyColumns =
+        table == ImportTargetTable::Teachers ? TeacherNumberColumns() : StudentNumberColumns();
+    qint64 lastNumber = 0;
+    if (request.drawNumbers) {
+        lastNumber = GreatestSequence(connection, keyColumns, prefix, digits);
+        if (lastNumber < 0) {
+            summary.failure = QStringLiteral("无法读取已有的编号：") + connection.LastError();
+            return summary;
+        }
+    }
+    const qint64 greatestOfForm = digits == 4 ? 9999 : 999;
+
+    // Checked rows: sheet row and the values in the order of columns.
+    struct GoodRow {
+        int sheetRow;
+        QVariantList values;
+    };
+    QVector<GoodRow> good;
+    Bar rowsBar(progress.rows), pairsBar(progress.pairs), columnsBar(progress.columns);
+    const int firstRow = request.headerRow + 1;
+    const int rowCount = std::max(0, request.lastRow - request.headerRow);
+    for (int row = firstRow; row <= request.lastRow; ++row) {
+        auto refuse = [&](const QString& reason) { summary.refused.append({row, reason}); };
+        bool blank = true;
+        for (int i = 1; i < columns.size() && blank; ++i) blank = sheet.Cell(row, sourceOf[i]).IsEmpty();
+        if (blank && keySource > 0 && !request.drawNumbers) blank = sheet.Cell(row, keySource).IsEmpty();
+        if (blank) {
+            refuse(QStringLiteral("空行"));
+            continue;
+        }
+        QVariantList values;
+        values.append(QVariant());
+        QString refusal;
+        for (int i = 1; i < columns.size() && refusal.isEmpty(); ++i) {
+            const RowValue converted = Convert(*columns[i], sheet.Cell(row, sourceOf[i]));
+            refusal = converted.refusal;
+            values.append(converted.value);
+            pairsBar.MoveTo(i * (100.0 / columns.size()));
+            columnsBar.MoveTo(i * (100.0 / columns.size()));
+        }
+        if (!refusal.isEmpty()) {
+            refuse(refusal);
+            continue;
+        }
+        auto column = [&](const QString& name) {
+            return int(
+                std::find_if(columns.begin(), columns.end(), [&](auto* c) { return c->name == name; }) -
+                columns.begin());
+        };
+        const int nameAt = column(QStringLiteral("姓名"));
+        if (nameAt < columns.size() && values[nameAt].toString().trimmed().isEmpty()) {
+            refuse(QStringLiteral("姓名为空"));
+            continue;
+        }
+        // Unique within the sheet and against every row of the table.
+        auto unique = [&](const QString& name, const QString& value, const QSet<QString>& known,
+                          QHash<QString, int>& seen) {
+            if (value.isEmpty()) return true;
+            if (seen.contains(value)) {
+                refuse(QStringLiteral("%1“%2”与第 %3 行重复").arg(name, value).arg(seen.value(value)));
+                return false;
+            }
+            if (known.contains(value)) {
+                refuse(QStringLiteral("%1“%2”已存在").arg(name, value));
+                return false;
+            }
+            return true;
+        };
+        QString keyValue;
+        if (!request.drawNumbers) {
+            keyValue = sheet.Cell(row, keySource).Text().trimmed();
+            if (keyValue.isEmpty()) {
+                refuse(QStringLiteral("%1为空").arg(key));
+                continue;
+            }
+            if (!IsKeyOfForm(table, keyValue)) {
+                refuse(QStringLiteral("%1“%2”不符合编号规则").arg(key, keyValue.left(40)));
+                continue;
+            }
+            if (!unique(key, keyValue, knownKeys, sheetKeys)) continue;
+        }
+        const int customAt = column(customNumber);
+        const int identityAt = column(identityNumber);
+        const QString custom = customAt < columns.size() ? values[customAt].toString().trimmed() : QString();
+        const QString identity =
+            identityAt < columns.size() ? values[identityAt].toString().trimmed() : QString();
+        if (!unique(customNumber, custom, knownCustom, sheetCustom)) continue;
+        if (!unique(identityNumber, identity, knownIdentity, sheetIdentity)) continue;
+        if (request.drawNumbers) {
+            if (lastNumber >= greatestOfForm) {
+                refuse(QStringLiteral("本月的%1已用完").arg(key));
+                continue;
+            }
+            keyValue = FormatSequenceCode(prefix, digits, lastNumber++);
+        }
+        sheetKeys.insert(keyValue, row);
+        if (!custom.isEmpty()) sheetCustom.insert(custom, row);
+        if (!identity.isEmpty()) sheetIdentity.insert(identity, row);
+        values[0] = keyValue;
+        good.append({row, values});
+        rowsBar.MoveTo((row - request.headerRow) * (100.0 / std::max(1, rowCount)));
+    }
+
+    // The writes: one prepared INSERT, one transaction.
+    const SqlDialect& dialect = connection.Dialect();
+    QStringList names, marks;
+    for (const TargetColumn* column : columns) {
+        names.append(dialect.QuoteIdentifier(column->name));
+        marks.append(QStringLiteral("?"));
+    }
+    if (writeLive) {
+        names.append(dialect.QuoteIdentifier(liveColumn));
+        marks.append(QStringLiteral("?"));
+    }
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                            .arg(dialect.QuoteIdentifier(TableName(table)), names.join(QStringLiteral(", ")),
+                                 marks.join(QStringLiteral(", ")));
+    Transaction transaction(connection);
+    if (!transaction.IsActive()) {
+        summary.failure = QStringLiteral("无法开始数据库事务：") + connection.LastError();
+        return summary;
+    }
+    QSqlQuery insert(connection.Database());
+    if (!insert.prepare(sql)) {
+        summary.failure = insert.lastError().text();
+        return summary;
+    }
+    for (const GoodRow& row : good) {
+        for (int i = 0; i < row.values.size(); ++i)
+            insert.bindValue(i, BindableValue(row.values[i], dialect.Kind()));
+        if (writeLive) insert.bindValue(row.values.size(), QStringLiteral("否"));
+        if (!insert.exec()) {
+            summary.failure =
+                QStringLiteral("第 %1 行写入数据库失败：%2").arg(row.sheetRow).arg(insert.lastError().text());
+            summary.refused.clear();
+            return summary;  // the transaction rolls back
+        }
+    }
+    insert.finish();
+    if (!transaction.Commit()) {
+        summary.failure = QStringLiteral("提交数据库事务失败：") + connection.LastError();
+        summary.refused.clear();
+        return summary;
+    }
+    rowsBar.MoveTo(100);
+    summary.ok = true;
+    summary.written = int(good.size());
+    return summary;
+}
+
+QString RangeInputsMessage(const QString& path, const SheetRange& range) {
+    if (path.trimmed().isEmpty()) return QStringLiteral("请选择要导入的 EXCEL文档！");
+    if (range.sheetName.trimmed().isEmpty())
+        return QStringLiteral(
+            "请输入EXCEL工作表名称。具体见EXCEL 表格下方的选项卡，默认是 sheet1、sheet2 "
+            "等，如果被自定义修改过，请以自定义的名称为准。");
+    if (range.startRow < 1 || range.endRow < 1 || range.endRow < range.startRow)
+        return QStringLiteral("数据起始行 和 终止行 均必须大于 1 ，并且 起始行号 不能大于 终止行号！");
+    // An empty column box is refused too: it would name no range.
+    if (ColumnNumber(range.startColumn) == 0) return QStringLiteral("输入的数据 起始列 不符合要求！");
+    if (ColumnNumber(range.endColumn) == 0 || ColumnNumber(range.endColumn) < ColumnNumber(range.startColumn))
+        return QStringLiteral("输入的 数据 终止列 不符合要求！");
+    return {};
+}
+
+QStringList RangeColumnNames(const WorkbookSheet& sheet, const SheetRange& range) {
+    QStringList names;
+    const int first = ColumnNumber(range.startColumn);
+    const int last = ColumnNumber(range.endColumn);
+    for (int c = first; first > 0 && c <= last; ++c) {
+        const QString text = sheet.Text(range.startRow, c).trimmed();
+        names.append(text.isEmpty() ? QStringLiteral("F%1").arg(c - first + 1) : text);
+    }
+    return names;
+}

@@ -1,0 +1,140 @@
+#include "StudentCustomExportWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "CustomExport.h"
+#include "Database.h"
+#include "ExportProgressWindow.h"
+#include "FieldListMovesWindow.h"
+#include "Messages.h"
+
+StudentCustomExportWindow::StudentCustomExportWindow(Connection& connection, QWidget* parent)
+    : QDialog(parent), connection_(connection) {
+    setObjectName(QStringLiteral("StudentCustomExportWindow"));
+    setWindowTitle(QStringLiteral("自定义选择导出学生信息"));
+    setModal(true);
+    resize(609, 608);
+    auto* layout = new QVBoxLayout(this);
+    auto button = [this](const QString& name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    auto boxed = [this](const QString& groupName, const QString& listName, QListWidget** list) {
+        auto* group = new QGroupBox(this);
+        group->setObjectName(groupName);
+        *list = new QListWidget(group);
+        (*list)->setObjectName(listName);
+        (new QVBoxLayout(group))->addWidget(*list);
+        return group;
+    };
+    auto* lists = new QHBoxLayout;
+    tableGroup_ = boxed(QStringLiteral("分组框5"), QStringLiteral("列表框_数据表字段"), &tableFields_);
+    chosenGroup_ = boxed(QStringLiteral("分组框6"), QStringLiteral("列表框_自定义导出字段"), &chosenFields_);
+    QPushButton* all = button(QStringLiteral("按钮_全选"), QStringLiteral("全选"));
+    QPushButton* clear = button(QStringLiteral("按钮_清空"), QStringLiteral("清空"));
+    QPushButton* right = button(QStringLiteral("按钮_右移"), QStringLiteral(">>>"));
+    QPushButton* left = button(QStringLiteral("按钮_左移"), QStringLiteral("<<<"));
+    QPushButton* up = button(QStringLiteral("按钮_上移"), QStringLiteral("上移"));
+    QPushButton* down = button(QStringLiteral("按钮_下移"), QStringLiteral("下移"));
+    auto* buttons = new QVBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {all, clear, right, left, up, down}) buttons->addWidget(b);
+    buttons->addStretch();
+    lists->addWidget(tableGroup_, 1);
+    lists->addLayout(buttons);
+    lists->addWidget(chosenGroup_, 1);
+    layout->addLayout(lists, 1);
+
+    auto* conditionGroup = new QGroupBox(QStringLiteral("附加条件"), this);
+    conditionGroup->setObjectName(QStringLiteral("分组框1"));
+    auto* condition = new QGridLayout(conditionGroup);
+    narrow_ = new QCheckBox(QStringLiteral("附加"), conditionGroup);
+    narrow_->setObjectName(QStringLiteral("选择框_附加"));
+    searchField_ = new QComboBox(conditionGroup);
+    searchField_->setObjectName(QStringLiteral("组合框_查询字段"));
+    searchField_->addItems(CustomExportSearchItems());
+    searchField_->setCurrentIndex(0);
+    keyword_ = new QLineEdit(conditionGroup);
+    keyword_->setObjectName(QStringLiteral("编辑框_关键词"));
+    condition->addWidget(narrow_, 0, 0);
+    condition->addWidget(new QLabel(QStringLiteral("查询字段"), conditionGroup), 0, 1);
+    condition->addWidget(searchField_, 0, 2);
+    condition->addWidget(new QLabel(QStringLiteral("查询关键词"), conditionGroup), 0, 3);
+    condition->addWidget(keyword_, 0, 4);
+    condition->addWidget(
+        new QLabel(QStringLiteral("查询字段为“在读状态”时，关键词为 在读、毕业、转学、退学 之一。"),
+                   conditionGroup),
+        1, 0, 1, 5);
+    layout->addWidget(conditionGroup);
+
+    auto* exportGroup = new QGroupBox(this);
+    exportGroup->setObjectName(QStringLiteral("分组框9"));
+    QPushButton* exportButton = button(QStringLiteral("按钮_导出到EXCEL"), QStringLiteral("导出到EXCEL"));
+    (new QHBoxLayout(exportGroup))->addWidget(exportButton);
+    layout->addWidget(exportGroup);
+
+    connect(all, &QPushButton::clicked, this, [this] {
+        // Columns chosen before stay out of both lists until 清空, as the command always did.
+        chosenFields_->clear();
+        chosenFields_->addItems(ItemTexts(tableFields_));
+        tableFields_->clear();
+        UpdateCaptions();
+    });
+    connect(clear, &QPushButton::clicked, this, [this] {
+        tableFields_->clear();
+        chosenFields_->clear();
+        FillStudentFieldList();
+    });
+    connect(right, &QPushButton::clicked, this, [this] {
+        MoveSelectedItem(tableFields_, chosenFields_, SelectAfterMove::FirstOfBoth);
+        UpdateCaptions();
+    });
+    connect(left, &QPushButton::clicked, this, [this] {
+        MoveSelectedItem(chosenFields_, tableFields_, SelectAfterMove::FirstOfBoth);
+        UpdateCaptions();
+    });
+    connect(up, &QPushButton::clicked, this, [this] { MoveSelectedItemUp(chosenFields_); });
+    connect(down, &QPushButton::clicked, this, [this] { MoveSelectedItemDown(chosenFields_); });
+    connect(exportButton, &QPushButton::clicked, this, &StudentCustomExportWindow::Export);
+    FillStudentFieldList();
+}
+
+void StudentCustomExportWindow::FillStudentFieldList() {
+    offered_ = StudentExportColumns(connection_);
+    tableFields_->addItems(offered_);
+    UpdateCaptions();
+}
+
+void StudentCustomExportWindow::UpdateCaptions() {
+    tableGroup_->setTitle(QStringLiteral("数据表字段(%1)").arg(tableFields_->count()));
+    chosenGroup_->setTitle(QStringLiteral("自定义导出字段(%1)").arg(chosenFields_->count()));
+}
+
+void StudentCustomExportWindow::Export() {
+    const CustomExportQuery query =
+        BuildCustomExportQuery(ItemTexts(chosenFields_), offered_, narrow_->isChecked(),
+                               searchField_->currentIndex(), keyword_->text(), connection_.Dialect());
+    if (!query.message.isEmpty()) {
+        messages::ShowMessage(query.message, this);
+        return;
+    }
+    Recordset recordset(connection_);
+    if (!recordset.OpenQuery(query.sql, query.values)) {
+        messages::ShowMessage(ExportFailedText(QString(), recordset.LastError()), this);
+        return;
+    }
+    RunExportWithProgress(this, [&](const ExportProgress& progress) {
+        return ExportStudentRecordsetToExcel(recordset, QStringLiteral("学生信息"), progress);
+    });
+    recordset.CloseRecordset();
+}

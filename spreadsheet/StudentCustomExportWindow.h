@@ -1,0 +1,33 @@
+#pragma once
+
+// Exports chosen columns of the live students, in the chosen order, optionally narrowed by one column
+// containing a keyword, into a new workbook.
+
+#include <QDialog>
+
+class Connection;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+
+class StudentCustomExportWindow : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit StudentCustomExportWindow(Connection& connection, QWidget* parent = nullptr);
+
+  private:
+    void FillStudentFieldList();
+    void UpdateCaptions();
+    void Export();
+
+    Connection& connection_;
+    QStringList offered_;
+    QListWidget *tableFields_, *chosenFields_;
+    QGroupBox *tableGroup_, *chosenGroup_;
+    QCheckBox* narrow_;
+    QComboBox* searchField_;
+    QLineEdit* keyword_;
+};

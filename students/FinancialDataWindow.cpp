@@ -1,0 +1,524 @@
+#include "FinancialDataWindow.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <algorithm>
+
+#include "AppState.h"
+#include "Database.h"
+#include "ExportProgressWindow.h"
+#include "GridFiller.h"
+#include "InstitutionTree.h"
+#include "ListGrid.h"
+#include "Messages.h"
+#include "PickList.h"
+#include "Report.h"
+#include "ReportPrinting.h"
+#include "TextRoutines.h"
+
+namespace {
+
+constexpr int kDesignedWidth = 1044;
+constexpr int kDesignedHeight = 663;
+constexpr int kStripHeight = 66;
+constexpr int kFilterHeight = 118;
+constexpr int kPanelWidth = 190;
+constexpr int kColumn2Width = 120;
+
+Connection* MainConnection() { return app::state().MainConnection; }
+
+// Widths that show each tab's columns whole, until the user saves his own; column 2 is 120 as always.
+const QList<int>& DefaultWidths(int tab) {
+    static const QList<int> widths[kFinanceTabCount] = {
+        {40, 56, kColumn2Width, 90, 150, 100, 140, 80},
+        {40, 56, kColumn2Width, 80, 80, 70, 64, 80, 90, 70, 150, 100, 80, 80, 80},
+        {40, 56, kColumn2Width, 80, 110, 80, 70, 64, 90, 90, 90, 70, 80},
+        {40, 56, kColumn2Width, 90, 80, 100, 64, 80, 80, 80, 80, 120},
+    };
+    static const QList<int> none;
+    return tab >= 0 && tab < kFinanceTabCount ? widths[tab] : none;
+}
+
+QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QComboBox* MakeCombo(const QString& name, QWidget* parent) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return combo;
+}
+
+QLabel* MakeLabel(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    return label;
+}
+
+// A date edit box with its date picker lying beneath it, 16 pixels wider, so that only the picker's
+// drop-down button shows; a picked day is written into the box as date text.
+class DayBox : public QWidget {
+  public:
+    DayBox(const QString& editName, const QString& pickerName, QWidget* parent) : QWidget(parent) {
+        picker_ = new QDateEdit(QDate::currentDate(), this);
+        picker_->setObjectName(pickerName);
+        picker_->setCalendarPopup(true);
+        picker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        picker_->setFocusPolicy(Qt::NoFocus);
+        edit_ = new QLineEdit(this);
+        edit_->setObjectName(editName);
+        edit_->setPlaceholderText(QStringLiteral("年-月-日"));
+        setFocusProxy(edit_);
+        const auto write = [this](const QDate& day) {
+            edit_->setText(FormatDateText(QDateTime(day, QTime(0, 0)), true));
+        };
+        connect(picker_, &QDateEdit::userDateChanged, this, write);
+        // Picking the day already shown writes it too.
+        connect(picker_->calendarWidget(), &QCalendarWidget::clicked, this, write);
+        setMinimumSize(110, 24);
+    }
+    QLineEdit* Edit() const { return edit_; }
+    QSize sizeHint() const override { return {110, edit_->sizeHint().height()}; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        constexpr int kPickerExtra = 16;
+        edit_->setGeometry(0, 0, width() - kPickerExtra, height());
+        picker_->setGeometry(0, 0, width(), height());
+        edit_->raise();
+    }
+
+  private:
+    QLineEdit* edit_;
+    QDateEdit* picker_;
+};
+
+// The names of the item's ancestors from the top down, then its own, joined without separator.
+QString InstitutionPathOf(const QTreeWidgetItem* item) {
+    QString path;
+    for (; item; item = item->parent()) path.prepend(item->text(0));
+    return path;
+}
+
+}  // namespace
+
+FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
+    setObjectName(QStringLiteral("FinancialDataWindow"));
+    setWindowTitle(financetexts::WindowTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setMinimumSize(900, 480);
+
+    // Command strip.
+    commandStrip_ = new QTabWidget(this);
+    commandStrip_->setObjectName(QStringLiteral("高级选择夹_账目复核导航"));
+    auto* commandPage = new QWidget;
+    auto* commandRow = new QHBoxLayout(commandPage);
+    commandRow->setContentsMargins(6, 2, 6, 2);
+    auto* exportButton =
+        MakeButton(QStringLiteral("超级按钮_导出表单"), QStringLiteral("导出表单"), commandPage);
+    auto* printButton =
+        MakeButton(QStringLiteral("超级按钮_打印表单"), QStringLiteral("打印表单"), commandPage);
+    auto* groupReport =
+        MakeButton(QStringLiteral("超级按钮_分组报表"), QStringLiteral("分组报表"), commandPage);
+    for (QPushButton* button : {exportButton, printButton, groupReport}) {
+        button->setMinimumWidth(96);
+        commandRow->addWidget(button);
+    }
+    commandRow->addStretch(1);
+    commandStrip_->addTab(commandPage, QStringLiteral("收费操作"));
+
+    // Filters.
+    filterGroup_ = new QGroupBox(this);
+    filterGroup_->setObjectName(QStringLiteral("分组框1"));
+    auto* filters = new QGridLayout(filterGroup_);
+    filters->setContentsMargins(8, 4, 8, 4);
+    filters->setVerticalSpacing(4);
+    semester_ = MakeCombo(QStringLiteral("组合框_学期"), filterGroup_);
+    dateColumn_ = MakeCombo(QStringLiteral("组合框_日期类型"), filterGroup_);
+    auto* startBox =
+        new DayBox(QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"), filterGroup_);
+    auto* endBox =
+        new DayBox(QStringLiteral("编辑框_终止日期"), QStringLiteral("日期框_终止日期"), filterGroup_);
+    startDay_ = startBox->Edit();
+    endDay_ = endBox->Edit();
+    auto* rangeButton = MakeButton(QStringLiteral("按钮_时段查询"), QStringLiteral("时段查询"), filterGroup_);
+    auto* rangeKeywordButton = MakeButton(QStringLiteral("按钮_时段和关键词组合查询"),
+                                          QStringLiteral("时段和关键词组合查询"), filterGroup_);
+    field1_ = MakeCombo(QStringLiteral("组合框_查询字段"), filterGroup_);
+    keyword1_ = new QLineEdit(filterGroup_);
+    keyword1_->setObjectName(QStringLiteral("编辑框_关键词"));
+    auto* keywordButton = MakeButton(QStringLiteral("按钮_查询"), QStringLiteral("关键词查询"), filterGroup_);
+    field2_ = MakeCombo(QStringLiteral("组合框_查询字段2"), filterGroup_);
+    keyword2_ = new QLineEdit(filterGroup_);
+    keyword2_->setObjectName(QStringLiteral("编辑框_关键词2"));
+    auto* keywordsButton =
+        MakeButton(QStringLiteral("按钮_查询2"), QStringLiteral("双关键词查询"), filterGroup_);
+    auto* refreshButton = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), filterGroup_);
+    sortField_ = MakeCombo(QStringLiteral("组合框_排序字段"), filterGroup_);
+    sortOrder_ = MakeCombo(QStringLiteral("组合框_排序方式"), filterGroup_);
+    sortOrder_->addItems({QStringLiteral("正序"), QStringLiteral("倒序")});
+    auto* tickAll = MakeButton(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"), filterGroup_);
+    auto* untickAll = MakeButton(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"), filterGroup_);
+
+    filters->addWidget(MakeLabel(QStringLiteral("要显示的学期"), semester_, filterGroup_), 0, 0);
+    filters->addWidget(semester_, 0, 1);
+    filters->addWidget(MakeLabel(QStringLiteral("日期类型"), dateColumn_, filterGroup_), 0, 2);
+    filters->addWidget(dateColumn_, 0, 3);
+    auto* dayRow = new QHBoxLayout;
+    dayRow->addWidget(MakeLabel(QStringLiteral("起始日期："), startDay_, filterGroup_));
+    dayRow->addWidget(startBox);
+    dayRow->addWidget(MakeLabel(QStringLiteral("--截止日期："), endDay_, filterGroup_));
+    dayRow->addWidget(endBox);
+    dayRow->addWidget(rangeButton);
+    dayRow->addWidget(rangeKeywordButton);
+    dayRow->addStretch(1);
+    filters->addLayout(dayRow, 0, 4, 1, 4);
+    filters->addWidget(MakeLabel(QStringLiteral("选择查询字段"), field1_, filterGroup_), 1, 0);
+    filters->addWidget(field1_, 1, 1);
+    filters->addWidget(MakeLabel(QStringLiteral("关键词"), keyword1_, filterGroup_), 1, 2);
+    filters->addWidget(keyword1_, 1, 3);
+    filters->addWidget(keywordButton, 1, 4);
+    filters->addWidget(MakeLabel(QStringLiteral("选择查询字段2"), field2_, filterGroup_), 1, 5);
+    filters->addWidget(field2_, 1, 6);
+    auto* secondRow = new QHBoxLayout;
+    secondRow->addWidget(MakeLabel(QStringLiteral("关键词2"), keyword2_, filterGroup_));
+    secondRow->addWidget(keyword2_, 1);
+    secondRow->addWidget(keywordsButton);
+    secondRow->addWidget(refreshButton);
+    filters->addLayout(secondRow, 1, 7);
+    filters->addWidget(MakeLabel(QStringLiteral("排序字段"), sortField_, filterGroup_), 2, 0);
+    filters->addWidget(sortField_, 2, 1);
+    filters->addWidget(MakeLabel(QStringLiteral("排序方式"), sortOrder_, filterGroup_), 2, 2);
+    filters->addWidget(sortOrder_, 2, 3);
+    auto* tickRow = new QHBoxLayout;
+    tickRow->addWidget(tickAll);
+    tickRow->addWidget(untickAll);
+    tickRow->addStretch(1);
+    filters->addLayout(tickRow, 2, 4, 1, 4);
+    filters->setColumnStretch(7, 1);
+
+    // Tree and list.
+    mainGroup_ = new QGroupBox(this);
+    mainGroup_->setObjectName(QStringLiteral("分组框2"));
+    treePanel_ = new QGroupBox(mainGroup_);
+    treePanel_->setObjectName(QStringLiteral("分组框_班级列表"));
+    auto* treeTitle = new QLabel(QStringLiteral("管理机构列表"), treePanel_);
+    treeTitle->setGeometry(8, 22, 110, 24);
+    panelToggle_ = MakeButton(QStringLiteral("按钮_左面板缩展控制"), QStringLiteral("<<"), treePanel_);
+    panelToggle_->setGeometry(kPanelWidth - 40, 20, 32, 28);
+    panelToggle_->setFocusPolicy(Qt::NoFocus);
+    tree_ = new QTreeWidget(treePanel_);
+    tree_->setObjectName(QStringLiteral("树型框1"));
+    tree_->setHeaderHidden(true);
+    listArea_ = new QGroupBox(mainGroup_);
+    listArea_->setObjectName(QStringLiteral("分组框_主信息区"));
+    tabs_ = new QTabBar(listArea_);
+    tabs_->setObjectName(QStringLiteral("高级选择夹_账目复核分类显示"));
+    tabs_->setExpanding(false);
+    for (int tab = 0; tab < kFinanceTabCount; ++tab) tabs_->addTab(FinanceTabCaption(tab));
+    grid_ = new ListGrid(listArea_);
+    grid_->setObjectName(QStringLiteral("高级表格1"));
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    totalsLabel_ = new QLabel(listArea_);
+    totalsLabel_->setObjectName(QStringLiteral("透明标签_汇总显示"));
+
+    gridMenu_ = new QMenu(QStringLiteral("右键菜单"), this);
+    gridMenu_->setObjectName(QStringLiteral("右键菜单"));
+    QAction* deleteAction = gridMenu_->addAction(QStringLiteral("删除当前明细"));
+    deleteAction->setObjectName(QStringLiteral("删除当前明细"));
+    QAction* widthsAction = gridMenu_->addAction(QStringLiteral("保存当前表单列宽配置"));
+    widthsAction->setObjectName(QStringLiteral("保存当前表单列宽配置"));
+
+    connect(exportButton, &QPushButton::clicked, this, &FinancialDataWindow::ExportFinancialDetails);
+    connect(printButton, &QPushButton::clicked, this, &FinancialDataWindow::PrintFinancialDetails);
+    connect(rangeButton, &QPushButton::clicked, this,
+            [this] { RunConditionQuery(FinanceMode::DateRange, 1); });
+    connect(rangeKeywordButton, &QPushButton::clicked, this,
+            [this] { RunConditionQuery(FinanceMode::DateRangeAndKeyword, 1); });
+    connect(keywordButton, &QPushButton::clicked, this,
+            [this] { RunConditionQuery(FinanceMode::Keywords, 1); });
+    connect(keyword1_, &QLineEdit::returnPressed, this,
+            [this] { RunConditionQuery(FinanceMode::Keywords, 1); });
+    connect(keywordsButton, &QPushButton::clicked, this,
+            [this] { RunConditionQuery(FinanceMode::Keywords, 2); });
+    connect(keyword2_, &QLineEdit::returnPressed, this,
+            [this] { RunConditionQuery(FinanceMode::Keywords, 2); });
+    connect(refreshButton, &QPushButton::clicked, this, [this] { RunConditionQuery(FinanceMode::None, 1); });
+    connect(tree_, &QTreeWidget::currentItemChanged, this,
+            &FinancialDataWindow::SelectFinanceInstitutionFilter);
+    // A click on the tab already shown queries it again; a change of tab goes through currentChanged.
+    connect(tabs_, &QTabBar::tabBarClicked, this, [this](int tab) {
+        if (tab == currentTab_) TabPicked(tab);
+    });
+    connect(tabs_, &QTabBar::currentChanged, this, &FinancialDataWindow::TabPicked);
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { gridMenu_->popup(grid_->viewport()->mapToGlobal(at)); });
+    connect(deleteAction, &QAction::triggered, this, &FinancialDataWindow::DeleteFinancialDetail);
+    connect(widthsAction, &QAction::triggered, this, &FinancialDataWindow::SaveColumnWidths);
+
+    setTabOrder(semester_, dateColumn_);
+    setTabOrder(dateColumn_, startDay_);
+    setTabOrder(startDay_, endDay_);
+    setTabOrder(endDay_, rangeButton);
+    setTabOrder(rangeButton, rangeKeywordButton);
+    setTabOrder(rangeKeywordButton, field1_);
+    setTabOrder(field1_, keyword1_);
+    setTabOrder(keyword1_, keywordButton);
+    setTabOrder(keywordButton, field2_);
+    setTabOrder(field2_, keyword2_);
+    setTabOrder(keyword2_, keywordsButton);
+    setTabOrder(keywordsButton, refreshButton);
+    setTabOrder(refreshButton, tree_);
+    setTabOrder(tree_, tabs_);
+    setTabOrder(tabs_, grid_);
+
+    // Centred in the main window, at the designed size when it fits.
+    QRect area = mainWindow ? mainWindow->geometry() : QRect();
+    if (!area.isValid() && QGuiApplication::primaryScreen())
+        area = QGuiApplication::primaryScreen()->availableGeometry();
+    QSize size(kDesignedWidth, kDesignedHeight);
+    if (area.isValid()) {
+        size = QSize(std::clamp(area.width() - 24, minimumWidth(), kDesignedWidth),
+                     std::clamp(area.height() - 40, minimumHeight(), kDesignedHeight));
+    }
+    resize(size);
+    if (area.isValid()) move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    LayoutFinancialDataWindow();
+
+    // Tab 0 with no condition, every semester, the tree's top item "所有".
+    field1_->addItems(FinanceInitialQueryFields());
+    field2_->addItems(FinanceInitialQueryFields());
+    dateColumn_->addItems(FinanceDateColumns(kFinanceTopUpTab));
+    semester_->setEnabled(FinanceTabHasSemester(kFinanceTopUpTab));
+    FillSemesters();
+    FillSortFields();
+    FillInstitutions();
+    keyword1_->setFocus();
+}
+
+void FinancialDataWindow::Open(QWidget* mainWindow) {
+    const QList<FinancialDataWindow*> open =
+        mainWindow ? mainWindow->findChildren<FinancialDataWindow*>(Qt::FindDirectChildrenOnly)
+                   : QList<FinancialDataWindow*>();
+    if (!open.isEmpty()) {
+        open.first()->showNormal();
+        open.first()->raise();
+        open.first()->activateWindow();
+        return;
+    }
+    (new FinancialDataWindow(mainWindow))->show();
+}
+
+void FinancialDataWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    LayoutFinancialDataWindow();
+}
+
+void FinancialDataWindow::LayoutFinancialDataWindow() {
+    const int w = width();
+    const int h = height();
+    commandStrip_->setGeometry(2, 0, w - 20, kStripHeight);
+    filterGroup_->setGeometry(2, commandStrip_->y() + commandStrip_->height() + 2, commandStrip_->width(),
+                              kFilterHeight);
+    const int mainTop = filterGroup_->y() + filterGroup_->height() + 4;
+    mainGroup_->setGeometry(2, mainTop, filterGroup_->width(), std::max(120, h - mainTop - 6));
+    const int panelHeight = mainGroup_->height() - 10 - 20;
+    treePanel_->setGeometry(2, 10, kPanelWidth, panelHeight);
+    tree_->setGeometry(2, 56, kPanelWidth - 4, std::max(40, panelHeight - 56 - 10));
+    const int listLeft = treePanel_->x() + treePanel_->width() + 2;
+    listArea_->setGeometry(listLeft, 10, mainGroup_->width() - 4 - listLeft, panelHeight);
+    tabs_->setGeometry(2, 8, listArea_->width() - 10, tabs_->sizeHint().height());
+    const int gridTop = tabs_->y() + tabs_->height() + 4;
+    grid_->setGeometry(2, gridTop, tabs_->width(), std::max(40, listArea_->height() - gridTop - 30));
+    totalsLabel_->setGeometry(2, grid_->y() + grid_->height() + 2, grid_->width(), 22);
+}
+
+void FinancialDataWindow::FillSemesters() {
+    semester_->clear();
+    semester_->addItem(financetexts::AllSemesters);
+    if (Connection* connection = MainConnection()) {
+        QList<CodePickEntry> entries;
+        CodePickEntries(*connection, picklists::Semesters(), entries);
+        for (const CodePickEntry& entry : entries) semester_->addItem(entry.name);
+    }
+    semester_->setCurrentIndex(0);
+}
+
+void FinancialDataWindow::FillSortFields() {
+    sortField_->clear();
+    Connection* connection = MainConnection();
+    if (!connection) return;
+    Recordset rs(*connection);
+    if (rs.OpenQuery(
+            connection->Dialect().FirstRow(QStringLiteral("*"), QStringLiteral("from 充值记录表")))) {
+        for (int field = 0; field < rs.FieldCount(); ++field) sortField_->addItem(rs.FieldName(field));
+    }
+    sortField_->setCurrentIndex(sortField_->count() > 0 ? 0 : -1);
+}
+
+void FinancialDataWindow::FillInstitutions() {
+    Connection* connection = MainConnection();
+    {
+        const QSignalBlocker blocker(tree_);
+        if (connection) {
+            Recordset rs(*connection);
+            FillInstitutionTree(tree_, rs, financetexts::AllInstitutions);
+        } else {
+            tree_->clear();
+            tree_->addTopLevelItem(new QTreeWidgetItem({financetexts::AllInstitutions}));
+        }
+        tree_->expandAll();
+        tree_->setCurrentItem(tree_->topLevelItem(0));
+    }
+    SelectFinanceInstitutionFilter();
+}
+
+void FinancialDataWindow::SelectFinanceInstitutionFilter() {
+    const QTreeWidgetItem* item = tree_->currentItem();
+    // The top item "所有" (value 0) sets no institution condition.
+    const bool all = !item || (!item->parent() && item->data(0, Qt::UserRole).toInt() == 0);
+    institutionPath_ = all ? financetexts::AllInstitutions : InstitutionPathOf(item);
+    QueryFinancialDetails(currentTab_);
+}
+
+void FinancialDataWindow::FillQueryFieldChoices(int tab) {
+    field1_->clear();
+    field2_->clear();
+    field1_->addItems(FinanceQueryFields(tab, 1));
+    field2_->addItems(FinanceQueryFields(tab, 2));
+    field1_->setCurrentIndex(field1_->count() > 0 ? 0 : -1);
+    field2_->setCurrentIndex(field2_->count() - 1);
+    dateColumn_->clear();
+    dateColumn_->addItems(FinanceDateColumns(tab));
+    dateColumn_->setCurrentIndex(0);
+}
+
+void FinancialDataWindow::TabPicked(int tab) {
+    if (tab < 0 || tab >= kFinanceTabCount) return;
+    if (tab != currentTab_) {
+        FillQueryFieldChoices(tab);
+        condition_ = {};
+        keyword1_->clear();
+        semester_->setEnabled(FinanceTabHasSemester(tab));
+    }
+    currentTab_ = tab;
+    if (tabs_->currentIndex() != tab) {
+        const QSignalBlocker blocker(tabs_);
+        tabs_->setCurrentIndex(tab);
+    }
+    QueryFinancialDetails(tab);
+}
+
+void FinancialDataWindow::RunConditionQuery(FinanceMode mode, int keywordCount) {
+    FinanceConditionInput input;
+    input.mode = mode;
+    input.keywordCount = keywordCount;
+    input.field1 = field1_->currentText();
+    input.keyword1 = keyword1_->text();
+    input.field2 = field2_->currentText();
+    input.keyword2 = keyword2_->text();
+    input.dateColumn = dateColumn_->currentText();
+    input.startText = startDay_->text();
+    input.endText = endDay_->text();
+    const FinanceConditionResult taken = TakeFinanceCondition(currentTab_, input);
+    if (!taken.ok) {
+        messages::ShowMessage(taken.message, this);
+        return;
+    }
+    condition_ = taken.condition;
+    QueryFinancialDetails(currentTab_);
+}
+
+void FinancialDataWindow::QueryFinancialDetails(int tab) {
+    lastQuery_ = {};
+    Connection* connection = MainConnection();
+    if (!connection) return;
+    const FinanceFilters filters{institutionPath_,
+                                 FinanceTabHasSemester(tab) ? semester_->currentText() : QString()};
+    const FinanceQuery query = BuildFinancialQuery(tab, condition_, filters);
+    Recordset rs(*connection);
+    if (!query.ok || !rs.OpenQuery(query.sql, query.values)) {
+        grid_->ClearGrid();
+        messages::ShowMessage(query.ok ? financetexts::QueryFailed : query.message, this);
+        return;
+    }
+    for (const auto& [field, type] : FinanceExpressionFieldTypes(tab)) rs.SetFieldType(field, type);
+    FillGridFromRecordset(*grid_, FinanceTotalColumns(), rs, true);
+    lastQuery_ = query;
+    const QList<int>& widths = DefaultWidths(tab);
+    for (int column = 0; column < std::min<int>(grid_->ColumnCount(), widths.size()); ++column)
+        grid_->SetColumnWidth(column, widths[column]);
+    grid_->SetColumnWidth(2, kColumn2Width);
+    ApplySavedColumnWidths();
+}
+
+void FinancialDataWindow::ApplySavedColumnWidths() {
+    // Parts that are no width ("a|b|") are passed over; a missing key changes nothing.
+    grid_->RestoreColumnWidths(ReadFinanceColumnWidths(currentTab_));
+}
+
+void FinancialDataWindow::SaveColumnWidths() {
+    messages::ShowMessage(WriteFinanceColumnWidths(currentTab_, grid_->ColumnWidthsText())
+                              ? financetexts::WidthsSaved
+                              : financetexts::WidthsNotSaved,
+                          this);
+}
+
+QString FinancialDataWindow::SelectedChargeNumber() const {
+    const int row = grid_->CurrentRow();
+    // The last row is the totals row "合计"; with no rows there is none.
+    if (row <= 0 || row >= grid_->RowCount() - 1) return {};
+    return grid_->CellText(row, 2);
+}
+
+void FinancialDataWindow::DeleteFinancialDetail() {
+    Connection* connection = MainConnection();
+    const QString number = SelectedChargeNumber();
+    if (number.isEmpty() || !connection) {
+        messages::ShowMessage(financetexts::NothingSelected, this);
+        return;
+    }
+    const FinanceDeleteResult deleted = DeleteFinancialRecord(*connection, currentTab_, number);
+    if (!deleted.ok) {
+        messages::ShowMessage(deleted.message, this);
+        return;
+    }
+    QueryFinancialDetails(currentTab_);
+}
+
+void FinancialDataWindow::PrintFinancialDetails() {
+    // The rows on show come from lastQuery_; after a refused query there are none to print.
+    if (!lastQuery_.ok) {
+        messages::ShowMessage(financetexts::QueryFailed, this);
+        return;
+    }
+    Report report;
+    PrepareFinancialList(report, currentTab_, FinanceTabCaption(currentTab_), lastQuery_.sql,
+                         lastQuery_.values, FinanceTotalColumns(), MainConnection());
+    report.PrintPreview(this);
+}
+
+// The workbook is named after the ledger shown.
+void FinancialDataWindow::ExportFinancialDetails() {
+    RunGridExport(this, *grid_, FinanceTabCaption(currentTab_));
+}

@@ -1,0 +1,231 @@
+#include "PersonList.h"
+
+#include <QSet>
+
+#include "Database.h"
+#include "Messages.h"
+#include "PersonPieces.h"
+#include "PersonRecords.h"
+#include "Settings.h"
+#include "TextRoutines.h"
+
+namespace {
+
+// The entry of a combo-indexed list; the first one for an index out of range.
+QString Pick(const QStringList& names, int index) {
+    return index >= 0 && index < names.size() ? names[index] : names.value(0);
+}
+
+// The bound form of a day bound: stored date texts on SQLite compare as text ("yyyy-MM-dd" and
+// "yyyy-MM-dd HH:mm:ss" alike), a server compares datetimes.
+QVariant DayBound(const SqlDialect& dialect, const QDate& day) {
+    if (dialect.IsSqlite()) return day.toString(QStringLiteral("yyyy-MM-dd"));
+    return QDateTime(day, QTime(0, 0));
+}
+
+// Whole years from the birth date to today; NULL for a missing or pre-1900 (no-date) birth date.
+// today is bound as yyyyMMdd; the difference of the two yyyyMMdd numbers divided by 10000 is the age.
+QString AgeExpression(const SqlDialect& dialect, const QString& birth) {
+    if (dialect.IsSqlite()) {
+        return QStringLiteral(
+                   "case when substr(%1, 1, 4) >= '1900' then (? - cast(substr(%1, 1, 4) || substr(%1, 6, 2) "
+                   "|| substr(%1, 9, 2) as integer)) / 10000 end")
+            .arg(birth);
+    }
+    return QStringLiteral(
+               "case when year(%1) >= 1900 then (? - (year(%1) * 10000 + month(%1) * 100 + day(%1))) / 10000 "
+               "end")
+        .arg(birth);
+}
+
+bool IsShowable(const PersonTable& table, const QStringList& tableColumns, const QString& name) {
+    if (name == AgeColumnName()) return true;
+    return tableColumns.contains(name) && !table.hiddenColumns.contains(name);
+}
+
+}  // namespace
+
+QString AgeColumnName() { return QStringLiteral("年龄"); }
+
+bool TableColumnNames(Connection& connection, const PersonTable& table, QStringList& names) {
+    names.clear();
+    Recordset recordset(connection);
+    if (!recordset.OpenQuery(QStringLiteral("select * from %1 where 1 = 0")
+                                 .arg(connection.Dialect().QuoteIdentifier(table.table))))
+        return false;
+    for (int i = 0; i < recordset.FieldCount(); ++i) names.append(recordset.FieldName(i));
+    recordset.CloseRecordset();
+    return !names.isEmpty();
+}
+
+QStringList ResolveListColumns(const PersonTable& table, const QStringList& tableColumns,
+                               const QString& savedList) {
+    QStringList asked = savedList.split(u',', Qt::SkipEmptyParts);
+    for (QString& name : asked) name = name.trimmed();
+    asked.removeAll(QString());
+    if (asked.isEmpty()) asked = table.defaultColumns;
+
+    QStringList columns{table.keyColumn};
+    for (const QString& name : asked) {
+        if (columns.contains(name) || !IsShowable(table, tableColumns, name)) continue;
+        columns.append(name);
+    }
+    return columns;
+}
+
+BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable& table,
+                                    const PersonListRequest& request) {
+    BoundStatement statement;
+    const auto quoted = [&](const QString& name) { return dialect.QuoteIdentifier(name); };
+
+    QStringList select;
+    const QStringList columns = request.columns.isEmpty() ? QStringList{table.keyColumn} : request.columns;
+    for (const QString& name : columns) {
+        if (name == AgeColumnName()) {
+            select.append(AgeExpression(dialect, quoted(table.birthColumn)) + QStringLiteral(" as ") +
+                          quoted(name));
+            statement.values.append(request.today.toString(QStringLiteral("yyyyMMdd")).toInt());
+        } else if (table.bytesColumns.contains(name)) {
+            select.append(QStringLiteral("null as ") + quoted(name));
+        } else {
+            select.append(quoted(name));
+        }
+    }
+
+    QStringList where{QStringLiteral("(删除状态 is null or 删除状态 <> ?)")};
+    statement.values.append(DeletedStateText);
+    if (request.institutionPath != QStringLiteral("所有")) {
+        where.append(QStringLiteral("所属机构 like ?") + SqlDialect::LikeEscape());
+        statement.values.append(LikeContains(request.institutionPath));
+    }
+    if (!request.categoryCode.isEmpty()) {
+        where.append(quoted(table.categoryColumn) + QStringLiteral(" = ?"));
+        statement.values.append(request.categoryCode);
+    }
+    const bool keyword =
+        request.searchMode == searchmodes::Keyword || request.searchMode == searchmodes::KeywordAndDateRange;
+    const bool dates = request.searchMode == searchmodes::DateRange ||
+                       request.searchMode == searchmodes::KeywordAndDateRange;
+    if (keyword) {
+        where.append(quoted(Pick(table.searchColumns, request.searchField)) + QStringLiteral(" like ?") +
+                     SqlDialect::LikeEscape());
+        statement.values.append(LikeContains(request.keyword));
+    }
+    if (dates) {
+        // The whole of both days: from the first day's start to before the day after the last.
+        const QString column = quoted(Pick(table.dateColumns, request.dateField));
+        where.append(column + QStringLiteral(" >= ?"));
+        where.append(column + QStringLiteral(" < ?"));
+        statement.values.append(DayBound(dialect, request.from));
+        statement.values.append(DayBound(dialect, request.to.addDays(1)));
+    }
+
+    const QString direction = request.descending ? QStringLiteral(" desc") : QString();
+    QString order = quoted(Pick(table.sortColumns, request.sortField)) + direction;
+    if (Pick(table.sortColumns, request.sortField) != table.keyColumn)
+        order += QStringLiteral(", ") + quoted(table.keyColumn) + direction;
+
+    statement.sql = QStringLiteral("select %1 from %2 where %3 order by %4")
+                        .arg(select.join(QStringLiteral(", ")), quoted(table.table),
+                             where.join(QStringLiteral(" and ")), order);
+    return statement;
+}
+
+bool OpenPersonList(Recordset& recordset, const PersonTable& table, const PersonListRequest& request) {
+    Connection* connection = recordset.AttachedConnection();
+    if (!connection) return false;
+    const BoundStatement statement = BuildPersonListQuery(connection->Dialect(), table, request);
+    if (!recordset.OpenQuery(statement.sql, statement.values)) return false;
+    const int age = recordset.FieldIndex(AgeColumnName());
+    if (age >= 0) recordset.SetFieldType(age, FieldTypes::VarWChar);
+    return true;
+}
+
+SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fromText,
+                            const QString& toText) {
+    SearchCheck check;
+    const bool needsKeyword = mode == searchmodes::Keyword || mode == searchmodes::KeywordAndDateRange;
+    const bool needsDates = mode == searchmodes::DateRange || mode == searchmodes::KeywordAndDateRange;
+    if (needsKeyword && keyword.isEmpty()) {
+        check.message = QStringLiteral("请输入要查询的关键词！");
+        return check;
+    }
+    if (needsDates) {
+        if (fromText.trimmed().isEmpty() || toText.trimmed().isEmpty()) {
+            check.message = QStringLiteral("请选择起始和终止时间！");
+            return check;
+        }
+        if (!ReadDateText(fromText.trimmed(), &check.from) || !ReadDateText(toText.trimmed(), &check.to)) {
+            check.message = QStringLiteral("起始时间或终止时间不是有效的日期，请按“2024-03-05”的格式填写！");
+            return check;
+        }
+        if (check.from > check.to) {
+            check.message = QStringLiteral("起始时间不能大于终止时间！");
+            return check;
+        }
+    }
+    check.ok = true;
+    return check;
+}
+
+QString ReadTabColumnWidths(const PersonTable& table, const QString& tabCaption) {
+    return ReadSetting(table.columnWidthSection, tabCaption);
+}
+
+bool SaveTabColumnWidths(const PersonTable& table, const QString& tabCaption, const QString& widths) {
+    return WriteSetting(table.columnWidthSection, tabCaption, widths);
+}
+
+QString ReadTabColumnList(const PersonTable& table, const QString& tabCaption) {
+    if (table.columnListSection.isEmpty()) return {};
+    return ReadSetting(table.columnListSection, tabCaption);
+}
+
+bool SaveTabColumnList(const PersonTable& table, const QString& tabCaption, const QStringList& displayed) {
+    if (table.columnListSection.isEmpty()) return false;
+    QStringList value{table.keyColumn};
+    for (const QString& name : displayed)
+        if (name != table.keyColumn) value.append(name);
+    return WriteSetting(table.columnListSection, tabCaption, value.join(u','));
+}
+
+QStringList DisplayedColumnItems(const PersonTable& table, const QStringList& tableColumns,
+                                 const QString& savedList) {
+    QStringList displayed;
+    for (const QString& part : savedList.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (name == table.keyColumn || displayed.contains(name) || !IsShowable(table, tableColumns, name))
+            continue;
+        displayed.append(name);
+    }
+    return displayed;
+}
+
+QStringList CandidateColumnItems(const PersonTable& table, const QStringList& tableColumns,
+                                 const QStringList& displayed) {
+    QStringList candidates;
+    for (const QString& name : tableColumns) {
+        if (name == table.keyColumn || table.hiddenColumns.contains(name) || displayed.contains(name))
+            continue;
+        candidates.append(name);
+    }
+    if (!displayed.contains(AgeColumnName())) candidates.append(AgeColumnName());
+    return candidates;
+}
+
+PersonWriteResult SoftDeletePersons(Connection& connection, const PersonTable& person,
+                                    const QStringList& keys) {
+    const PersonWriteResult failed{false, messages::DeleteFailedText};
+    if (keys.isEmpty()) return failed;
+    Transaction transaction(connection);
+    if (!transaction.IsActive()) return failed;
+    const QString sql = QStringLiteral("update %1 set 删除状态 = ? where %2 = ?")
+                            .arg(connection.Dialect().QuoteIdentifier(person.table),
+                                 connection.Dialect().QuoteIdentifier(person.keyColumn));
+    for (const QString& key : keys) {
+        const StatementResult result = connection.ExecuteStatement(sql, {DeletedStateText, key});
+        if (!result.ok || result.rowsAffected < 1) return failed;
+    }
+    if (!transaction.Commit()) return failed;
+    return {true, {}};
+}

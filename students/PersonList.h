@@ -1,0 +1,103 @@
+#pragma once
+
+// The list of a person table (学生信息表 / 教师信息表) as the student and teacher windows show it:
+// which columns a tab shows, the statement with its institution, category and search conditions, the
+// saved column widths, and the soft delete.
+//
+// Every name that reaches a statement comes from the fixed description of the table or is checked
+// against the table's own columns: the settings file is plain text, and a pasted sub-query there
+// must never run.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "PersonTable.h"
+
+class Connection;
+class Recordset;
+class SqlDialect;
+
+// The name of the computed age column.
+QString AgeColumnName();
+
+// The column names of the table in its own order; false when it cannot be read.
+bool TableColumnNames(Connection& connection, const PersonTable& table, QStringList& names);
+
+// The columns a tab shows, from its saved list ("a,b,c"): names that are columns of the table (or
+// 年龄) in their order, each once, the key first whether it was named or not; hidden columns and any
+// other text are dropped. An empty list gives the table's default list.
+QStringList ResolveListColumns(const PersonTable& table, const QStringList& tableColumns,
+                               const QString& savedList);
+
+namespace searchmodes {
+inline constexpr int None = 0;
+inline constexpr int Keyword = 1;
+inline constexpr int DateRange = 2;
+inline constexpr int KeywordAndDateRange = 3;
+}  // namespace searchmodes
+
+// What the list shows, as the window holds it at the moment of a load.
+struct PersonListRequest {
+    QStringList columns;                               // resolved by ResolveListColumns
+    QString institutionPath = QStringLiteral("所有");  // "所有": every institution
+    QString categoryCode;                              // "": every category (the tab "所有")
+    int searchMode = searchmodes::None;
+    int searchField = 0;  // index into searchColumns
+    QString keyword;      // as typed; matched literally
+    int dateField = 0;    // index into dateColumns
+    QDate from;
+    QDate to;
+    int sortField = 0;  // index into sortColumns
+    bool descending = false;
+    QDate today;  // the day 年龄 is counted to
+};
+
+struct BoundStatement {
+    QString sql;
+    QVariantList values;
+};
+
+// The list statement: the columns from the table, live rows only, the conditions of the request.
+BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable& table,
+                                    const PersonListRequest& request);
+
+// Opens the list statement; the age column is typed as text so that an unknown age reads empty.
+bool OpenPersonList(Recordset& recordset, const PersonTable& table, const PersonListRequest& request);
+
+// The checks of a search button. Dates are read from the two date texts.
+struct SearchCheck {
+    bool ok = false;
+    QString message;  // the refusal to show when not ok
+    QDate from;
+    QDate to;
+};
+SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fromText, const QString& toText);
+
+// The widths "w0|w1|…" saved for a tab, and the save of them.
+QString ReadTabColumnWidths(const PersonTable& table, const QString& tabCaption);
+bool SaveTabColumnWidths(const PersonTable& table, const QString& tabCaption, const QString& widths);
+
+// The column list saved for a tab (as it is in the file) and the save of a displayed list: the key,
+// then each displayed name, joined by ",".
+QString ReadTabColumnList(const PersonTable& table, const QString& tabCaption);
+bool SaveTabColumnList(const PersonTable& table, const QString& tabCaption, const QStringList& displayed);
+
+// The column configuration's two lists. Displayed: the saved list's names that a list can show, the key
+// taken out by name. Candidates: every column a list can show that is not displayed, in table order,
+// 年龄 last.
+QStringList DisplayedColumnItems(const PersonTable& table, const QStringList& tableColumns,
+                                 const QString& savedList);
+QStringList CandidateColumnItems(const PersonTable& table, const QStringList& tableColumns,
+                                 const QStringList& displayed);
+
+struct PersonWriteResult {
+    bool ok = false;
+    QString message;  // the failure to show
+};
+
+// Marks every key deleted (删除状态 "已删除") in one transaction; when a key's row is gone or a statement
+// fails, nothing is marked and the result says "删除失败！".
+PersonWriteResult SoftDeletePersons(Connection& connection, const PersonTable& person,
+                                    const QStringList& keys);

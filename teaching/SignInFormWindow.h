@@ -1,0 +1,71 @@
+#pragma once
+
+// The form the student sign-in and the teacher registration share: the lesson's boxes, the slot actually
+// used, the date, the hours and the key typed or scanned. A scanner types the key and often an Enter:
+// the sign-in runs once when the key reaches the scan length, the Enter after it does not run it again,
+// and the key is selected afterwards so that the next scan replaces it.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "LessonSignIn.h"
+#include "WeekTimetable.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+struct SignInFormNames {
+    QString classLabel;       // "授课对象" / "教学班"
+    QString scanLengthLabel;  // "扫码字符数" / "扫码内容字符数"
+    QString dateLabel;        // "签到日期" / "授课日期"
+    QString dateBox;          // 日期框_…
+    QString dateText;         // 编辑框_…
+    QString keyBox;           // 编辑框_学生编号 / 编辑框_教师编号
+    QStringList keyColumns;   // the items of 组合框1
+};
+
+struct SignInForm {
+    QGroupBox* lessonGroup = nullptr;
+    QGroupBox* entryGroup = nullptr;
+    QGridLayout* entryLayout = nullptr;  // a window may add rows of its own
+    QLineEdit* planNumber = nullptr;
+    QLineEdit* courseName = nullptr;
+    QLineEdit* className = nullptr;
+    QLineEdit* teacherName = nullptr;
+    QLineEdit* plannedSlot = nullptr;
+    QLineEdit* fee = nullptr;
+    QCheckBox* scanOn = nullptr;
+    QLineEdit* scanLength = nullptr;
+    QComboBox* slot = nullptr;
+    QDateEdit* date = nullptr;
+    QLineEdit* dateText = nullptr;
+    QLineEdit* hours = nullptr;
+    QComboBox* keyColumn = nullptr;
+    QLineEdit* key = nullptr;
+    QPushButton* confirm = nullptr;
+    QList<TimetableSlot> slotChoices;  // the slot numbers in the order of the slot box's items
+
+    // The slot box from 时间段信息表, item 0 chosen.
+    void LoadSlotChoices();
+    // The lesson's boxes, and its planned slot chosen.
+    void ShowLesson(const SignInLesson& lesson);
+    // 时段号 of the chosen item; "" when none is chosen.
+    QString ChosenSlotCode() const;
+    // Runs run when the button is pressed, Enter is pressed in the key box, or a scan completes.
+    void OnSignIn(QWidget* owner, std::function<void()> run);
+    // After a sign-in: the key selected, ready to be replaced by the next one.
+    void KeyReady();
+
+  private:
+    QString lastScanned_;
+};
+
+SignInForm BuildSignInForm(QWidget* parent, const SignInFormNames& names);
