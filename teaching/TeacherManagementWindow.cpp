@@ -18,19 +18,21 @@
 #include <algorithm>
 
 #include "AppState.h"
+#include "Clock.h"
 #include "Database.h"
 #include "DeletedTeachersWindow.h"
 #include "GridFiller.h"
 #include "InstitutionTree.h"
 #include "ListGrid.h"
 #include "Messages.h"
+#include "PersonList.h"
 #include "PersonPieces.h"
+#include "PersonRecords.h"
 #include "PickList.h"
 #include "Report.h"
 #include "ReportPrinting.h"
 #include "TeacherEditWindow.h"
 #include "TeacherLessonRecordsWindow.h"
-#include "TeacherList.h"
 #include "TeacherRecords.h"
 #include "TeachingPlanEditWindow.h"
 #include "TeachingPlanHistoryWindow.h"
@@ -49,6 +51,7 @@ constexpr int kFrameHeight = 30;
 
 const QString kAdmin = QStringLiteral("admin");
 const QString kChooseData = QStringLiteral("请先选择数据！");
+const QString kAll = QStringLiteral("所有");
 
 Connection* MainConnection() { return app::state().MainConnection; }
 
@@ -88,7 +91,7 @@ TeacherManagementWindow::TeacherManagementWindow(QWidget* mainWindow) : QWidget(
     setWindowTitle(QStringLiteral("教师管理"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(980, 520);
-    institutionPath_ = teacherlist::AllText;
+    institutionPath_ = kAll;
 
     BuildNavigation();
     BuildSearchArea();
@@ -111,7 +114,7 @@ TeacherManagementWindow::TeacherManagementWindow(QWidget* mainWindow) : QWidget(
     LoadTeacherCategoryTabs();
     if (Connection* connection = MainConnection()) {
         Recordset recordset(*connection);
-        FillInstitutionTree(tree_, recordset, teacherlist::AllText);
+        FillInstitutionTree(tree_, recordset, kAll);
         if (tree_->topLevelItemCount() > 0) tree_->setCurrentItem(tree_->topLevelItem(0));
     }
     RefreshTeacherList(categoryTabIndex_);
@@ -172,7 +175,8 @@ void TeacherManagementWindow::BuildSearchArea() {
     auto* row = new QHBoxLayout(searchArea_);
 
     auto* dates = new QGridLayout;
-    dateField_ = MakeChoices(QStringLiteral("组合框_日期类型"), teacherlist::DateFields(), 0, searchArea_);
+    dateField_ =
+        MakeChoices(QStringLiteral("组合框_日期类型"), persons::Teachers().dateColumns, 0, searchArea_);
     fromBox_ =
         new DateTextBox(QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"), searchArea_);
     toBox_ =
@@ -194,8 +198,10 @@ void TeacherManagementWindow::BuildSearchArea() {
     row->addLayout(dateButtons);
 
     auto* order = new QVBoxLayout;
-    sortField_ = MakeChoices(QStringLiteral("组合框_排序字段"), teacherlist::SortFields(), 0, searchArea_);
-    sortOrder_ = MakeChoices(QStringLiteral("组合框_排序方式"), teacherlist::SortOrders(), 0, searchArea_);
+    sortField_ =
+        MakeChoices(QStringLiteral("组合框_排序字段"), persons::Teachers().sortColumns, 0, searchArea_);
+    sortOrder_ = MakeChoices(QStringLiteral("组合框_排序方式"),
+                             {QStringLiteral("正序"), QStringLiteral("倒序")}, 0, searchArea_);
     order->addWidget(sortField_);
     order->addWidget(sortOrder_);
     row->addLayout(order);
@@ -204,7 +210,7 @@ void TeacherManagementWindow::BuildSearchArea() {
         MakeArea(QStringLiteral("分组框_关键词查询"), QStringLiteral("关键词查询"), searchArea_);
     auto* keywordRow = new QHBoxLayout(keywordArea);
     searchField_ =
-        MakeChoices(QStringLiteral("组合框_查询字段"), teacherlist::SearchFields(), 2, keywordArea);
+        MakeChoices(QStringLiteral("组合框_查询字段"), persons::Teachers().searchColumns, 2, keywordArea);
     keyword_ = new QLineEdit(keywordArea);
     keyword_->setObjectName(QStringLiteral("编辑框_关键词"));
     QPushButton* keywordSearch =
@@ -216,11 +222,11 @@ void TeacherManagementWindow::BuildSearchArea() {
     QPushButton* refresh = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), searchArea_);
     row->addWidget(refresh);
 
-    connect(keywordSearch, &QPushButton::clicked, this, [this] { Search(searchmode::Keyword); });
-    connect(keyword_, &QLineEdit::returnPressed, this, [this] { Search(searchmode::Keyword); });
-    connect(dateSearch, &QPushButton::clicked, this, [this] { Search(searchmode::DateRange); });
-    connect(bothSearch, &QPushButton::clicked, this, [this] { Search(searchmode::KeywordAndDateRange); });
-    connect(refresh, &QPushButton::clicked, this, [this] { Search(searchmode::None); });
+    connect(keywordSearch, &QPushButton::clicked, this, [this] { Search(searchmodes::Keyword); });
+    connect(keyword_, &QLineEdit::returnPressed, this, [this] { Search(searchmodes::Keyword); });
+    connect(dateSearch, &QPushButton::clicked, this, [this] { Search(searchmodes::DateRange); });
+    connect(bothSearch, &QPushButton::clicked, this, [this] { Search(searchmodes::KeywordAndDateRange); });
+    connect(refresh, &QPushButton::clicked, this, [this] { Search(searchmodes::None); });
 }
 
 void TeacherManagementWindow::BuildLeftPane() {
@@ -251,7 +257,7 @@ void TeacherManagementWindow::BuildCentre() {
     categoryTabs_ = new QTabBar(centre_);
     categoryTabs_->setObjectName(QStringLiteral("高级选择夹_教师信息管理"));
     categoryTabs_->setExpanding(false);
-    categoryTabs_->addTab(teacherlist::AllText);
+    categoryTabs_->addTab(kAll);
     grid_ = new ListGrid(centre_);
     grid_->setObjectName(QStringLiteral("高级表格1"));
     countLabel_ = new QLabel(centre_);
@@ -407,20 +413,23 @@ QString TeacherManagementWindow::CurrentTabCaption() const {
 void TeacherManagementWindow::RefreshTeacherList(int tabIndex) {
     Connection* connection = MainConnection();
     if (!connection) return;
-    TeacherListRequest request;
+    if (tableColumns_.isEmpty()) TableColumnNames(*connection, persons::Teachers(), tableColumns_);
+    PersonListRequest request;
+    request.columns = ResolveListColumns(persons::Teachers(), tableColumns_,
+                                         ReadTabColumnList(persons::Teachers(), CurrentTabCaption()));
     request.institutionPath = institutionPath_;
-    request.allCategories = tabIndex <= 0 || tabIndex >= categoryCodes_.size();
-    if (!request.allCategories) request.categoryCode = categoryCodes_.at(tabIndex);
+    if (tabIndex > 0 && tabIndex < categoryCodes_.size()) request.categoryCode = categoryCodes_.at(tabIndex);
     request.searchMode = searchMode_;
     request.searchField = searchField_->currentIndex();
-    request.keyword = searchMode_ == searchmode::Keyword ? searchKeyword_ : keyword_->text();
+    request.keyword = searchMode_ == searchmodes::Keyword ? searchKeyword_ : keyword_->text();
     request.dateField = dateField_->currentIndex();
     request.sortField = sortField_->currentIndex();
     request.descending = sortOrder_->currentIndex() == 1;
-    if (searchMode_ == searchmode::DateRange || searchMode_ == searchmode::KeywordAndDateRange) {
+    request.today = CurrentDate();
+    if (searchMode_ == searchmodes::DateRange || searchMode_ == searchmodes::KeywordAndDateRange) {
         // The date texts are read afresh; one changed into no date since the search is refused here.
-        const TeacherSearchCheck check = CheckTeacherSearch(
-            searchMode_, request.keyword, fromBox_->TextBox()->text(), toBox_->TextBox()->text());
+        const SearchCheck check = CheckListSearch(searchMode_, request.keyword, fromBox_->TextBox()->text(),
+                                                  toBox_->TextBox()->text());
         if (!check.ok) {
             messages::ShowMessage(check.message, this);
             return;
@@ -429,7 +438,7 @@ void TeacherManagementWindow::RefreshTeacherList(int tabIndex) {
         request.to = check.to;
     }
     Recordset recordset(*connection);
-    if (!OpenTeacherList(recordset, request)) {
+    if (!OpenPersonList(recordset, persons::Teachers(), request)) {
         messages::ShowMessage(QStringLiteral("教师列表查询失败！"), this);
         return;
     }
@@ -445,24 +454,25 @@ void TeacherManagementWindow::RefreshTeacherList(int tabIndex) {
 }
 
 void TeacherManagementWindow::ApplySavedTeacherColumnWidths() {
-    grid_->RestoreColumnWidths(ReadTeacherColumnWidths(CurrentTabCaption()));
+    grid_->RestoreColumnWidths(ReadTabColumnWidths(persons::Teachers(), CurrentTabCaption()));
 }
 
 void TeacherManagementWindow::SaveTeacherColumnWidths() {
-    const bool saved = ::SaveTeacherColumnWidths(CurrentTabCaption(), grid_->ColumnWidthsText());
+    const bool saved =
+        SaveTabColumnWidths(persons::Teachers(), CurrentTabCaption(), grid_->ColumnWidthsText());
     messages::ShowMessage(saved ? QStringLiteral("【成功】表单自定义列宽保存成功！")
                                 : QStringLiteral("【失败】表单自定义列宽保存失败！"),
                           this);
 }
 
 void TeacherManagementWindow::Search(int mode) {
-    const TeacherSearchCheck check =
-        CheckTeacherSearch(mode, keyword_->text(), fromBox_->TextBox()->text(), toBox_->TextBox()->text());
+    const SearchCheck check =
+        CheckListSearch(mode, keyword_->text(), fromBox_->TextBox()->text(), toBox_->TextBox()->text());
     if (!check.ok) {
         messages::ShowMessage(check.message, this);
         return;
     }
-    if (mode == searchmode::Keyword) searchKeyword_ = keyword_->text();
+    if (mode == searchmodes::Keyword) searchKeyword_ = keyword_->text();
     searchMode_ = mode;
     ReloadList();
 }
@@ -588,8 +598,9 @@ void TeacherManagementWindow::SoftDeleteSelectedTeachers() {
         return;
     }
     if (!messages::Confirm(QStringLiteral("确定要删除当前选中的全部教师么？"), this)) return;
-    const TeachingResult result = MainConnection() ? SoftDeleteTeachers(*MainConnection(), keys)
-                                                   : TeachingResult{false, messages::DeleteFailedText};
+    const PersonWriteResult result = MainConnection()
+                                         ? SoftDeletePersons(*MainConnection(), persons::Teachers(), keys)
+                                         : PersonWriteResult{false, messages::DeleteFailedText};
     if (!result.ok) messages::ShowMessage(result.message, this);
     ReloadList();
 }

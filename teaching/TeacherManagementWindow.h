@@ -4,6 +4,7 @@
 // the teacher current in the list, and the teacher commands. A workspace window: modeless, over the
 // main window. Every command acts on the rows current or ticked in this window's own grids.
 
+#include <QStringList>
 #include <QWidget>
 
 class DateTextBox;
@@ -83,6 +84,7 @@ class TeacherManagementWindow : public QWidget {
     QString institutionPath_;
     int categoryTabIndex_ = 0;
     QStringList categoryCodes_;  // by tab index; "" for the tab "所有"
+    QStringList tableColumns_;   // the columns of 教师信息表, read at the first load
     bool leftFolded_ = false;
     bool rightFolded_ = false;
     bool loadingList_ = false;

@@ -8,9 +8,10 @@
 #include "AppState.h"
 #include "ListGrid.h"
 #include "Messages.h"
+#include "PersonList.h"
 #include "PersonPieces.h"
+#include "PersonRecords.h"
 #include "Settings.h"
-#include "TeacherList.h"
 #include "TeacherManagementWindow.h"
 #include "TeacherTestSupport.h"
 #include "TeachingPlanHistoryWindow.h"
@@ -19,9 +20,12 @@
 
 namespace {
 
-QStringList Keys(Connection& db, const TeacherListRequest& request) {
+QStringList Keys(Connection& db, PersonListRequest request) {
+    QStringList tableColumns;
+    if (!TableColumnNames(db, persons::Teachers(), tableColumns)) return {QStringLiteral("no columns")};
+    request.columns = ResolveListColumns(persons::Teachers(), tableColumns, {});
     Recordset rs(db);
-    if (!OpenTeacherList(rs, request)) return {QStringLiteral("refused")};
+    if (!OpenPersonList(rs, persons::Teachers(), request)) return {QStringLiteral("refused")};
     QStringList keys;
     for (; !rs.AtEnd(); rs.MoveNext()) keys.append(rs.ReadText(0));
     return keys;
@@ -109,14 +113,19 @@ class TeacherListTest : public QObject {
                                             << "" << 0 << 0 << ""
                                             << ""
                                             << "" << 1 << true << "2 1 3";
+        // An index no combo gives falls back to the first entry; nothing else reaches the statement.
         QTest::newRow("sort index outside") << "所有"
                                             << "" << 0 << 0 << ""
                                             << ""
-                                            << "" << 5 << false << "refused";
+                                            << "" << 5 << true << "3 2 1";
         QTest::newRow("search index outside") << "所有"
-                                              << "" << 1 << -1 << "x"
+                                              << "" << 1 << -1 << "J202403002"
                                               << ""
-                                              << "" << 0 << false << "refused";
+                                              << "" << 0 << false << "2";
+        QTest::newRow("custom number") << "所有"
+                                       << "" << 1 << 1 << "A'1"
+                                       << ""
+                                       << "" << 0 << false << "1";
     }
     void listConditions() {
         QFETCH(QString, path);
@@ -129,9 +138,8 @@ class TeacherListTest : public QObject {
         QFETCH(int, sort);
         QFETCH(bool, descending);
         QFETCH(QString, keys);
-        TeacherListRequest request;
+        PersonListRequest request;
         request.institutionPath = path;
-        request.allCategories = category.isEmpty();
         request.categoryCode = category;
         request.searchMode = mode;
         request.searchField = field;
@@ -163,7 +171,7 @@ class TeacherListTest : public QObject {
         QTest::newRow("impossible date") << 2 << ""
                                          << "2024-02-30"
                                          << "2024-03-01"
-                                         << "起始或终止时间不是有效的日期！";
+                                         << "起始时间或终止时间不是有效的日期，请按“2024-03-05”的格式填写！";
         QTest::newRow("reversed") << 2 << ""
                                   << "2024-03-02"
                                   << "2024-03-01"
@@ -183,7 +191,7 @@ class TeacherListTest : public QObject {
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, message);
-        const TeacherSearchCheck check = CheckTeacherSearch(mode, keyword, from, to);
+        const SearchCheck check = CheckListSearch(mode, keyword, from, to);
         QCOMPARE(check.ok, message.isEmpty());
         QCOMPARE(check.message, message);
     }
@@ -191,7 +199,7 @@ class TeacherListTest : public QObject {
     // The window lists, searches, filters by category tab and keeps per-tab widths; hostile widths in
     // the settings file are passed over.
     void windowListsAndSearches() {
-        QVERIFY(WriteSetting(teacherlist::WidthSection, "专职", "30|40|abc|-5|999999|77"));
+        QVERIFY(WriteSetting(persons::Teachers().columnWidthSection, "专职", "30|40|abc|-5|999999|77"));
         TeacherManagementWindow window;
         auto* grid = Find<ListGrid>(&window, "高级表格1");
         QCOMPARE(GridColumn(*grid, 2), (QStringList{"J202403001", "J202403002", "J202403003"}));
