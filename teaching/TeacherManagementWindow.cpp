@@ -21,6 +21,8 @@
 #include "Clock.h"
 #include "Database.h"
 #include "DeletedTeachersWindow.h"
+#include "ExcelDatasetImportWindow.h"
+#include "ExportProgressWindow.h"
 #include "GridFiller.h"
 #include "InstitutionTree.h"
 #include "ListGrid.h"
@@ -52,6 +54,7 @@ constexpr int kFrameHeight = 30;
 const QString kAdmin = QStringLiteral("admin");
 const QString kChooseData = QStringLiteral("请先选择数据！");
 const QString kAll = QStringLiteral("所有");
+const QString kExportName = QStringLiteral("教师信息");
 
 Connection* MainConnection() { return app::state().MainConnection; }
 
@@ -166,6 +169,9 @@ void TeacherManagementWindow::BuildNavigation() {
              {"超级按钮_已删除教师", "已删除教师", &TeacherManagementWindow::OpenDeletedTeachers}});
     addPage(QStringLiteral("数据"),
             {{"超级按钮_条码打印", "条码打印", &TeacherManagementWindow::PrintTeacherLabels},
+             {"超级按钮_导入人员", "导入教师", &TeacherManagementWindow::ImportTeachers},
+             {"超级按钮_导出学生", "导出表单", &TeacherManagementWindow::ExportGrid},
+             {"超级按钮_表单选择导出", "表单选择导出", &TeacherManagementWindow::ExportTickedRows},
              {"超级按钮_清空教师数据", "清空教师数据", &TeacherManagementWindow::WipeTeachers}});
     navigation_->setCurrentIndex(0);
 }
@@ -682,3 +688,14 @@ void TeacherManagementWindow::OpenLessonRecords() {
 }
 
 void TeacherManagementWindow::OpenDeletedTeachers() { DeletedTeachersWindow::Open(parentWidget()); }
+
+void TeacherManagementWindow::ImportTeachers() {
+    if (!MainConnection()) return;
+    ExcelDatasetImportWindow window(*MainConnection(), ImportTargetTable::Teachers, this);
+    window.exec();
+    ReloadList();
+}
+
+void TeacherManagementWindow::ExportGrid() { RunGridExport(this, *grid_, kExportName); }
+
+void TeacherManagementWindow::ExportTickedRows() { RunCheckedGridRowsExport(this, *grid_, kExportName); }

@@ -57,6 +57,9 @@ class TeacherManagementWindow : public QWidget {
     void OpenPlanHistory();
     void OpenLessonRecords();
     void OpenDeletedTeachers();
+    void ImportTeachers();
+    void ExportGrid();
+    void ExportTickedRows();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

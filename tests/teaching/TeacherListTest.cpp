@@ -1,11 +1,16 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "AppState.h"
+#include "ExcelDatasetImportWindow.h"
+#include "ExportProgressWindow.h"
+#include "Exports.h"
 #include "ListGrid.h"
 #include "Messages.h"
 #include "PersonList.h"
@@ -17,6 +22,7 @@
 #include "TeachingPlanHistoryWindow.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
+#include "Workbook.h"
 
 namespace {
 
@@ -43,6 +49,7 @@ class TeacherListTest : public QObject {
     messages::TestResponder responder_;
     std::unique_ptr<Connection> db_;
     std::unique_ptr<TestProgramDirectory> programDir_;
+    QStringList opened_;  // the exported files the desktop was asked to open
 
   private slots:
     void init() {
@@ -59,6 +66,9 @@ class TeacherListTest : public QObject {
         AddTeacher(*db_, "J202403004", "已删老师", QStringLiteral("已删除"), {}, {}, "总校", "01");
     }
     void cleanup() {
+        SetWorkbookOpenerForTests(nullptr);
+        SetExportFolderForTests(QString());
+        opened_.clear();
         EndTestSession();
         db_.reset();
         programDir_.reset();
@@ -295,6 +305,47 @@ class TeacherListTest : public QObject {
         QCOMPARE(window.CurrentPlanNumber(), QString());
         menu->actions().at(0)->trigger();
         QCOMPARE(responder_.Last(), QString("请选择要修改的授课计划!"));
+    }
+
+    // The workbook commands: the import opens on 教师信息表 and the list is reloaded when it closes; the
+    // ticked-rows export writes the ticked teacher only.
+    void windowWorkbookCommands() {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        SetExportFolderForTests(folder.path());
+        SetWorkbookOpenerForTests([this](const QString& path) {
+            opened_.append(path);
+            return true;
+        });
+        TeacherManagementWindow window;
+        QCOMPARE(Find<QPushButton>(&window, "超级按钮_导入人员")->text(), QString("导入教师"));
+        QCOMPARE(Find<QPushButton>(&window, "超级按钮_导出学生")->text(), QString("导出表单"));
+        QCOMPARE(Find<QPushButton>(&window, "超级按钮_表单选择导出")->text(), QString("表单选择导出"));
+
+        QString target;
+        QTimer::singleShot(0, [&] {
+            auto* import = qobject_cast<ExcelDatasetImportWindow*>(QApplication::activeModalWidget());
+            if (!import) return;
+            target = Find<QComboBox>(import, "组合框_目标表名")->currentText();
+            AddTeacher(*db_, "J202403005", "新来老师");  // as if the import wrote him
+            import->close();
+        });
+        Click(&window, "超级按钮_导入人员");
+        QCOMPARE(target, QString("教师信息表"));
+        auto* grid = Find<ListGrid>(&window, "高级表格1");
+        QCOMPARE(GridColumn(*grid, 2), (QStringList{"J202403001", "J202403002", "J202403003", "J202403005"}));
+
+        grid->SetCell(3, 0, CellKindCheck, true);  // J202403003
+        Click(&window, "超级按钮_表单选择导出");
+        QCOMPARE(opened_.size(), 1);
+        QVERIFY(QFileInfo(opened_.first()).fileName().startsWith("教师信息_"));
+        const WorkbookReadResult read = ReadWorkbook(opened_.first());
+        QVERIFY(read.ok && !read.workbook.sheets.isEmpty());
+        const WorkbookSheet& sheet = read.workbook.sheets.first();
+        QCOMPARE(sheet.Text(1, 3), QString("教师编号"));
+        QCOMPARE(sheet.Text(4, 3), QString("J202403003"));
+        QCOMPARE(sheet.Kind(2, 3), CellKind::Empty);
+        QCOMPARE(sheet.Kind(5, 3), CellKind::Empty);
     }
 
     // The plan history of a teacher: newest first with its totals; none without plans.
