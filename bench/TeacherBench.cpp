@@ -20,35 +20,7 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
 constexpr int kRuns = 5;
-
-// The teaching records the generator does not write, spread over the plans and given by their teachers.
-bool SeedTeachingRecords(Connection& connection) {
-    if (Recordset existing(connection);
-        existing.OpenQuery(QStringLiteral("select count(*) from 教师教学记录表")) &&
-        existing.ReadInteger(0) > 0)
-        return true;
-    Recordset plans(connection);
-    if (!plans.OpenQuery(QStringLiteral("select 排课号, 授课教师 from 排课计划表 order by 排课号")))
-        return false;
-    QList<QPair<QString, QString>> planTeachers;
-    for (; !plans.AtEnd(); plans.MoveNext()) planTeachers.append({plans.ReadText(0), plans.ReadText(1)});
-    if (planTeachers.isEmpty()) return false;
-    Transaction transaction(connection);
-    for (int i = 0; i < kRecords; ++i) {
-        const auto& [plan, teacher] = planTeachers.at(i % planTeachers.size());
-        const QDate day = QDate(2024, 3, 1).addDays(i / 4000);
-        const StatementResult r = connection.ExecuteStatement(
-            QStringLiteral(
-                "insert into 教师教学记录表 (教学记录号, 授课教师, 教学课程, 教学时数, 授课日期, 教学时段, "
-                "经手人) values (?, ?, ?, 2, ?, 'SD001', 'admin')"),
-            {QStringLiteral("J%1%2").arg(day.toString("yyyyMMdd")).arg(i % 4000 + 1, 4, 10, QChar(u'0')),
-             teacher, plan, day});
-        if (!r.ok) return false;
-    }
-    return transaction.Commit();
-}
 
 double Median(QList<double> values) {
     std::sort(values.begin(), values.end());
@@ -80,17 +52,13 @@ int main(int argc, char** argv) {
         SchoolSize size;
         size.students = 2000;
         size.topUps = 2000;
-        size.lessonCharges = 2000;
+        size.lessonCharges = 0;  // the teacher windows read no charges
         size.purchases = 200;
         QString error;
         if (!GenerateSchool(connection, size, &error)) {
             std::fprintf(stderr, "generate: %s\n", qPrintable(error));
             return 1;
         }
-    }
-    if (!SeedTeachingRecords(connection)) {
-        std::fprintf(stderr, "seed: %s\n", qPrintable(connection.LastError()));
-        return 1;
     }
     app::state().MainConnection = &connection;
 

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -113,22 +112,6 @@ QDateEdit* MakeDatePicker(const QString& name, QLineEdit* target, QWidget* paren
     // A click on the day already shown changes nothing, and is still a choice.
     QObject::connect(picker->calendarWidget(), &QCalendarWidget::clicked, target, write);
     return picker;
-}
-
-// The field columns widened to their header and texts (the first rows measured), so that dates and
-// numbers are not cut; saved widths are applied afterwards.
-void FitFieldColumns(ListGrid& grid, int firstField) {
-    constexpr int kPadding = 16;
-    constexpr int kRowsMeasured = 200;
-    constexpr int kWidest = 300;
-    const QFontMetrics metrics = grid.fontMetrics();
-    const int rows = std::min(grid.RowCount(), kRowsMeasured + 1);
-    for (int column = firstField; column < grid.ColumnCount(); ++column) {
-        int width = 0;
-        for (int row = 0; row < rows; ++row)
-            width = std::max(width, metrics.horizontalAdvance(grid.CellText(row, column)) + kPadding);
-        grid.SetColumnWidth(column, std::min(kWidest, width));
-    }
 }
 
 }  // namespace
@@ -515,7 +498,7 @@ void StudentManagementWindow::LoadStudentList(int tab) {
         return;
     }
     FillGridFromRecordset(*grid_, {}, recordset, true);
-    FitFieldColumns(*grid_, 2);
+    grid_->FitColumnsToTexts(2);
     ApplyStudentGridColumnWidths(tab);
     countLabel_->setText(QStringLiteral("当前数据条数：%1").arg(grid_->RowCount() - 1));
     if (grid_->RowCount() > 1) grid_->SetCurrentCell(1, 2);
@@ -581,7 +564,7 @@ void StudentManagementWindow::LoadStudentDetailTab(int tab) {
         tab == 1 ? OpenStudentTeachingPlans(recordset, number) : OpenRecentStudentTopUps(recordset, number);
     if (!opened) return;
     FillGridFromRecordset(*detailGrid_, {QStringLiteral("充值金额")}, recordset, false);
-    FitFieldColumns(*detailGrid_, 2);
+    detailGrid_->FitColumnsToTexts(2);
     detailGrid_->SetColumnWidth(1, 0);
 }
 

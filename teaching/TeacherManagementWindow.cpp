@@ -452,6 +452,7 @@ void TeacherManagementWindow::RefreshTeacherList(int tabIndex) {
     app::state().CheckedRowKeys.clear();
     loadingList_ = true;
     FillGridFromRecordset(*grid_, {}, recordset, true);
+    grid_->FitColumnsToTexts(2);
     if (grid_->RowCount() > 1) grid_->SetCurrentCell(1, 2);
     loadingList_ = false;
     ApplySavedTeacherColumnWidths();

@@ -214,6 +214,10 @@ class TeacherListTest : public QObject {
         auto* grid = Find<ListGrid>(&window, "高级表格1");
         QCOMPARE(GridColumn(*grid, 2), (QStringList{"J202403001", "J202403002", "J202403003"}));
         QCOMPARE(grid->CellText(0, 5), QString("出生日期"));
+        // Without saved widths the number and date columns show their whole texts.
+        for (int column : {2, 5})
+            QVERIFY(grid->ColumnWidth(column) >
+                    grid->fontMetrics().horizontalAdvance(grid->CellText(1, column)));
         QCOMPARE(Find<QLabel>(&window, "透明标签_汇总显示")->text(), QString("当前数据条数：3"));
         QCOMPARE(app::state().SelectedTeacherNumber, QString("J202403001"));
 
