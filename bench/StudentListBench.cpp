@@ -108,7 +108,7 @@ bool Seed(Connection& db) {
 
 // The list statement of the window read with a bare QSqlQuery, every value turned into text.
 double BareWalk(Connection& db, const PersonListRequest& request) {
-    const BoundStatement statement = BuildPersonListQuery(db.Dialect(), StudentListTable(), request);
+    const BoundStatement statement = BuildPersonListQuery(db.Dialect(), persons::Students(), request);
     return Median(5, [&] {
         QSqlQuery query(db.Database());
         query.setForwardOnly(true);
@@ -125,9 +125,9 @@ double BareWalk(Connection& db, const PersonListRequest& request) {
 
 PersonListRequest DefaultRequest(Connection& db) {
     QStringList columns;
-    TableColumnNames(db, StudentListTable(), columns);
+    TableColumnNames(db, persons::Students(), columns);
     PersonListRequest request;
-    request.columns = ResolveListColumns(StudentListTable(), columns, {});
+    request.columns = ResolveListColumns(persons::Students(), columns, {});
     request.today = CurrentDate();
     return request;
 }

@@ -1,5 +1,6 @@
 #include "ListGrid.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -516,6 +517,20 @@ QString ListGrid::ColumnWidthsText() const {
     widths.reserve(ColumnCount());
     for (int c = 0; c < ColumnCount(); ++c) widths.append(QString::number(ColumnWidth(c)));
     return widths.join(u'|');
+}
+
+void ListGrid::FitColumnsToTexts(int firstColumn) {
+    constexpr int kPadding = 16;
+    constexpr int kRowsMeasured = 200;
+    constexpr int kWidest = 300;
+    const QFontMetrics metrics = fontMetrics();
+    const int rows = std::min(RowCount(), kRowsMeasured + 1);
+    for (int column = std::max(0, firstColumn); column < ColumnCount(); ++column) {
+        int width = 0;
+        for (int row = 0; row < rows; ++row)
+            width = std::max(width, metrics.horizontalAdvance(CellText(row, column)) + kPadding);
+        SetColumnWidth(column, std::min(kWidest, width));
+    }
 }
 
 int ListGrid::RestoreColumnWidths(const QString& text) {

@@ -153,6 +153,9 @@ class ListGrid : public QTableView {
     // "w0|w1|…" over every column (0 for hidden); restoring applies the valid entries only.
     QString ColumnWidthsText() const;
     int RestoreColumnWidths(const QString& text);  // number of widths applied
+    // Widens the columns from firstColumn on to their header and texts (the first rows measured, none
+    // wider than a limit), so that dates and numbers are not cut; saved widths go on afterwards.
+    void FitColumnsToTexts(int firstColumn);
 
     // Fast filling: between Begin and End the grid is one model reset, SetCell sends no signals and
     // the view does not look at the model. Column widths are set after End.

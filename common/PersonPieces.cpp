@@ -5,8 +5,12 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -365,4 +369,54 @@ void InstitutionPicker::Choose(QTreeWidgetItem* item) {
     if (!item) return;
     pathBox_->setText(InstitutionPath(item));
     Close();
+}
+
+QLineEdit* MakeEditBox(const QString& name) {
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    return box;
+}
+
+QPushButton* MakeEditorButton(const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+void PlaceLabelled(QGridLayout* grid, int row, int column, const QString& label, QWidget* field, int span) {
+    auto* caption = new QLabel(label);
+    caption->setBuddy(field);
+    grid->addWidget(caption, row, column, Qt::AlignRight);
+    grid->addWidget(field, row, column + 1, 1, span);
+}
+
+EditorButtons MakeEditorButtons() {
+    EditorButtons buttons;
+    buttons.area = new QGroupBox;
+    buttons.area->setObjectName(QStringLiteral("分组框2"));
+    auto* row = new QHBoxLayout(buttons.area);
+    buttons.add = MakeEditorButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
+    buttons.modify = MakeEditorButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    buttons.save = MakeEditorButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
+    buttons.save->setDefault(true);
+    row->addStretch(1);
+    row->addWidget(buttons.add);
+    row->addWidget(buttons.modify);
+    row->addWidget(buttons.save);
+    row->addStretch(1);
+    return buttons;
+}
+
+void ShowEditorModeButton(const EditorButtons& buttons, bool isNew) {
+    buttons.add->setVisible(isNew);
+    buttons.modify->setVisible(!isNew);
+}
+
+void ShowEditorState(const EditorButtons& buttons, const QList<QWidget*>& areas, bool editing) {
+    for (QWidget* area : areas) area->setEnabled(editing);
+    buttons.add->setEnabled(!editing);
+    buttons.modify->setEnabled(!editing);
+    buttons.save->setEnabled(editing);
+    if (!editing) (buttons.add->isHidden() ? buttons.modify : buttons.add)->setFocus();
 }

@@ -14,6 +14,8 @@
 #include <QWidget>
 
 class QDateEdit;
+class QGridLayout;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -208,3 +210,32 @@ class InstitutionPicker : public QObject {
     QString openCaption_;
     Connection* connection_;
 };
+
+// ---------------------------------------------------------------- editor layout
+
+// A plain edit box and a push button (not a default button) of the given control names.
+QLineEdit* MakeEditBox(const QString& name);
+QPushButton* MakeEditorButton(const QString& name, const QString& caption);
+
+// A label and its field at (row, column) of a grid of label/field pairs; the field spans span columns.
+void PlaceLabelled(QGridLayout* grid, int row, int column, const QString& label, QWidget* field,
+                   int span = 1);
+template <typename Field>
+Field* Place(QGridLayout* grid, int row, int column, const QString& label, Field* field, int span = 1) {
+    PlaceLabelled(grid, row, column, label, field, span);
+    return field;
+}
+
+// The 新增 / 修改 / 保存 row (分组框2) of a person editor; Enter saves.
+struct EditorButtons {
+    QGroupBox* area = nullptr;
+    QPushButton* add = nullptr;
+    QPushButton* modify = nullptr;
+    QPushButton* save = nullptr;
+};
+EditorButtons MakeEditorButtons();
+
+// Shows 新增 (a new-person editor) or 修改 (a modify editor), hiding the other.
+void ShowEditorModeButton(const EditorButtons& buttons, bool isNew);
+// The edit state (the areas and 保存 enabled, 新增 and 修改 disabled) or the view state (the reverse).
+void ShowEditorState(const EditorButtons& buttons, const QList<QWidget*>& areas, bool editing);

@@ -17,6 +17,7 @@
 #include "RestoreWindow.h"
 #include "StudentManagementWindow.h"
 #include "SystemInitialisationWindow.h"
+#include "TeacherManagementWindow.h"
 #include "TeachingClassManagementWindow.h"
 #include "TeachingPlanManagementWindow.h"
 #include "UserManagementWindow.h"
@@ -89,8 +90,9 @@ void RegisterShellOpeners() {
     RegisterOpener(QStringLiteral("授课类型管理"), &OpenTeachingTypeManagementWindow);
 
     RegisterOpener(QStringLiteral("图形按钮1"), &StudentManagementWindow::Open);
-    RegisterOpener(QStringLiteral("图形按钮4"), &FinancialDataWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮2"), &TeacherManagementWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮3"), &TeachingPlanManagementWindow::Open);
+    RegisterOpener(QStringLiteral("图形按钮4"), &FinancialDataWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮5"), &TeachingClassManagementWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮6"), &ClassSignInWindow::Open);
     RegisterOpener(QStringLiteral("图形按钮7"), &LessonHourReviewWindow::Open);

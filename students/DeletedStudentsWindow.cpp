@@ -1,247 +1,36 @@
 #include "DeletedStudentsWindow.h"
 
-#include <QComboBox>
-#include <QGroupBox>
-#include <QGuiApplication>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QResizeEvent>
-#include <QScreen>
-#include <QTabWidget>
-#include <algorithm>
-
-#include "AppState.h"
-#include "Database.h"
-#include "GridFiller.h"
-#include "InstitutionTree.h"
-#include "ListGrid.h"
-#include "Messages.h"
 #include "StudentRecords.h"
 
 namespace {
 
-constexpr int kDesignedWidth = 920;
-constexpr int kDesignedHeight = 580;
-constexpr int kTabsHeight = 92;        // 高级选择夹1 as designed
-constexpr int kSearchAreaHeight = 92;  // 分组框2 as designed
-
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLabel* MakeLabel(const QString& text, QWidget* buddy) {
-    auto* label = new QLabel(text);
-    label->setBuddy(buddy);
-    return label;
+DeletedPersonsKind StudentKind() {
+    DeletedPersonsKind kind;
+    kind.person = &persons::Students();
+    kind.objectName = QStringLiteral("DeletedStudentsWindow");
+    kind.title = QStringLiteral("已删除学生");
+    kind.purgeModeName = QStringLiteral("组合框_删除学生模式");
+    kind.restoreNoneText = QStringLiteral("请在表单右侧选择要恢复的学生！");
+    kind.restoreQuestion = QStringLiteral("确定要恢复当前所选择的学生么？");
+    kind.purgeQuestion = QStringLiteral(
+        "【彻底删除】很危险，请确保当前选择的学生都是以后不需要继续在系统中存在的。请再次确认：真的要继续执行"
+        "此操作么？？");
+    kind.purgeModeQuestion =
+        QStringLiteral("请正确选择要彻底删除学生的模式！如要重新选择删除模式，请点【取消】按钮！");
+    kind.purgeNoneText = QStringLiteral("请在表单右侧选择要彻底删除的学生！");
+    kind.purgeWithQuestion = QStringLiteral(
+        "当前选择模式下，会将当前学生以及与之相关的全部财务记录都彻底删除且不可恢复。确定要继续执行么？？");
+    kind.purgeKeepQuestion = QStringLiteral(
+        "此操作将使被选择的学生被从数据库中彻底删除，同时会清除他与此前已有的财务记录的连接，并且不可恢复，需"
+        "要特别谨慎！"
+        "现在确定要继续执行么？？");
+    kind.purge = [](Connection& connection, const QStringList& keys, const QString& mode) {
+        return PurgePersons(connection, persons::Students(), keys, StudentPurgeDependents(mode));
+    };
+    return kind;
 }
 
 }  // namespace
 
-DeletedStudentsWindow::DeletedStudentsWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
-    setObjectName(QStringLiteral("DeletedStudentsWindow"));
-    setWindowTitle(QStringLiteral("已删除学生"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setMinimumSize(720, 360);
-
-    tabs_ = new QTabWidget(this);
-    tabs_->setObjectName(QStringLiteral("高级选择夹1"));
-    auto* page = new QWidget;
-    auto* pageRow = new QHBoxLayout(page);
-    restoreButton_ = MakeButton(QStringLiteral("超级按钮_恢复数据"), QStringLiteral("恢复数据"), page);
-    purgeButton_ = MakeButton(QStringLiteral("超级按钮_彻底删除"), QStringLiteral("彻底删除"), page);
-    for (QPushButton* button : {restoreButton_, purgeButton_}) button->setMinimumSize(100, 34);
-    purgeMode_ = new QComboBox(page);
-    purgeMode_->setObjectName(QStringLiteral("组合框_删除学生模式"));
-    purgeMode_->addItems({PurgeKeepLedgersMode, PurgeWithLedgersMode});
-    purgeMode_->setCurrentIndex(0);
-    pageRow->addWidget(restoreButton_);
-    pageRow->addWidget(purgeButton_);
-    pageRow->addSpacing(16);
-    pageRow->addWidget(MakeLabel(QStringLiteral("请选择彻底删除学生的模式"), purgeMode_));
-    pageRow->addWidget(purgeMode_);
-    pageRow->addStretch(1);
-    tabs_->addTab(page, QStringLiteral("基本操作"));
-
-    searchArea_ = new QGroupBox(this);
-    searchArea_->setObjectName(QStringLiteral("分组框2"));
-    auto* searchRow = new QHBoxLayout(searchArea_);
-    auto* keywordArea = new QGroupBox(QStringLiteral("关键词查询"), searchArea_);
-    keywordArea->setObjectName(QStringLiteral("分组框5"));
-    auto* keywordRow = new QHBoxLayout(keywordArea);
-    searchField_ = new QComboBox(keywordArea);
-    searchField_->setObjectName(QStringLiteral("组合框_查询字段"));
-    searchField_->addItems(DeletedPersonSearchFields());
-    searchField_->setCurrentIndex(0);
-    keyword_ = new QLineEdit(keywordArea);
-    keyword_->setObjectName(QStringLiteral("编辑框_关键词"));
-    searchButton_ = MakeButton(QStringLiteral("按钮_关键词查询"), QStringLiteral("关键词查询"), keywordArea);
-    keywordRow->addWidget(MakeLabel(QStringLiteral("关键词字段"), searchField_));
-    keywordRow->addWidget(searchField_);
-    keywordRow->addWidget(MakeLabel(QStringLiteral("查询关键词"), keyword_));
-    keywordRow->addWidget(keyword_, 1);
-    keywordRow->addWidget(searchButton_);
-    refreshButton_ = MakeButton(QStringLiteral("按钮_清除查询状态"), QStringLiteral("刷新"), searchArea_);
-    tickAllButton_ = MakeButton(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"), searchArea_);
-    untickAllButton_ = MakeButton(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"), searchArea_);
-    searchRow->addWidget(keywordArea, 1);
-    searchRow->addWidget(refreshButton_);
-    searchRow->addWidget(tickAllButton_);
-    searchRow->addWidget(untickAllButton_);
-
-    listArea_ = new QGroupBox(this);
-    listArea_->setObjectName(QStringLiteral("分组框3"));
-    grid_ = new ListGrid(listArea_);
-    grid_->setObjectName(QStringLiteral("高级表格1"));
-
-    connect(restoreButton_, &QPushButton::clicked, this, &DeletedStudentsWindow::RestoreDeletedStudents);
-    connect(purgeButton_, &QPushButton::clicked, this, &DeletedStudentsWindow::PurgeDeletedStudents);
-    connect(searchButton_, &QPushButton::clicked, this, &DeletedStudentsWindow::SearchByKeyword);
-    connect(keyword_, &QLineEdit::returnPressed, this, &DeletedStudentsWindow::SearchByKeyword);
-    connect(refreshButton_, &QPushButton::clicked, this, &DeletedStudentsWindow::ClearSearch);
-    connect(tickAllButton_, &QPushButton::clicked, this, [this] { TickAll(true); });
-    connect(untickAllButton_, &QPushButton::clicked, this, [this] { TickAll(false); });
-
-    // Centred in the main window.
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    QSize size(kDesignedWidth, kDesignedHeight);
-    if (area.isValid()) {
-        size = QSize(std::clamp(area.width() - 24, minimumWidth(), kDesignedWidth),
-                     std::clamp(area.height() - 40, minimumHeight(), kDesignedHeight));
-    }
-    resize(size);
-    if (area.isValid()) move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-    // Laid out before the first fill, so that the list opens on its first column.
-    LayOut();
-    LoadDeletedStudents();
-}
-
-void DeletedStudentsWindow::Open(QWidget* mainWindow) {
-    const QList<DeletedStudentsWindow*> open =
-        mainWindow ? mainWindow->findChildren<DeletedStudentsWindow*>(Qt::FindDirectChildrenOnly)
-                   : QList<DeletedStudentsWindow*>();
-    if (!open.isEmpty()) {
-        open.first()->showNormal();
-        open.first()->raise();
-        open.first()->activateWindow();
-        return;
-    }
-    (new DeletedStudentsWindow(mainWindow))->show();
-}
-
-void DeletedStudentsWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    LayOut();
-}
-
-void DeletedStudentsWindow::LayOut() {
-    const int w = width();
-    // The list's height counts the window frame, as the designed layout does; it never runs past the
-    // window's bottom.
-    const int h = std::max(frameGeometry().height(), height());
-    tabs_->setGeometry(10, 2, w - 20, kTabsHeight);
-    searchArea_->setGeometry(tabs_->x(), tabs_->geometry().bottom() + 1 + 4, tabs_->width(),
-                             kSearchAreaHeight);
-    const int listTop = searchArea_->geometry().bottom() + 1 + 4;
-    const int listHeight = std::min(h - (kTabsHeight + kSearchAreaHeight) - 50, height() - listTop - 4);
-    listArea_->setGeometry(searchArea_->x(), listTop, searchArea_->width(), std::max(40, listHeight));
-    grid_->setGeometry(4, 4, listArea_->width() - 8, listArea_->height() - 20);
-}
-
-void DeletedStudentsWindow::LoadDeletedStudents() {
-    Connection* connection = app::state().MainConnection;
-    if (!connection) return;
-    Recordset recordset(*connection);
-    if (!OpenDeletedPersons(recordset, persons::Students(), search_)) {
-        grid_->ClearGrid();
-        return;
-    }
-    FillGridFromRecordset(*grid_, {}, recordset, true);
-    const int widths[] = {40, 48, 100, 90, 170, 50, 70, 110, 220};
-    for (int column = 0; column < grid_->ColumnCount() && column < int(std::size(widths)); ++column)
-        grid_->SetColumnWidth(column, widths[column]);
-    if (grid_->RowCount() > 1) grid_->SetCurrentCell(1, 2);
-}
-
-void DeletedStudentsWindow::SearchByKeyword() {
-    if (searchField_->currentIndex() < 0 || searchField_->currentText().isEmpty()) {
-        messages::ShowMessage(QStringLiteral("请选择查询字段！"), this);
-        return;
-    }
-    if (keyword_->text().isEmpty()) {
-        messages::ShowMessage(QStringLiteral("请填写关键词！"), this);
-        return;
-    }
-    search_ = {true, searchField_->currentIndex(), keyword_->text()};
-    LoadDeletedStudents();
-}
-
-void DeletedStudentsWindow::ClearSearch() {
-    search_.active = false;
-    LoadDeletedStudents();
-}
-
-void DeletedStudentsWindow::TickAll(bool ticked) {
-    for (int row = 1; row < grid_->RowCount(); ++row) grid_->SetCell(row, 0, CellKindCheck, ticked);
-}
-
-QStringList DeletedStudentsWindow::TickedKeys() const {
-    CollectCheckedGridKeys(*grid_, 0, 2, grid_->RowCount() - 1);
-    return app::state().CheckedRowKeys;
-}
-
-void DeletedStudentsWindow::RestoreDeletedStudents() {
-    const QStringList keys = TickedKeys();
-    if (keys.isEmpty()) {
-        messages::ShowMessage(QStringLiteral("请在表单右侧选择要恢复的学生！"), this);
-        return;
-    }
-    if (!messages::Confirm(QStringLiteral("确定要恢复当前所选择的学生么？"), this)) return;
-    Connection* connection = app::state().MainConnection;
-    const PersonsOutcome outcome = connection
-                                       ? RestorePersons(*connection, persons::Students(), keys)
-                                       : PersonsOutcome{false, {}, {}, keys, QStringLiteral("恢复失败！")};
-    if (!outcome.ok) messages::ShowMessage(outcome.message, this);
-    LoadDeletedStudents();
-}
-
-void DeletedStudentsWindow::PurgeDeletedStudents() {
-    if (!messages::Confirm(
-            QStringLiteral("【彻底删除】很危险，请确保当前选择的学生都是以后不需要继续在系统中存在的。"
-                           "请再次确认：真的要继续执行此操作么？？"),
-            this))
-        return;
-    if (!messages::Confirm(
-            QStringLiteral("请正确选择要彻底删除学生的模式！如要重新选择删除模式，请点【取消】按钮！"), this))
-        return;
-    const QString mode = purgeMode_->currentText();
-    const QStringList keys = TickedKeys();
-    if (keys.isEmpty()) {
-        messages::ShowMessage(QStringLiteral("请在表单右侧选择要彻底删除的学生！"), this);
-        return;
-    }
-    const QString lastQuestion =
-        mode == PurgeWithLedgersMode
-            ? QStringLiteral(
-                  "当前选择模式下，会将当前学生以及与之相关的全部财务记录都彻底删除且不可恢复。"
-                  "确定要继续执行么？？")
-            : QStringLiteral(
-                  "此操作将使被选择的学生被从数据库中彻底删除，同时会清除他与此前已有的财务记录的连接，"
-                  "并且不可恢复，需要特别谨慎！现在确定要继续执行么？？");
-    if (!messages::Confirm(lastQuestion, this)) return;
-    Connection* connection = app::state().MainConnection;
-    if (!connection) {
-        messages::ShowMessage(messages::DeleteFailedText, this);
-        return;
-    }
-    const PersonsOutcome outcome =
-        PurgePersons(*connection, persons::Students(), keys, StudentPurgeDependents(mode));
-    messages::ShowMessage(outcome.ok ? QStringLiteral("删除完毕！！") : outcome.message, this);
-    LoadDeletedStudents();
-}
+DeletedStudentsWindow::DeletedStudentsWindow(QWidget* mainWindow)
+    : DeletedPersonsWindow(StudentKind(), mainWindow) {}

@@ -11,8 +11,6 @@
 
 namespace {
 
-QStringList Names(const char* joined) { return QString::fromUtf8(joined).split(u','); }
-
 // The entry of a combo-indexed list; the first one for an index out of range.
 QString Pick(const QStringList& names, int index) {
     return index >= 0 && index < names.size() ? names[index] : names.value(0);
@@ -40,59 +38,16 @@ QString AgeExpression(const SqlDialect& dialect, const QString& birth) {
         .arg(birth);
 }
 
-bool IsShowable(const PersonListTable& table, const QStringList& tableColumns, const QString& name) {
+bool IsShowable(const PersonTable& table, const QStringList& tableColumns, const QString& name) {
     if (name == AgeColumnName()) return true;
     return tableColumns.contains(name) && !table.hiddenColumns.contains(name);
 }
 
 }  // namespace
 
-const PersonListTable& StudentListTable() {
-    static const PersonListTable table{
-        QStringLiteral("学生信息表"),
-        QStringLiteral("学生编号"),
-        QStringLiteral("类别"),
-        QStringLiteral("学生类别表"),
-        QStringLiteral("学生类别号"),
-        QStringLiteral("学生类别名"),
-        QStringLiteral("出生日期"),
-        Names("学生编号,姓名,性别"),
-        Names("出生日期,入学日期"),
-        Names("学生编号,姓名"),
-        Names("学生编号,姓名,性别,出生日期,民族,充值余额,文化基础,手机号码,家庭电话,家长姓名,家长联系方式,"
-              "家庭住址"),
-        Names("学生ID"),
-        Names("照片"),
-        QStringLiteral("学生管理界面表单项目"),
-        QStringLiteral("学生信息管理表单配置"),
-    };
-    return table;
-}
-
-const PersonListTable& TeacherListTable() {
-    static const PersonListTable table{
-        QStringLiteral("教师信息表"),
-        QStringLiteral("教师编号"),
-        QStringLiteral("类别"),
-        QStringLiteral("教师类别表"),
-        QStringLiteral("教师类别号"),
-        QStringLiteral("教师类别名"),
-        QStringLiteral("出生日期"),
-        Names("教师编号,自定编号,姓名"),
-        Names("出生日期"),
-        Names("教师编号,姓名"),
-        Names("教师编号,姓名,性别,出生日期,民族,当前学历,当前学位,手机号码,家庭电话,现居住地"),
-        {},
-        Names("照片"),
-        {},
-        QStringLiteral("教师信息管理表单配置"),
-    };
-    return table;
-}
-
 QString AgeColumnName() { return QStringLiteral("年龄"); }
 
-bool TableColumnNames(Connection& connection, const PersonListTable& table, QStringList& names) {
+bool TableColumnNames(Connection& connection, const PersonTable& table, QStringList& names) {
     names.clear();
     Recordset recordset(connection);
     if (!recordset.OpenQuery(QStringLiteral("select * from %1 where 1 = 0")
@@ -103,7 +58,7 @@ bool TableColumnNames(Connection& connection, const PersonListTable& table, QStr
     return !names.isEmpty();
 }
 
-QStringList ResolveListColumns(const PersonListTable& table, const QStringList& tableColumns,
+QStringList ResolveListColumns(const PersonTable& table, const QStringList& tableColumns,
                                const QString& savedList) {
     QStringList asked = savedList.split(u',', Qt::SkipEmptyParts);
     for (QString& name : asked) name = name.trimmed();
@@ -118,7 +73,7 @@ QStringList ResolveListColumns(const PersonListTable& table, const QStringList& 
     return columns;
 }
 
-BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonListTable& table,
+BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable& table,
                                     const PersonListRequest& request) {
     BoundStatement statement;
     const auto quoted = [&](const QString& name) { return dialect.QuoteIdentifier(name); };
@@ -176,7 +131,7 @@ BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonListT
     return statement;
 }
 
-bool OpenPersonList(Recordset& recordset, const PersonListTable& table, const PersonListRequest& request) {
+bool OpenPersonList(Recordset& recordset, const PersonTable& table, const PersonListRequest& request) {
     Connection* connection = recordset.AttachedConnection();
     if (!connection) return false;
     const BoundStatement statement = BuildPersonListQuery(connection->Dialect(), table, request);
@@ -213,21 +168,20 @@ SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fro
     return check;
 }
 
-QString ReadTabColumnWidths(const PersonListTable& table, const QString& tabCaption) {
+QString ReadTabColumnWidths(const PersonTable& table, const QString& tabCaption) {
     return ReadSetting(table.columnWidthSection, tabCaption);
 }
 
-bool SaveTabColumnWidths(const PersonListTable& table, const QString& tabCaption, const QString& widths) {
+bool SaveTabColumnWidths(const PersonTable& table, const QString& tabCaption, const QString& widths) {
     return WriteSetting(table.columnWidthSection, tabCaption, widths);
 }
 
-QString ReadTabColumnList(const PersonListTable& table, const QString& tabCaption) {
+QString ReadTabColumnList(const PersonTable& table, const QString& tabCaption) {
     if (table.columnListSection.isEmpty()) return {};
     return ReadSetting(table.columnListSection, tabCaption);
 }
 
-bool SaveTabColumnList(const PersonListTable& table, const QString& tabCaption,
-                       const QStringList& displayed) {
+bool SaveTabColumnList(const PersonTable& table, const QString& tabCaption, const QStringList& displayed) {
     if (table.columnListSection.isEmpty()) return false;
     QStringList value{table.keyColumn};
     for (const QString& name : displayed)
@@ -235,7 +189,7 @@ bool SaveTabColumnList(const PersonListTable& table, const QString& tabCaption,
     return WriteSetting(table.columnListSection, tabCaption, value.join(u','));
 }
 
-QStringList DisplayedColumnItems(const PersonListTable& table, const QStringList& tableColumns,
+QStringList DisplayedColumnItems(const PersonTable& table, const QStringList& tableColumns,
                                  const QString& savedList) {
     QStringList displayed;
     for (const QString& part : savedList.split(u',', Qt::SkipEmptyParts)) {
@@ -247,7 +201,7 @@ QStringList DisplayedColumnItems(const PersonListTable& table, const QStringList
     return displayed;
 }
 
-QStringList CandidateColumnItems(const PersonListTable& table, const QStringList& tableColumns,
+QStringList CandidateColumnItems(const PersonTable& table, const QStringList& tableColumns,
                                  const QStringList& displayed) {
     QStringList candidates;
     for (const QString& name : tableColumns) {

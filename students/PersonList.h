@@ -13,43 +13,22 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include "PersonTable.h"
+
 class Connection;
 class Recordset;
 class SqlDialect;
-struct PersonTable;
-
-// The fixed names of one person table.
-struct PersonListTable {
-    QString table;               // 学生信息表
-    QString keyColumn;           // 学生编号: always the first column of a list
-    QString categoryColumn;      // 类别: holds a code of the category table
-    QString categoryTable;       // 学生类别表
-    QString categoryCode;        // 学生类别号
-    QString categoryName;        // 学生类别名
-    QString birthColumn;         // 出生日期: what 年龄 is computed from
-    QStringList searchColumns;   // by the index of the keyword field combo
-    QStringList dateColumns;     // by the index of the date type combo
-    QStringList sortColumns;     // by the index of the sort field combo
-    QStringList defaultColumns;  // the list of a tab without a saved one
-    QStringList hiddenColumns;   // columns no list shows (学生ID)
-    QStringList bytesColumns;    // shown as empty cells; their bytes are not read for a list (照片)
-    QString columnListSection;   // settings section of the per-tab column lists; "" when fixed
-    QString columnWidthSection;  // settings section of the per-tab column widths
-};
-
-const PersonListTable& StudentListTable();
-const PersonListTable& TeacherListTable();
 
 // The name of the computed age column.
 QString AgeColumnName();
 
 // The column names of the table in its own order; false when it cannot be read.
-bool TableColumnNames(Connection& connection, const PersonListTable& table, QStringList& names);
+bool TableColumnNames(Connection& connection, const PersonTable& table, QStringList& names);
 
 // The columns a tab shows, from its saved list ("a,b,c"): names that are columns of the table (or
 // 年龄) in their order, each once, the key first whether it was named or not; hidden columns and any
 // other text are dropped. An empty list gives the table's default list.
-QStringList ResolveListColumns(const PersonListTable& table, const QStringList& tableColumns,
+QStringList ResolveListColumns(const PersonTable& table, const QStringList& tableColumns,
                                const QString& savedList);
 
 namespace searchmodes {
@@ -81,11 +60,11 @@ struct BoundStatement {
 };
 
 // The list statement: the columns from the table, live rows only, the conditions of the request.
-BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonListTable& table,
+BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable& table,
                                     const PersonListRequest& request);
 
 // Opens the list statement; the age column is typed as text so that an unknown age reads empty.
-bool OpenPersonList(Recordset& recordset, const PersonListTable& table, const PersonListRequest& request);
+bool OpenPersonList(Recordset& recordset, const PersonTable& table, const PersonListRequest& request);
 
 // The checks of a search button. Dates are read from the two date texts.
 struct SearchCheck {
@@ -97,20 +76,20 @@ struct SearchCheck {
 SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fromText, const QString& toText);
 
 // The widths "w0|w1|…" saved for a tab, and the save of them.
-QString ReadTabColumnWidths(const PersonListTable& table, const QString& tabCaption);
-bool SaveTabColumnWidths(const PersonListTable& table, const QString& tabCaption, const QString& widths);
+QString ReadTabColumnWidths(const PersonTable& table, const QString& tabCaption);
+bool SaveTabColumnWidths(const PersonTable& table, const QString& tabCaption, const QString& widths);
 
 // The column list saved for a tab (as it is in the file) and the save of a displayed list: the key,
 // then each displayed name, joined by ",".
-QString ReadTabColumnList(const PersonListTable& table, const QString& tabCaption);
-bool SaveTabColumnList(const PersonListTable& table, const QString& tabCaption, const QStringList& displayed);
+QString ReadTabColumnList(const PersonTable& table, const QString& tabCaption);
+bool SaveTabColumnList(const PersonTable& table, const QString& tabCaption, const QStringList& displayed);
 
 // The column configuration's two lists. Displayed: the saved list's names that a list can show, the key
 // taken out by name. Candidates: every column a list can show that is not displayed, in table order,
 // 年龄 last.
-QStringList DisplayedColumnItems(const PersonListTable& table, const QStringList& tableColumns,
+QStringList DisplayedColumnItems(const PersonTable& table, const QStringList& tableColumns,
                                  const QString& savedList);
-QStringList CandidateColumnItems(const PersonListTable& table, const QStringList& tableColumns,
+QStringList CandidateColumnItems(const PersonTable& table, const QStringList& tableColumns,
                                  const QStringList& displayed);
 
 struct PersonWriteResult {

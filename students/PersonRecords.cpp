@@ -30,22 +30,6 @@ bool NeedsTest(bool isNew, const QString& value, const QString& loaded) {
 
 }  // namespace
 
-namespace persons {
-
-const PersonTable& Students() {
-    static const PersonTable table{QStringLiteral("学生信息表"), QStringLiteral("学生编号"),
-                                   QStringLiteral("学生")};
-    return table;
-}
-
-const PersonTable& Teachers() {
-    static const PersonTable table{QStringLiteral("教师信息表"), QStringLiteral("教师编号"),
-                                   QStringLiteral("教师")};
-    return table;
-}
-
-}  // namespace persons
-
 bool IsPersonValueTaken(Connection& connection, const PersonTable& person, UniquePersonColumn column,
                         const QString& value, const QString& ownKey) {
     if (value.isEmpty()) return false;
@@ -113,6 +97,39 @@ DrawnInsertResult InsertWithDrawnKey(Connection& connection, const PersonTable& 
     return result;
 }
 
+DrawnInsertResult WritePersonRow(Connection& connection, const PersonTable& person, const PersonRowWrite& row,
+                                 const KeyDrawer& draw) {
+    if (row.isNew) {
+        const QString marks = QStringLiteral(", ?").repeated(row.columns.size());
+        const QString insert =
+            QStringLiteral("insert into %1 (%2, %3) values (?%4)")
+                .arg(person.table, person.keyColumn, row.columns.join(QStringLiteral(", ")), marks);
+        return InsertWithDrawnKey(connection, person, draw, [&](const QString& key) {
+            const StatementResult inserted =
+                connection.ExecuteStatement(insert, QVariantList{key} + row.values);
+            return inserted.ok &&
+                   (row.photo.isEmpty() || WritePersonPhoto(connection, person, key, row.photo));
+        });
+    }
+    DrawnInsertResult result;
+    result.key = row.loadedKey;
+    if (row.loadedKey.isEmpty()) return result;
+    Transaction transaction(connection);
+    if (!transaction.IsActive()) return result;
+    QStringList assignments;
+    for (const QString& column : row.columns) assignments.append(column + QStringLiteral(" = ?"));
+    const StatementResult updated = connection.ExecuteStatement(
+        QStringLiteral("update %1 set %2 where %3 = ?")
+            .arg(person.table, assignments.join(QStringLiteral(", ")), person.keyColumn),
+        row.values + QVariantList{row.loadedKey});
+    if (!updated.ok || updated.rowsAffected != 1) return result;
+    if (!row.photo.isEmpty() && !WritePersonPhoto(connection, person, row.loadedKey, row.photo))
+        return result;
+    result.ok = transaction.Commit();
+    if (!result.ok) result.error = connection.LastError();
+    return result;
+}
+
 bool WritePersonPhoto(Connection& connection, const PersonTable& person, const QString& key,
                       const QByteArray& bytes) {
     const StatementResult written = connection.ExecuteStatement(
@@ -168,7 +185,7 @@ PersonsOutcome RestorePersons(Connection& connection, const PersonTable& person,
 }
 
 PersonsOutcome PurgePersons(Connection& connection, const PersonTable& person, const QStringList& keys,
-                            const QList<KeyColumn>& dependents) {
+                            const QList<KeyColumn>& dependents, const PurgeStep& withPerson) {
     PersonsOutcome outcome;
     const QString deletePerson =
         QStringLiteral("delete from %1 where %2 = ? and 删除状态 = ?").arg(person.table, person.keyColumn);
@@ -197,6 +214,7 @@ PersonsOutcome PurgePersons(Connection& connection, const PersonTable& person, c
                 break;
             }
         }
+        if (ok && withPerson) ok = withPerson(key);
         if (ok && transaction.Commit()) {
             outcome.done.append(key);
         } else {

@@ -2,30 +2,21 @@
 
 // What the student and teacher tables share: the editor's checks of the identity fields, the insert under
 // a number drawn at save time, the photo, and the deleted-persons list with its restore and purge.
-// Table and column names come from the fixed descriptions below, never from input.
+// Table and column names come from the fixed descriptions of PersonTable.h, never from input.
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 #include "Numbering.h"
+#include "PersonTable.h"
 
 class Connection;
 class Recordset;
-
-// One person table: 学生信息表 / 教师信息表 and its key column.
-struct PersonTable {
-    QString table;
-    QString keyColumn;
-    QString personWord;  // "学生" / "教师", for the messages
-};
-
-namespace persons {
-const PersonTable& Students();
-const PersonTable& Teachers();
-}  // namespace persons
 
 inline const QString DeletedStateText = QStringLiteral("已删除");
 
@@ -50,6 +41,32 @@ struct PersonIdentityInput {
     QString loadedIdNumber;
     QString birthText;
 };
+
+// What an editor hands to its save: the boxes' fields, the photo, and what was loaded (modify).
+template <typename Fields>
+struct PersonSaveInput {
+    bool isNew = true;
+    QString loadedNumber;  // modify: the number of the loaded person, the key of the update
+    QString loadedCustomNumber;
+    QString loadedIdNumber;
+    Fields fields;
+    QByteArray photo;  // empty: the stored photo stays
+};
+
+// The part of a save input the identity checks look at.
+template <typename Fields>
+PersonIdentityInput IdentityOf(const PersonSaveInput<Fields>& input) {
+    PersonIdentityInput identity;
+    identity.isNew = input.isNew;
+    identity.loadedKey = input.loadedNumber;
+    identity.name = input.fields.name;
+    identity.customNumber = input.fields.customNumber;
+    identity.loadedCustomNumber = input.loadedCustomNumber;
+    identity.idNumber = input.fields.idNumber;
+    identity.loadedIdNumber = input.loadedIdNumber;
+    identity.birthText = input.fields.birthText;
+    return identity;
+}
 
 struct PersonCheckResult {
     bool ok = false;
@@ -86,6 +103,21 @@ struct DrawnInsertResult {
 DrawnInsertResult InsertWithDrawnKey(Connection& connection, const PersonTable& person, const KeyDrawer& draw,
                                      const std::function<bool(const QString& key)>& write);
 
+// One person's row as an editor saves it: the columns after the key with their values, and the photo.
+struct PersonRowWrite {
+    bool isNew = true;
+    QString loadedKey;  // modify: the key of the loaded row
+    QStringList columns;
+    QVariantList values;
+    QByteArray photo;  // empty: the stored photo stays
+};
+
+// New: the row (and photo) under a number drawn now, through InsertWithDrawnKey. Modify: the update of
+// the loaded key, which must change exactly that row, with the photo, in one transaction. ok false when
+// anything failed; then nothing is written.
+DrawnInsertResult WritePersonRow(Connection& connection, const PersonTable& person, const PersonRowWrite& row,
+                                 const KeyDrawer& draw);
+
 // Writes the photo bytes into 照片 of the row; true when exactly that row changed.
 bool WritePersonPhoto(Connection& connection, const PersonTable& person, const QString& key,
                       const QByteArray& bytes);
@@ -117,8 +149,16 @@ struct PersonsOutcome {
 // changes none of them. Rows no longer marked 已删除 are left as they are and listed in notDone.
 PersonsOutcome RestorePersons(Connection& connection, const PersonTable& person, const QStringList& keys);
 
-// Deletes each person whose row is still marked 已删除, with his rows in the dependent columns first
-// (none: the row only), each person in a transaction of his own; a failing person keeps everything and
-// the others go on. ok only when every key was purged.
+// The purge modes of both deleted-persons windows: keep the person's ledgers (teaching records), or
+// delete them with him.
+inline const QString PurgeKeepLedgersMode = QStringLiteral("保留财务数据，但清除与被删学生的关联");
+inline const QString PurgeWithLedgersMode = QStringLiteral("连同财务数据一并彻底删除");
+
+// A further step of one person's purge, run in his transaction; false rolls the whole person back.
+using PurgeStep = std::function<bool(const QString& key)>;
+
+// Deletes each person whose row is still marked 已删除, with his rows in the dependent columns
+// (none: the row only) and then withPerson (when given), each person in a transaction of his own; a
+// failing person keeps everything and the others go on. ok only when every key was purged.
 PersonsOutcome PurgePersons(Connection& connection, const PersonTable& person, const QStringList& keys,
-                            const QList<KeyColumn>& dependents);
+                            const QList<KeyColumn>& dependents, const PurgeStep& withPerson = {});

@@ -23,29 +23,6 @@ const QString kDiscountHint = QStringLiteral(
     "优惠方式为【比例】的，优惠值应为小于1的小数。优惠方式为【数额】的，优惠值应为大于0的数。优惠值为负数，"
     "则表示费用增加。");
 
-QLineEdit* MakeBox(const QString& name) {
-    auto* box = new QLineEdit;
-    box->setObjectName(name);
-    return box;
-}
-
-QPushButton* MakeButton(const QString& name, const QString& caption) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-// A label and its field at (row, column) of a grid of label/field pairs.
-template <typename Field>
-Field* Place(QGridLayout* grid, int row, int column, const QString& label, Field* field, int span = 1) {
-    auto* caption = new QLabel(label);
-    caption->setBuddy(field);
-    grid->addWidget(caption, row, column, Qt::AlignRight);
-    grid->addWidget(field, row, column + 1, 1, span);
-    return field;
-}
-
 }  // namespace
 
 StudentEditWindow::StudentEditWindow(int editMode, const QString& studentNumber, QWidget* parent)
@@ -68,17 +45,15 @@ StudentEditWindow::StudentEditWindow(int editMode, const QString& studentNumber,
                                                QStringLiteral("选择"), connection_);
 
     connect(photoButton_, &QPushButton::clicked, this, [this] { photoBox_->ChooseFile(this); });
-    connect(newButton_, &QPushButton::clicked, this, &StudentEditWindow::AddNew);
-    connect(modifyButton_, &QPushButton::clicked, this, &StudentEditWindow::Modify);
-    connect(saveButton_, &QPushButton::clicked, this, &StudentEditWindow::Save);
+    connect(buttons_.add, &QPushButton::clicked, this, &StudentEditWindow::AddNew);
+    connect(buttons_.modify, &QPushButton::clicked, this, &StudentEditWindow::Modify);
+    connect(buttons_.save, &QPushButton::clicked, this, &StudentEditWindow::Save);
 
     if (editMode_ != app::EditModeModify) {
-        newButton_->show();
-        modifyButton_->hide();
+        ShowEditorModeButton(buttons_, true);
         AddNew();
     } else {
-        newButton_->hide();
-        modifyButton_->show();
+        ShowEditorModeButton(buttons_, false);
         loadedNumber_ = studentNumber;
         LoadStudentIntoEditor();
         Modify();
@@ -91,14 +66,16 @@ void StudentEditWindow::BuildBasicArea() {
     basicArea_->setObjectName(QStringLiteral("分组框_基本信息区"));
     auto* grid = new QGridLayout(basicArea_);
 
-    numberBox_ = Place(grid, 0, 0, QStringLiteral("学生编号"), MakeBox(QStringLiteral("编辑框_学生编号")));
+    numberBox_ =
+        Place(grid, 0, 0, QStringLiteral("学生编号"), MakeEditBox(QStringLiteral("编辑框_学生编号")));
     numberBox_->setReadOnly(true);  // drawn when a new student is saved
     numberBox_->setFocusPolicy(Qt::ClickFocus);
     numberBox_->setPlaceholderText(QStringLiteral("保存时自动生成"));
     customNumberBox_ =
-        Place(grid, 0, 2, QStringLiteral("自定编号"), MakeBox(QStringLiteral("编辑框_自定编号")));
-    nameBox_ = Place(grid, 1, 0, QStringLiteral("姓名"), MakeBox(QStringLiteral("编辑框_姓名")));
-    idNumberBox_ = Place(grid, 1, 2, QStringLiteral("身份证号"), MakeBox(QStringLiteral("编辑框_身份证号")));
+        Place(grid, 0, 2, QStringLiteral("自定编号"), MakeEditBox(QStringLiteral("编辑框_自定编号")));
+    nameBox_ = Place(grid, 1, 0, QStringLiteral("姓名"), MakeEditBox(QStringLiteral("编辑框_姓名")));
+    idNumberBox_ =
+        Place(grid, 1, 2, QStringLiteral("身份证号"), MakeEditBox(QStringLiteral("编辑框_身份证号")));
     birthBox_ = Place(grid, 2, 0, QStringLiteral("出生日期"),
                       new DateTextBox(QStringLiteral("编辑框_出生日期"), QStringLiteral("日期框_出生日期")));
     sexBox_ = Place(grid, 2, 2, QStringLiteral("性别"), new QComboBox);
@@ -108,9 +85,10 @@ void StudentEditWindow::BuildBasicArea() {
     ethnicBox_->setObjectName(QStringLiteral("组合框_民族"));
     categoryBox_ = Place(grid, 3, 2, QStringLiteral("类别"), new QComboBox);
     categoryBox_->setObjectName(QStringLiteral("组合框_学生类别"));
-    educationBox_ = Place(grid, 4, 0, QStringLiteral("文化基础"), MakeBox(QStringLiteral("编辑框_文化基础")));
+    educationBox_ =
+        Place(grid, 4, 0, QStringLiteral("文化基础"), MakeEditBox(QStringLiteral("编辑框_文化基础")));
     sourceSchoolBox_ =
-        Place(grid, 4, 2, QStringLiteral("来源学校"), MakeBox(QStringLiteral("编辑框_来源学校")));
+        Place(grid, 4, 2, QStringLiteral("来源学校"), MakeEditBox(QStringLiteral("编辑框_来源学校")));
     enrolmentBox_ = Place(grid, 5, 0, QStringLiteral("入学日期"), new QDateEdit);
     enrolmentBox_->setObjectName(QStringLiteral("日期框_入学日期"));
     enrolmentBox_->setCalendarPopup(true);
@@ -121,7 +99,7 @@ void StudentEditWindow::BuildBasicArea() {
     photoBox_->setObjectName(QStringLiteral("图片框_照片"));
     photoBox_->setFixedSize(120, 150);
     grid->addWidget(photoBox_, 0, 4, 5, 1, Qt::AlignCenter);
-    photoButton_ = MakeButton(QStringLiteral("按钮_选择照片"), QStringLiteral("选择照片"));
+    photoButton_ = MakeEditorButton(QStringLiteral("按钮_选择照片"), QStringLiteral("选择照片"));
     grid->addWidget(photoButton_, 5, 4, Qt::AlignCenter);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
@@ -132,24 +110,27 @@ void StudentEditWindow::BuildContactArea() {
     contactArea_->setObjectName(QStringLiteral("分组框_通联信息区"));
     auto* grid = new QGridLayout(contactArea_);
 
-    mobileBox_ = Place(grid, 0, 0, QStringLiteral("手机号码"), MakeBox(QStringLiteral("编辑框_手机号码")));
+    mobileBox_ =
+        Place(grid, 0, 0, QStringLiteral("手机号码"), MakeEditBox(QStringLiteral("编辑框_手机号码")));
     secondPhoneBox_ =
-        Place(grid, 0, 2, QStringLiteral("备用电话"), MakeBox(QStringLiteral("编辑框_备用电话")));
-    homePhoneBox_ = Place(grid, 0, 4, QStringLiteral("家庭电话"), MakeBox(QStringLiteral("编辑框_家庭电话")));
-    qqBox_ = Place(grid, 1, 0, QStringLiteral("QQ号码"), MakeBox(QStringLiteral("编辑框_QQ号码")));
-    weChatBox_ = Place(grid, 1, 2, QStringLiteral("微信账号"), MakeBox(QStringLiteral("编辑框_微信账号")));
-    emailBox_ = Place(grid, 1, 4, QStringLiteral("电子邮箱"), MakeBox(QStringLiteral("编辑框_电子邮箱")));
+        Place(grid, 0, 2, QStringLiteral("备用电话"), MakeEditBox(QStringLiteral("编辑框_备用电话")));
+    homePhoneBox_ =
+        Place(grid, 0, 4, QStringLiteral("家庭电话"), MakeEditBox(QStringLiteral("编辑框_家庭电话")));
+    qqBox_ = Place(grid, 1, 0, QStringLiteral("QQ号码"), MakeEditBox(QStringLiteral("编辑框_QQ号码")));
+    weChatBox_ =
+        Place(grid, 1, 2, QStringLiteral("微信账号"), MakeEditBox(QStringLiteral("编辑框_微信账号")));
+    emailBox_ = Place(grid, 1, 4, QStringLiteral("电子邮箱"), MakeEditBox(QStringLiteral("编辑框_电子邮箱")));
     parentNameBox_ =
-        Place(grid, 2, 0, QStringLiteral("家长姓名"), MakeBox(QStringLiteral("编辑框_家长姓名")));
-    parentContactBox_ =
-        Place(grid, 2, 2, QStringLiteral("家长联系方式"), MakeBox(QStringLiteral("编辑框_家长联系方式")), 3);
+        Place(grid, 2, 0, QStringLiteral("家长姓名"), MakeEditBox(QStringLiteral("编辑框_家长姓名")));
+    parentContactBox_ = Place(grid, 2, 2, QStringLiteral("家长联系方式"),
+                              MakeEditBox(QStringLiteral("编辑框_家长联系方式")), 3);
     addressBox_ =
-        Place(grid, 3, 0, QStringLiteral("家庭住址"), MakeBox(QStringLiteral("编辑框_家庭住址")), 5);
+        Place(grid, 3, 0, QStringLiteral("家庭住址"), MakeEditBox(QStringLiteral("编辑框_家庭住址")), 5);
 
     auto* institutionRow = new QHBoxLayout;
-    institutionBox_ = MakeBox(QStringLiteral("编辑框_所属机构"));
+    institutionBox_ = MakeEditBox(QStringLiteral("编辑框_所属机构"));
     institutionBox_->setReadOnly(true);  // the tree fills it
-    institutionButton_ = MakeButton(QStringLiteral("按钮_选择机构"), QStringLiteral("选择"));
+    institutionButton_ = MakeEditorButton(QStringLiteral("按钮_选择机构"), QStringLiteral("选择"));
     institutionRow->addWidget(institutionBox_, 1);
     institutionRow->addWidget(institutionButton_);
     auto* institutionLabel = new QLabel(QStringLiteral("所属机构"));
@@ -157,13 +138,14 @@ void StudentEditWindow::BuildContactArea() {
     grid->addWidget(institutionLabel, 4, 0, Qt::AlignRight);
     grid->addLayout(institutionRow, 4, 1, 1, 5);
 
-    remarksBox_ = Place(grid, 5, 0, QStringLiteral("备注"), MakeBox(QStringLiteral("编辑框_备注")), 5);
+    remarksBox_ = Place(grid, 5, 0, QStringLiteral("备注"), MakeEditBox(QStringLiteral("编辑框_备注")), 5);
     discountKindBox_ =
         Place(grid, 6, 0, QStringLiteral("优惠方式"),
               new ChoiceTextBox(QStringLiteral("编辑框_优惠方式"), QStringLiteral("组合框_优惠方式"),
                                 {QStringLiteral("比例"), QStringLiteral("数额")}, true));
     discountKindBox_->TextBox()->setText(QStringLiteral("比例"));
-    discountValueBox_ = Place(grid, 6, 2, QStringLiteral("优惠值"), MakeBox(QStringLiteral("编辑框_优惠值")));
+    discountValueBox_ =
+        Place(grid, 6, 2, QStringLiteral("优惠值"), MakeEditBox(QStringLiteral("编辑框_优惠值")));
     discountValueBox_->setText(QStringLiteral("0"));
     auto* hint = new QLabel(kDiscountHint);
     hint->setObjectName(QStringLiteral("标签_优惠提示"));
@@ -178,19 +160,8 @@ void StudentEditWindow::BuildContactArea() {
 }
 
 void StudentEditWindow::BuildButtons() {
-    auto* area = new QGroupBox;
-    area->setObjectName(QStringLiteral("分组框2"));
-    auto* row = new QHBoxLayout(area);
-    newButton_ = MakeButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
-    modifyButton_ = MakeButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
-    saveButton_ = MakeButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
-    saveButton_->setDefault(true);  // Enter saves
-    row->addStretch(1);
-    row->addWidget(newButton_);
-    row->addWidget(modifyButton_);
-    row->addWidget(saveButton_);
-    row->addStretch(1);
-    static_cast<QVBoxLayout*>(layout())->addWidget(area);
+    buttons_ = MakeEditorButtons();
+    static_cast<QVBoxLayout*>(layout())->addWidget(buttons_.area);
 }
 
 void StudentEditWindow::LoadStudentIntoEditor() {
@@ -226,22 +197,13 @@ void StudentEditWindow::LoadStudentIntoEditor() {
 }
 
 void StudentEditWindow::ShowStudentEditState() {
-    basicArea_->setEnabled(true);
-    contactArea_->setEnabled(true);
-    newButton_->setEnabled(false);
-    modifyButton_->setEnabled(false);
-    saveButton_->setEnabled(true);
+    ShowEditorState(buttons_, {basicArea_, contactArea_}, true);
     nameBox_->setFocus();
 }
 
 void StudentEditWindow::ShowStudentViewState() {
     institutionPicker_->Close();
-    basicArea_->setEnabled(false);
-    contactArea_->setEnabled(false);
-    newButton_->setEnabled(true);
-    modifyButton_->setEnabled(true);
-    saveButton_->setEnabled(false);
-    (newButton_->isHidden() ? modifyButton_ : newButton_)->setFocus();
+    ShowEditorState(buttons_, {basicArea_, contactArea_}, false);
 }
 
 void StudentEditWindow::ClearStudentEditor() {

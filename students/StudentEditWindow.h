@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+#include "PersonPieces.h"
 #include "StudentRecords.h"
 
 class ChoiceTextBox;
@@ -79,7 +80,5 @@ class StudentEditWindow : public QDialog {
     ChoiceTextBox* discountKindBox_ = nullptr;
     QLineEdit* discountValueBox_ = nullptr;
 
-    QPushButton* newButton_ = nullptr;
-    QPushButton* modifyButton_ = nullptr;
-    QPushButton* saveButton_ = nullptr;
+    EditorButtons buttons_;
 };

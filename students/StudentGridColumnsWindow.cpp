@@ -131,7 +131,7 @@ StudentGridColumnsWindow::StudentGridColumnsWindow(Connection& connection,
     connect(candidates_, &QListWidget::itemDoubleClicked, this, &StudentGridColumnsWindow::MoveRight);
     connect(displayed_, &QListWidget::itemDoubleClicked, this, &StudentGridColumnsWindow::MoveLeft);
 
-    TableColumnNames(connection_, StudentListTable(), tableColumns_);
+    TableColumnNames(connection_, persons::Students(), tableColumns_);
     LoadDisplayedColumnItems();
     LoadCandidateColumnItems();
 }
@@ -142,20 +142,21 @@ QStringList StudentGridColumnsWindow::CandidateItems() const { return Items(cand
 
 void StudentGridColumnsWindow::LoadDisplayedColumnItems() {
     displayed_->clear();
-    displayed_->addItems(DisplayedColumnItems(
-        StudentListTable(), tableColumns_, ReadTabColumnList(StudentListTable(), tabChoice_->currentText())));
+    displayed_->addItems(
+        DisplayedColumnItems(persons::Students(), tableColumns_,
+                             ReadTabColumnList(persons::Students(), tabChoice_->currentText())));
     UpdateCaption();
 }
 
 void StudentGridColumnsWindow::LoadCandidateColumnItems() {
     candidates_->clear();
-    candidates_->addItems(CandidateColumnItems(StudentListTable(), tableColumns_, DisplayedItems()));
+    candidates_->addItems(CandidateColumnItems(persons::Students(), tableColumns_, DisplayedItems()));
     UpdateCaption();
 }
 
 void StudentGridColumnsWindow::SaveDisplayedColumnItems() {
     const QString tab = tabChoice_->currentText();
-    if (!SaveTabColumnList(StudentListTable(), tab, DisplayedItems())) {
+    if (!SaveTabColumnList(persons::Students(), tab, DisplayedItems())) {
         messages::ShowMessage(QStringLiteral("表单显示项目保存失败！"), this);
         return;
     }

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDateEdit>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -115,22 +114,6 @@ QDateEdit* MakeDatePicker(const QString& name, QLineEdit* target, QWidget* paren
     return picker;
 }
 
-// The field columns widened to their header and texts (the first rows measured), so that dates and
-// numbers are not cut; saved widths are applied afterwards.
-void FitFieldColumns(ListGrid& grid, int firstField) {
-    constexpr int kPadding = 16;
-    constexpr int kRowsMeasured = 200;
-    constexpr int kWidest = 300;
-    const QFontMetrics metrics = grid.fontMetrics();
-    const int rows = std::min(grid.RowCount(), kRowsMeasured + 1);
-    for (int column = firstField; column < grid.ColumnCount(); ++column) {
-        int width = 0;
-        for (int row = 0; row < rows; ++row)
-            width = std::max(width, metrics.horizontalAdvance(grid.CellText(row, column)) + kPadding);
-        grid.SetColumnWidth(column, std::min(kWidest, width));
-    }
-}
-
 }  // namespace
 
 StudentManagementWindow::StudentManagementWindow(QWidget* mainWindow)
@@ -139,7 +122,7 @@ StudentManagementWindow::StudentManagementWindow(QWidget* mainWindow)
     setWindowTitle(QStringLiteral("学生管理"));
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(980, 560);
-    if (MainConnection()) TableColumnNames(*MainConnection(), StudentListTable(), tableColumns_);
+    if (MainConnection()) TableColumnNames(*MainConnection(), persons::Students(), tableColumns_);
 
     BuildNavigation();
     BuildSearchArea();
@@ -485,12 +468,12 @@ void StudentManagementWindow::LoadStudentList(int tab) {
     ClearStudentDetails();
     Connection* connection = MainConnection();
     if (!connection) return;
-    if (tableColumns_.isEmpty()) TableColumnNames(*connection, StudentListTable(), tableColumns_);
+    if (tableColumns_.isEmpty()) TableColumnNames(*connection, persons::Students(), tableColumns_);
 
     const QString caption = categoryTabs_->tabText(tab);
     PersonListRequest request;
-    request.columns =
-        ResolveListColumns(StudentListTable(), tableColumns_, ReadTabColumnList(StudentListTable(), caption));
+    request.columns = ResolveListColumns(persons::Students(), tableColumns_,
+                                         ReadTabColumnList(persons::Students(), caption));
     request.institutionPath = institutionPath_;
     request.categoryCode = tab > 0 ? categoryTabs_->tabData(tab).toString() : QString();
     request.searchMode = searchMode_;
@@ -507,7 +490,7 @@ void StudentManagementWindow::LoadStudentList(int tab) {
 
     Recordset recordset(*connection);
     loading_ = true;
-    if (!OpenPersonList(recordset, StudentListTable(), request)) {
+    if (!OpenPersonList(recordset, persons::Students(), request)) {
         grid_->ClearGrid();
         loading_ = false;
         countLabel_->setText(QStringLiteral("当前数据条数：0"));
@@ -515,7 +498,7 @@ void StudentManagementWindow::LoadStudentList(int tab) {
         return;
     }
     FillGridFromRecordset(*grid_, {}, recordset, true);
-    FitFieldColumns(*grid_, 2);
+    grid_->FitColumnsToTexts(2);
     ApplyStudentGridColumnWidths(tab);
     countLabel_->setText(QStringLiteral("当前数据条数：%1").arg(grid_->RowCount() - 1));
     if (grid_->RowCount() > 1) grid_->SetCurrentCell(1, 2);
@@ -524,11 +507,11 @@ void StudentManagementWindow::LoadStudentList(int tab) {
 }
 
 void StudentManagementWindow::ApplyStudentGridColumnWidths(int tab) {
-    grid_->RestoreColumnWidths(ReadTabColumnWidths(StudentListTable(), categoryTabs_->tabText(tab)));
+    grid_->RestoreColumnWidths(ReadTabColumnWidths(persons::Students(), categoryTabs_->tabText(tab)));
 }
 
 void StudentManagementWindow::SaveStudentGridColumnWidths() {
-    const bool saved = SaveTabColumnWidths(StudentListTable(), categoryTabs_->tabText(CurrentCategoryTab()),
+    const bool saved = SaveTabColumnWidths(persons::Students(), categoryTabs_->tabText(CurrentCategoryTab()),
                                            grid_->ColumnWidthsText());
     messages::ShowMessage(saved ? QStringLiteral("【成功】表单自定义列宽保存成功！")
                                 : QStringLiteral("【失败】表单自定义列宽保存失败！"),
@@ -581,7 +564,7 @@ void StudentManagementWindow::LoadStudentDetailTab(int tab) {
         tab == 1 ? OpenStudentTeachingPlans(recordset, number) : OpenRecentStudentTopUps(recordset, number);
     if (!opened) return;
     FillGridFromRecordset(*detailGrid_, {QStringLiteral("充值金额")}, recordset, false);
-    FitFieldColumns(*detailGrid_, 2);
+    detailGrid_->FitColumnsToTexts(2);
     detailGrid_->SetColumnWidth(1, 0);
 }
 

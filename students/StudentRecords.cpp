@@ -31,36 +31,6 @@ QString DiscountProblem(const StudentFields& fields, double* value) {
     return {};
 }
 
-bool InsertStudent(Connection& connection, const QString& number, const StudentSaveInput& input,
-                   const QDate& birthDate, double discount) {
-    QVariantList values{number};
-    values += ColumnValues(input.fields, birthDate, discount);
-    const QString marks = QStringLiteral(", ?").repeated(values.size() - 1);
-    const StatementResult inserted = connection.ExecuteStatement(
-        QStringLiteral("insert into 学生信息表 (学生编号, %1) values (?%2)").arg(kColumns, marks), values);
-    if (!inserted.ok) return false;
-    return input.photo.isEmpty() || WritePersonPhoto(connection, persons::Students(), number, input.photo);
-}
-
-bool UpdateStudent(Connection& connection, const StudentSaveInput& input, const QDate& birthDate,
-                   double discount) {
-    Transaction transaction(connection);
-    if (!transaction.IsActive()) return false;
-    QStringList assignments;
-    for (const QString& column : kColumns.split(QStringLiteral(", "))) assignments.append(column + " = ?");
-    QVariantList values = ColumnValues(input.fields, birthDate, discount);
-    values.append(input.loadedNumber);
-    const StatementResult updated =
-        connection.ExecuteStatement(QStringLiteral("update 学生信息表 set %1 where 学生编号 = ?")
-                                        .arg(assignments.join(QStringLiteral(", "))),
-                                    values);
-    if (!updated.ok || updated.rowsAffected != 1) return false;
-    if (!input.photo.isEmpty() &&
-        !WritePersonPhoto(connection, persons::Students(), input.loadedNumber, input.photo))
-        return false;
-    return transaction.Commit();
-}
-
 }  // namespace
 
 bool LoadStudentFields(Connection& connection, const QString& studentNumber, StudentFields& fields) {
@@ -88,16 +58,7 @@ bool LoadStudentFields(Connection& connection, const QString& studentNumber, Stu
 
 StudentSaveResult SaveStudent(Connection& connection, const StudentSaveInput& input, const KeyDrawer& draw) {
     StudentSaveResult result;
-    PersonIdentityInput identity;
-    identity.isNew = input.isNew;
-    identity.loadedKey = input.loadedNumber;
-    identity.name = input.fields.name;
-    identity.customNumber = input.fields.customNumber;
-    identity.loadedCustomNumber = input.loadedCustomNumber;
-    identity.idNumber = input.fields.idNumber;
-    identity.loadedIdNumber = input.loadedIdNumber;
-    identity.birthText = input.fields.birthText;
-    const PersonCheckResult checked = CheckPersonIdentity(connection, persons::Students(), identity);
+    const PersonCheckResult checked = CheckPersonIdentity(connection, persons::Students(), IdentityOf(input));
     if (!checked.ok) {
         result.message = checked.message;
         return result;
@@ -106,19 +67,16 @@ StudentSaveResult SaveStudent(Connection& connection, const StudentSaveInput& in
     result.message = DiscountProblem(input.fields, &discount);
     if (!result.message.isEmpty()) return result;
 
-    if (input.isNew) {
-        const DrawnInsertResult inserted = InsertWithDrawnKey(
-            connection, persons::Students(), draw ? draw : KeyDrawer(&NextStudentNumber),
-            [&](const QString& number) {
-                return InsertStudent(connection, number, input, checked.birthDate, discount);
-            });
-        result.ok = inserted.ok;
-        result.studentNumber = inserted.key;
-    } else {
-        result.ok =
-            !input.loadedNumber.isEmpty() && UpdateStudent(connection, input, checked.birthDate, discount);
-        result.studentNumber = input.loadedNumber;
-    }
+    PersonRowWrite row;
+    row.isNew = input.isNew;
+    row.loadedKey = input.loadedNumber;
+    row.columns = kColumns.split(QStringLiteral(", "));
+    row.values = ColumnValues(input.fields, checked.birthDate, discount);
+    row.photo = input.photo;
+    const DrawnInsertResult written =
+        WritePersonRow(connection, persons::Students(), row, draw ? draw : KeyDrawer(&NextStudentNumber));
+    result.ok = written.ok;
+    result.studentNumber = written.key;
     result.message = result.ok ? QString() : messages::SaveFailedText;
     return result;
 }

@@ -43,14 +43,7 @@ struct StudentFields {
 // Every column the editor shows of one student; false when the query failed or the student is gone.
 bool LoadStudentFields(Connection& connection, const QString& studentNumber, StudentFields& fields);
 
-struct StudentSaveInput {
-    bool isNew = true;
-    QString loadedNumber;  // modify: the number of the loaded student, the key of the update
-    QString loadedCustomNumber;
-    QString loadedIdNumber;
-    StudentFields fields;
-    QByteArray photo;  // empty: the stored photo stays
-};
+using StudentSaveInput = PersonSaveInput<StudentFields>;
 
 struct StudentSaveResult {
     bool ok = false;
@@ -69,8 +62,6 @@ inline const QString DiscountRatioText = QStringLiteral("优惠方式为【比�
 StudentSaveResult SaveStudent(Connection& connection, const StudentSaveInput& input,
                               const KeyDrawer& draw = {});
 
-// The purge modes of the deleted-students window and the ledger rows each one deletes with a student.
-inline const QString PurgeKeepLedgersMode = QStringLiteral("保留财务数据，但清除与被删学生的关联");
-inline const QString PurgeWithLedgersMode = QStringLiteral("连同财务数据一并彻底删除");
+// The ledger rows each purge mode deletes with a student (the modes in PersonRecords.h).
 // The full mode: 消费记录表 by 消费人, 充值记录表 by 充值人; any other mode text: none.
 QList<KeyColumn> StudentPurgeDependents(const QString& modeText);

@@ -77,7 +77,7 @@ bool SeedStudents(Connection& db) {
 // The last four digits of the keys of the list, joined by ",".
 QString ListedKeys(Connection& db, const PersonListRequest& request) {
     Recordset rs(db);
-    if (!OpenPersonList(rs, StudentListTable(), request))
+    if (!OpenPersonList(rs, persons::Students(), request))
         return QStringLiteral("<failed: %1>").arg(rs.LastError());
     QStringList keys;
     for (; !rs.AtEnd(); rs.MoveNext()) keys.append(rs.ReadText(0).right(4));
@@ -205,8 +205,8 @@ class StudentListTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db && SeedStudents(*db));
         QStringList tableColumns;
-        QVERIFY(TableColumnNames(*db, StudentListTable(), tableColumns));
-        const QStringList columns = ResolveListColumns(StudentListTable(), tableColumns, saved);
+        QVERIFY(TableColumnNames(*db, persons::Students(), tableColumns));
+        const QStringList columns = ResolveListColumns(persons::Students(), tableColumns, saved);
         QCOMPARE(columns, expected);
 
         // The list opens with exactly those columns, and the table is still there.
@@ -214,7 +214,7 @@ class StudentListTest : public QObject {
         request.columns = columns;
         request.today = CurrentDate();
         Recordset rs(*db);
-        QVERIFY2(OpenPersonList(rs, StudentListTable(), request), qPrintable(rs.LastError()));
+        QVERIFY2(OpenPersonList(rs, persons::Students(), request), qPrintable(rs.LastError()));
         QCOMPARE(FieldNames(rs), expected);
         QCOMPARE(rs.RecordCount(), 7);
         QCOMPARE(Text(*db, QStringLiteral("select count(*) from 学生信息表")), QStringLiteral("8"));
@@ -229,7 +229,7 @@ class StudentListTest : public QObject {
         request.columns = Split("学生编号,年龄,出生日期,照片");
         request.today = QDate(2024, 5, 1);
         Recordset rs(*db);
-        QVERIFY2(OpenPersonList(rs, StudentListTable(), request), qPrintable(rs.LastError()));
+        QVERIFY2(OpenPersonList(rs, persons::Students(), request), qPrintable(rs.LastError()));
         QCOMPARE(rs.FieldType(1), FieldTypes::VarWChar);
         QHash<QString, QString> ages;
         for (; !rs.AtEnd(); rs.MoveNext()) ages.insert(rs.ReadText(0).right(4), rs.ReadText(1));
@@ -334,42 +334,43 @@ class StudentListTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db);
         QStringList tableColumns;
-        QVERIFY(TableColumnNames(*db, StudentListTable(), tableColumns));
+        QVERIFY(TableColumnNames(*db, persons::Students(), tableColumns));
         const QStringList displayed = Split("年龄,姓名,充值余额,学生编号,QQ号码");
 
-        QVERIFY(SaveTabColumnList(StudentListTable(), QStringLiteral("初中"), displayed));
+        QVERIFY(SaveTabColumnList(persons::Students(), QStringLiteral("初中"), displayed));
         QCOMPARE(ReadSetting(QStringLiteral("学生管理界面表单项目"), QStringLiteral("初中")),
                  QStringLiteral("学生编号,年龄,姓名,充值余额,QQ号码"));
-        const QString saved = ReadTabColumnList(StudentListTable(), QStringLiteral("初中"));
-        const QStringList shown = DisplayedColumnItems(StudentListTable(), tableColumns, saved);
+        const QString saved = ReadTabColumnList(persons::Students(), QStringLiteral("初中"));
+        const QStringList shown = DisplayedColumnItems(persons::Students(), tableColumns, saved);
         QCOMPARE(shown, Split("年龄,姓名,充值余额,QQ号码"));
-        QCOMPARE(ResolveListColumns(StudentListTable(), tableColumns, saved),
+        QCOMPARE(ResolveListColumns(persons::Students(), tableColumns, saved),
                  Split("学生编号,年龄,姓名,充值余额,QQ号码"));
         // Another tab keeps its own (none saved: the grid shows the built-in list, the dialog an empty one).
-        QCOMPARE(ReadTabColumnList(StudentListTable(), QStringLiteral("所有")), QString());
-        QCOMPARE(DisplayedColumnItems(StudentListTable(), tableColumns, QString()), QStringList());
+        QCOMPARE(ReadTabColumnList(persons::Students(), QStringLiteral("所有")), QString());
+        QCOMPARE(DisplayedColumnItems(persons::Students(), tableColumns, QString()), QStringList());
 
         // The candidates are the rest, in table order, 年龄 last when not displayed; never the key or 学生ID.
-        const QStringList candidates = CandidateColumnItems(StudentListTable(), tableColumns, shown);
+        const QStringList candidates = CandidateColumnItems(persons::Students(), tableColumns, shown);
         QVERIFY(!candidates.contains(QStringLiteral("学生编号")) &&
                 !candidates.contains(QStringLiteral("学生ID")));
         QCOMPARE(candidates.size() + shown.size(), tableColumns.size() - 2 + 1);
         for (const QString& name : shown) QVERIFY(!candidates.contains(name));
-        const QStringList all = CandidateColumnItems(StudentListTable(), tableColumns, {});
+        const QStringList all = CandidateColumnItems(persons::Students(), tableColumns, {});
         QCOMPARE(all.first(), QStringLiteral("自定编号"));
         QCOMPARE(all.last(), QStringLiteral("年龄"));
 
         // A hand-edited list: the key by name wherever it stands, junk dropped.
         QCOMPARE(
-            DisplayedColumnItems(StudentListTable(), tableColumns, QStringLiteral("姓名,学生编号,1=1,性别")),
+            DisplayedColumnItems(persons::Students(), tableColumns, QStringLiteral("姓名,学生编号,1=1,性别")),
             Split("姓名,性别"));
 
         // Widths per tab.
-        QVERIFY(SaveTabColumnWidths(StudentListTable(), QStringLiteral("初中"), QStringLiteral("30|50|90")));
-        QCOMPARE(ReadTabColumnWidths(StudentListTable(), QStringLiteral("初中")), QStringLiteral("30|50|90"));
-        QCOMPARE(ReadTabColumnWidths(StudentListTable(), QStringLiteral("所有")), QString());
+        QVERIFY(SaveTabColumnWidths(persons::Students(), QStringLiteral("初中"), QStringLiteral("30|50|90")));
+        QCOMPARE(ReadTabColumnWidths(persons::Students(), QStringLiteral("初中")),
+                 QStringLiteral("30|50|90"));
+        QCOMPARE(ReadTabColumnWidths(persons::Students(), QStringLiteral("所有")), QString());
         // A tab caption that would break the file is refused, not written.
-        QVERIFY(!SaveTabColumnList(StudentListTable(), QStringLiteral("坏\n[安全]"), displayed));
+        QVERIFY(!SaveTabColumnList(persons::Students(), QStringLiteral("坏\n[安全]"), displayed));
     }
 
     void cardRowsInTickedOrder() {

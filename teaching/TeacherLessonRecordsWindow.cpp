@@ -1,0 +1,53 @@
+#include "TeacherLessonRecordsWindow.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AppState.h"
+#include "ListGrid.h"
+#include "Messages.h"
+#include "TeacherRecords.h"
+
+TeacherLessonRecordsWindow::TeacherLessonRecordsWindow(const QString& teacherNumber, QWidget* parent)
+    : TeacherRecordListWindow(teacherNumber, QStringLiteral("上课签到历史记录"), parent) {
+    setObjectName(QStringLiteral("TeacherLessonRecordsWindow"));
+    setWindowTitle(QStringLiteral("教师课堂教学记录"));
+    deleteButton_ = new QPushButton(QStringLiteral("删除记录"), this);
+    deleteButton_->setObjectName(QStringLiteral("按钮_删除记录"));
+    deleteButton_->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addWidget(deleteButton_);
+    row->addStretch(1);
+    Layout()->insertLayout(1, row);
+    connect(deleteButton_, &QPushButton::clicked, this, &TeacherLessonRecordsWindow::DeleteLessonRecord);
+    connect(Grid(), &ListGrid::SelectionChanged, this, [this](int row, int) { RecordSelected(row); });
+    LoadTeacherLessonRecords();
+}
+
+void TeacherLessonRecordsWindow::LoadTeacherLessonRecords() {
+    FillList([this](Recordset& rs) { return OpenTeacherLessonRecords(rs, TeacherNumber()); },
+             {QStringLiteral("教学时数")}, {40, 130, 150, 70, 90, 90, 80, 170});
+    RecordSelected(Grid()->CurrentRow());
+}
+
+void TeacherLessonRecordsWindow::RecordSelected(int row) {
+    // The totals row's record cell is empty, so it selects nothing.
+    selectedRecord_ = row > 0 ? Grid()->CellText(row, 1) : QString();
+}
+
+void TeacherLessonRecordsWindow::DeleteLessonRecord() {
+    if (selectedRecord_.isEmpty()) {
+        messages::ShowMessage(QStringLiteral("没有记录被选择"), this);
+        return;
+    }
+    if (!messages::Confirm(QStringLiteral("确定要删除当前选择的 记录么？"), this)) return;
+    Connection* connection = app::state().MainConnection;
+    const TeachingResult result = connection ? DeleteTeacherLessonRecord(*connection, selectedRecord_)
+                                             : TeachingResult{false, messages::DeleteFailedText};
+    if (!result.ok) {
+        messages::ShowMessage(result.message, this);
+        return;
+    }
+    LoadTeacherLessonRecords();
+}

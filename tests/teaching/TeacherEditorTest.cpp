@@ -1,0 +1,215 @@
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "AppState.h"
+#include "Clock.h"
+#include "Messages.h"
+#include "PersonPieces.h"
+#include "TeacherEditWindow.h"
+#include "TeacherRecords.h"
+#include "TeacherTestSupport.h"
+#include "TestDatabase.h"
+#include "TestSession.h"
+
+namespace {
+
+TeacherSaveInput NewInput(const QString& name) {
+    TeacherSaveInput input;
+    input.isNew = true;
+    input.fields.name = name;
+    input.fields.sex = QStringLiteral("男");
+    return input;
+}
+
+QString Text(Connection& db, const QString& column, const QString& number) {
+    Recordset rs(db);
+    rs.OpenQuery(QStringLiteral("select %1 from 教师信息表 where 教师编号 = ?").arg(column), {number});
+    return rs.ReadText(0);
+}
+
+}  // namespace
+
+class TeacherEditorTest : public QObject {
+    Q_OBJECT
+
+    messages::TestResponder responder_;
+    std::unique_ptr<Connection> db_;
+
+  private slots:
+    void init() {
+        BeginTestSession(responder_);
+        SetClockForTests([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
+        db_ = CreateTestDatabase();
+        QVERIFY(db_);
+        app::state().MainConnection = db_.get();
+        AddTeacher(*db_, "J202403001", "张老师", {}, "T-01", "110101199001011234");
+        AddTeacher(*db_, "J202403002", "李老师", QStringLiteral("已删除"), "T-02", "110101198502021238");
+    }
+    void cleanup() {
+        SetClockForTests({});
+        EndTestSession();
+        db_.reset();
+    }
+
+    // What the teacher's table adds to the person checks: the pay standards, and uniqueness against
+    // live and deleted teachers. A refused save writes nothing.
+    void refusals_data() {
+        QTest::addColumn<QString>("customNumber");
+        QTest::addColumn<QString>("idNumber");
+        QTest::addColumn<QString>("salary");
+        QTest::addColumn<QString>("fee");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("salary with a comma") << ""
+                                             << ""
+                                             << "12,5"
+                                             << "" << SalaryNotANumberText;
+        QTest::newRow("salary text") << ""
+                                     << ""
+                                     << "abc"
+                                     << "" << SalaryNotANumberText;
+        QTest::newRow("fee text") << ""
+                                  << ""
+                                  << "3000"
+                                  << "80元" << LessonFeeNotANumberText;
+        QTest::newRow("custom number of a live teacher") << "T-01"
+                                                         << ""
+                                                         << ""
+                                                         << "" << CustomNumberTakenText;
+        QTest::newRow("custom number of a deleted teacher") << "T-02"
+                                                            << ""
+                                                            << ""
+                                                            << "" << CustomNumberTakenText;
+        QTest::newRow("id number of a deleted teacher") << ""
+                                                        << "110101198502021238"
+                                                        << ""
+                                                        << "" << IdNumberTakenText;
+        QTest::newRow("impossible id date") << ""
+                                            << "110101199002301235"
+                                            << ""
+                                            << "" << IdNumberProblem("110101199002301235");
+    }
+    void refusals() {
+        QFETCH(QString, customNumber);
+        QFETCH(QString, idNumber);
+        QFETCH(QString, salary);
+        QFETCH(QString, fee);
+        QFETCH(QString, message);
+        QVERIFY(!message.isEmpty());
+        TeacherSaveInput input = NewInput("王老师");
+        input.fields.customNumber = customNumber;
+        input.fields.idNumber = idNumber;
+        input.fields.salaryText = salary;
+        input.fields.lessonFeeText = fee;
+        const TeacherSaveResult result = SaveTeacher(*db_, input);
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, message);
+        QCOMPARE(Count(*db_, "select count(*) from 教师信息表"), 2);
+    }
+
+    void payStandards_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("empty") << "" << true << 0.0;
+        QTest::newRow("whole") << " 4500 " << true << 4500.0;
+        QTest::newRow("cents rounded") << "85.555" << true << 85.56;
+        QTest::newRow("comma") << "12,5" << false << 0.0;
+        QTest::newRow("infinite") << "inf" << false << 0.0;
+    }
+    void payStandards() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        double read = -1;
+        QCOMPARE(ReadPayStandard(text, &read), ok);
+        if (ok) QCOMPARE(read, value);
+    }
+
+    // The number is drawn at save and passes over numbers that plans and teaching records still hold.
+    void numberDrawnAtSaveSkipsHeldNumbers() {
+        AddPlan(*db_, "P202403001", "J202403003", 10, 10);
+        AddRecord(*db_, "J202403100001", "J202403004", "P202403001", 2);
+        TeacherSaveInput input = NewInput("王老师");
+        input.fields.salaryText = "4500";
+        input.fields.birthText = "1990-07-15";
+        const TeacherSaveResult result = SaveTeacher(*db_, input);
+        QVERIFY2(result.ok, qPrintable(result.message));
+        QCOMPARE(result.teacherNumber, QString("J202403005"));
+        QCOMPARE(Text(*db_, "月薪标准", "J202403005").toDouble(), 4500.0);
+        QCOMPARE(Text(*db_, "出生日期", "J202403005").left(10), QString("1990-07-15"));
+        QVERIFY(Text(*db_, "删除状态", "J202403005").isEmpty());
+    }
+
+    // The update goes to the loaded number, keeps the teacher's own unique values, and changes one row.
+    void updateOfTheLoadedTeacher() {
+        TeacherFields fields;
+        QVERIFY(LoadTeacherFields(*db_, "J202403001", fields));
+        QCOMPARE(fields.birthText, QString());  // 1899-12-30: no birth date
+        TeacherSaveInput input;
+        input.isNew = false;
+        input.loadedNumber = "J202403001";
+        input.loadedCustomNumber = fields.customNumber;
+        input.loadedIdNumber = fields.idNumber;
+        input.fields = fields;
+        input.fields.name = "张老师改";
+        QVERIFY(SaveTeacher(*db_, input).ok);
+        QCOMPARE(Text(*db_, "姓名", "J202403001"), QString("张老师改"));
+        QCOMPARE(Text(*db_, "姓名", "J202403002"), QString("李老师"));
+
+        input.loadedNumber = "J209912999";  // gone meanwhile
+        const TeacherSaveResult gone = SaveTeacher(*db_, input);
+        QVERIFY(!gone.ok);
+        QCOMPARE(gone.message, messages::SaveFailedText);
+    }
+
+    // The window: a refused salary keeps the edit state; a save shows the drawn number; 新增 clears the
+    // photo; a stored category the list lacks is kept.
+    void windowEntersTeachers() {
+        Run(*db_, "insert into 教师类别表 (教师类别号, 教师类别名) values ('01', '专职')");
+        const QByteArray picture = ImageBytes("PNG");
+        QTemporaryDir dir;
+        const QString path = dir.filePath("p.png");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(picture);
+        file.close();
+        responder_.chooseFile = [&](const QString&) { return path; };
+
+        TeacherEditWindow window(app::EditModeNew, {});
+        window.show();
+        QVERIFY(Find<QPushButton>(&window, "按钮_修改")->isHidden());
+        Find<QLineEdit>(&window, "编辑框_姓名")->setText("赵老师");
+        Find<QLineEdit>(&window, "编辑框_月薪标准")->setText("12,5");
+        QTest::mouseClick(Find<QPushButton>(&window, "按钮_选择照片"), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(&window, "按钮_保存"), Qt::LeftButton);
+        QCOMPARE(responder_.Last(), SalaryNotANumberText);
+        QVERIFY(Find<QPushButton>(&window, "按钮_保存")->isEnabled());
+        QCOMPARE(Count(*db_, "select count(*) from 教师信息表"), 2);
+
+        Find<QLineEdit>(&window, "编辑框_月薪标准")->setText("12.5");
+        emit Find<QComboBox>(&window, "组合框_当前学历")->activated(1);  // the user's choice
+        QTest::keyClick(Find<QLineEdit>(&window, "编辑框_姓名"), Qt::Key_Return);
+        QCOMPARE(Find<QLineEdit>(&window, "编辑框_教师编号")->text(), QString("J202403003"));
+        QCOMPARE(Text(*db_, "当前学历", "J202403003"), QString("本科"));
+        QCOMPARE(Text(*db_, "类别", "J202403003"), QString("01"));
+        QCOMPARE(Count(*db_, "select count(*) from 教师信息表 where 照片 = ?", {picture}), 1);
+        QVERIFY(!Find<QWidget>(&window, "分组框_基本信息区")->isEnabled());
+
+        QTest::mouseClick(Find<QPushButton>(&window, "按钮_新增"), Qt::LeftButton);
+        QVERIFY(Find<PhotoBox>(&window, "图片框_照片")->Bytes().isEmpty());
+        QVERIFY(Find<QLineEdit>(&window, "编辑框_月薪标准")->text().isEmpty());
+
+        Run(*db_, "update 教师信息表 set 类别 = '77' where 教师编号 = 'J202403001'");
+        TeacherEditWindow modify(app::EditModeModify, "J202403001");
+        QVERIFY(Find<QComboBox>(&modify, "组合框_教师类别")->currentText().startsWith("77"));
+        QCOMPARE(Find<QLineEdit>(&modify, "编辑框_自定编号")->text(), QString("T-01"));
+        QTest::mouseClick(Find<QPushButton>(&modify, "按钮_保存"), Qt::LeftButton);
+        QCOMPARE(Text(*db_, "类别", "J202403001"), QString("77"));
+        QVERIFY(!Find<QPushButton>(&modify, "按钮_保存")->isEnabled());
+    }
+};
+
+QTEST_MAIN(TeacherEditorTest)
+#include "TeacherEditorTest.moc"
