@@ -86,4 +86,3 @@ class FinancialDataWindow : public QWidget {
     QLabel* totalsLabel_ = nullptr;
     QMenu* gridMenu_ = nullptr;
 };
-
