@@ -14,7 +14,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextObjectInterface>
+#include <QTextTable>
 #include <QToolBar>
 #include <QXmlStreamReader>
 #include <cmath>
@@ -226,6 +228,32 @@ std::unique_ptr<QTextDocument> MakeDocument(const QString& html, double width,
     if (!barcodes.isEmpty()) ReplaceBarcodeImages(*document, barcodes, barcodeSizes);
     document->setTextWidth(width);
     return document;
+}
+
+// Cells of Latin text and cells of Chinese text lay out lines of different heights (two fonts), and a
+// page break then falls between the cells of one row, printing half a record on each page. Every line
+// of the tables gets the height of the tallest one, so a row moves to the next page whole.
+void EvenTableLineHeights(QTextDocument& document) {
+    document.size();  // lays the document out
+    QList<QTextBlock> cells;
+    qreal tallest = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!QTextCursor(block).currentTable()) continue;
+        cells.append(block);
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i)
+            tallest = qMax(tallest, layout->lineAt(i).height());
+    }
+    if (tallest <= 0) return;
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    for (const QTextBlock& block : cells) {
+        QTextBlockFormat format = block.blockFormat();
+        format.setLineHeight(tallest, QTextBlockFormat::MinimumHeight);
+        cursor.setPosition(block.position());
+        cursor.setBlockFormat(format);
+    }
+    cursor.endEditBlock();
 }
 
 // --- values -------------------------------------------------------------------------------------
@@ -681,6 +709,7 @@ class Report::Layout {
         body_ = printable_.adjusted(0, headerHeight_, 0, -footerHeight_);
         if (report.kind == ReportTemplate::Kind::List) {
             list_ = MakeDocument(ListHtml(), body_.width());
+            EvenTableLineHeights(*list_);
             list_->setPageSize(body_.size());
             pages_ = qMax(1, list_->pageCount());
         } else {

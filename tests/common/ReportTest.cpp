@@ -395,6 +395,19 @@ class ReportTest : public QObject {
         QVERIFY2(PdfHas(last, QStringLiteral("合计￥1,426.25")), qPrintable(last));
         QVERIFY(PdfHas(last, QStringLiteral("第%1页，共%1页").arg(pages)));
         QVERIFY(!PdfHas(PdfText(pdf, 1), QStringLiteral("合计")));
+        // A row never breaks across pages: its number, name and amount stand on one line of one page.
+        const QRegularExpression number(QStringLiteral("C20240305\\d{4}"));
+        for (int page = 1; page <= pages; ++page) {
+            for (const QString& line : PdfText(pdf, page).split(u'\n')) {
+                if (!number.match(line).hasMatch()) continue;
+                QVERIFY2(line.contains(QStringLiteral("1.00")) || line.contains(QStringLiteral("0.")) ||
+                             line.contains(QStringLiteral("349.95")) ||
+                             line.contains(QStringLiteral("1,000")),
+                         qPrintable(QStringLiteral("page %1: %2").arg(page).arg(line)));
+                QVERIFY2(PdfHas(line, QStringLiteral("张晓明")),
+                         qPrintable(QStringLiteral("page %1: %2").arg(page).arg(line)));
+            }
+        }
     }
 
     // A tab without a template of its own prints its own columns under its caption.
