@@ -23,8 +23,10 @@ QVariantList ColumnValues(const StudentFields& f, const QDate& birthDate, double
 
 // "" when the discount text may be saved; *value gets its number.
 QString DiscountProblem(const StudentFields& fields, double* value) {
-    bool ok = false;
-    const double number = fields.discountText.trimmed().toDouble(&ok);
+    // An empty box counts as no discount; any other text must be a number.
+    const QString text = fields.discountText.trimmed();
+    bool ok = text.isEmpty();
+    const double number = ok ? 0.0 : text.toDouble(&ok);
     if (!ok || !std::isfinite(number)) return DiscountNotANumberText;
     if (fields.discountKind == QStringLiteral("比例") && number >= 1) return DiscountRatioText;
     *value = number;

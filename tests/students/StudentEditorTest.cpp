@@ -164,12 +164,6 @@ class StudentEditorTest : public QObject {
                                                << "2010-05-01"
                                                << "数额"
                                                << "八折" << DiscountNotANumberText;
-        QTest::newRow("discount empty") << "李四"
-                                        << ""
-                                        << ""
-                                        << ""
-                                        << "数额"
-                                        << "" << DiscountNotANumberText;
         QTest::newRow("ratio of 1") << "李四"
                                     << ""
                                     << ""
@@ -221,6 +215,10 @@ class StudentEditorTest : public QObject {
                                     << "数额"
                                     << " 30 "
                                     << "2008-07-05" << 30.0;
+        QTest::newRow("empty discount") << ""
+                                        << "数额"
+                                        << " "
+                                        << "1899-12-30" << 0.0;
         QTest::newRow("negative amount") << "2008/07/05"
                                          << "数额"
                                          << "-15.5"
