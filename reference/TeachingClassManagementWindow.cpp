@@ -4,12 +4,10 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -23,6 +21,7 @@
 #include "TeachingClassEditWindow.h"
 #include "TeachingClasses.h"
 #include "TeachingPlanEditWindow.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -200,26 +199,8 @@ void TeachingClassManagementWindow::BuildTabs() {
 }
 
 void TeachingClassManagementWindow::Open(QWidget* mainWindow) {
-    const QList<TeachingClassManagementWindow*> open =
-        mainWindow ? mainWindow->findChildren<TeachingClassManagementWindow*>(Qt::FindDirectChildrenOnly)
-                   : QList<TeachingClassManagementWindow*>();
-    if (!open.isEmpty()) {
-        open.first()->showNormal();
-        open.first()->raise();
-        open.first()->activateWindow();
-        return;
-    }
-    auto* window = new TeachingClassManagementWindow(mainWindow);
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    if (area.isValid()) {
-        const QSize size(std::clamp(area.width() - 24, window->minimumWidth(), kDesignedWidth),
-                         std::clamp(area.height() - 40, window->minimumHeight(), kDesignedHeight));
-        window->resize(size);
-        window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-    window->show();
+    workspace::ShowWorkspaceWindow<TeachingClassManagementWindow>(mainWindow,
+                                                                  QSize(kDesignedWidth, kDesignedHeight));
 }
 
 // A resize lays the window out again and leaves the lists as they are: the current rows and ticks stay,

@@ -6,14 +6,12 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -30,6 +28,7 @@
 #include "Report.h"
 #include "ReportPrinting.h"
 #include "TextRoutines.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -293,16 +292,8 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     setTabOrder(tabs_, grid_);
 
     // Centred in the main window, at the designed size when it fits.
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    QSize size(kDesignedWidth, kDesignedHeight);
-    if (area.isValid()) {
-        size = QSize(std::clamp(area.width() - 24, minimumWidth(), kDesignedWidth),
-                     std::clamp(area.height() - 40, minimumHeight(), kDesignedHeight));
-    }
-    resize(size);
-    if (area.isValid()) move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    if (!workspace::CentreOverMainWindow(this, mainWindow, QSize(kDesignedWidth, kDesignedHeight)))
+        resize(kDesignedWidth, kDesignedHeight);
     LayoutFinancialDataWindow();
 
     // Tab 0 with no condition, every semester, the tree's top item "所有".
@@ -317,16 +308,7 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
 }
 
 void FinancialDataWindow::Open(QWidget* mainWindow) {
-    const QList<FinancialDataWindow*> open =
-        mainWindow ? mainWindow->findChildren<FinancialDataWindow*>(Qt::FindDirectChildrenOnly)
-                   : QList<FinancialDataWindow*>();
-    if (!open.isEmpty()) {
-        open.first()->showNormal();
-        open.first()->raise();
-        open.first()->activateWindow();
-        return;
-    }
-    (new FinancialDataWindow(mainWindow))->show();
+    workspace::ShowWorkspaceWindow<FinancialDataWindow>(mainWindow);
 }
 
 void FinancialDataWindow::resizeEvent(QResizeEvent* event) {

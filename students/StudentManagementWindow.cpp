@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +14,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -50,6 +48,7 @@
 #include "StudentLedger.h"
 #include "TopUpHistoryWindow.h"
 #include "TopUpWindow.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -347,29 +346,12 @@ void StudentManagementWindow::BuildInformationArea() {
 }
 
 void StudentManagementWindow::Open(QWidget* mainWindow) {
-    if (StudentManagementWindow* open = OpenWindow(mainWindow)) {
-        open->showNormal();
-        open->raise();
-        open->activateWindow();
-        return;
-    }
-    auto* window = new StudentManagementWindow(mainWindow);
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    if (area.isValid()) {
-        const QSize size(std::clamp(area.width() - 24, window->minimumWidth(), kDesignedWidth),
-                         std::clamp(area.height() - 40, window->minimumHeight(), kDesignedHeight));
-        window->resize(size);
-        window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-    window->show();
+    workspace::ShowWorkspaceWindow<StudentManagementWindow>(mainWindow,
+                                                            QSize(kDesignedWidth, kDesignedHeight));
 }
 
 StudentManagementWindow* StudentManagementWindow::OpenWindow(QWidget* mainWindow) {
-    if (!mainWindow) return nullptr;
-    const auto open = mainWindow->findChildren<StudentManagementWindow*>(Qt::FindDirectChildrenOnly);
-    return open.isEmpty() ? nullptr : open.first();
+    return workspace::OpenWindowOf<StudentManagementWindow>(mainWindow);
 }
 
 void StudentManagementWindow::resizeEvent(QResizeEvent* event) {

@@ -17,6 +17,7 @@
 #include "StudentLessonSignInWindow.h"
 #include "TeacherLessonSignInWindow.h"
 #include "TeachingWindow.h"
+#include "WorkspaceWindow.h"
 
 using teachingui::MakeButton;
 using teachingui::MakeGroup;
@@ -115,7 +116,7 @@ ClassSignInWindow::ClassSignInWindow(QWidget* mainWindow) : QWidget(mainWindow, 
 }
 
 void ClassSignInWindow::Open(QWidget* mainWindow) {
-    teachingui::OpenWorkspace<ClassSignInWindow>(mainWindow, QSize(1200, 700));
+    workspace::ShowWorkspaceWindow<ClassSignInWindow>(mainWindow, QSize(1200, 700));
 }
 
 void ClassSignInWindow::QueryWeeklyLessons() {

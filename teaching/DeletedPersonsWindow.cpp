@@ -2,13 +2,11 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -18,6 +16,7 @@
 #include "InstitutionTree.h"
 #include "ListGrid.h"
 #include "Messages.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -107,25 +106,11 @@ DeletedPersonsWindow::DeletedPersonsWindow(const DeletedPersonsKind& kind, QWidg
     connect(untickAllButton_, &QPushButton::clicked, this, [this] { TickAll(false); });
 
     // Centred in the main window.
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    QSize size(kDesignedWidth, kDesignedHeight);
-    if (area.isValid()) {
-        size = QSize(std::clamp(area.width() - 24, minimumWidth(), kDesignedWidth),
-                     std::clamp(area.height() - 40, minimumHeight(), kDesignedHeight));
-    }
-    resize(size);
-    if (area.isValid()) move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    if (!workspace::CentreOverMainWindow(this, mainWindow, QSize(kDesignedWidth, kDesignedHeight)))
+        resize(kDesignedWidth, kDesignedHeight);
     // Laid out before the first fill, so that the list opens on its first column.
     LayOut();
     LoadDeletedPersons();
-}
-
-void DeletedPersonsWindow::BringForward(QWidget* window) {
-    window->showNormal();
-    window->raise();
-    window->activateWindow();
 }
 
 void DeletedPersonsWindow::resizeEvent(QResizeEvent* event) {

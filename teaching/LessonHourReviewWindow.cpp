@@ -15,6 +15,7 @@
 #include "Messages.h"
 #include "PickList.h"
 #include "TeachingWindow.h"
+#include "WorkspaceWindow.h"
 
 using teachingui::MakeButton;
 using teachingui::MakeGroup;
@@ -114,7 +115,7 @@ LessonHourReviewWindow::LessonHourReviewWindow(QWidget* mainWindow) : QWidget(ma
 }
 
 void LessonHourReviewWindow::Open(QWidget* mainWindow) {
-    teachingui::OpenWorkspace<LessonHourReviewWindow>(mainWindow, QSize(1200, 700));
+    workspace::ShowWorkspaceWindow<LessonHourReviewWindow>(mainWindow, QSize(1200, 700));
 }
 
 void LessonHourReviewWindow::RefreshTeachers() {

@@ -4,14 +4,12 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -38,6 +36,7 @@
 #include "TeacherRecords.h"
 #include "TeachingPlanEditWindow.h"
 #include "TeachingPlanHistoryWindow.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -103,15 +102,8 @@ TeacherManagementWindow::TeacherManagementWindow(QWidget* mainWindow) : QWidget(
     BuildCentre();
     BuildRightPane();
 
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    QSize size(kDesignedWidth, kDesignedHeight);
-    if (area.isValid())
-        size = QSize(std::clamp(area.width() - 24, minimumWidth(), kDesignedWidth),
-                     std::clamp(area.height() - 40, minimumHeight(), kDesignedHeight));
-    resize(size);
-    if (area.isValid()) move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    if (!workspace::CentreOverMainWindow(this, mainWindow, QSize(kDesignedWidth, kDesignedHeight)))
+        resize(kDesignedWidth, kDesignedHeight);
     LayoutTeacherWindow();
 
     LoadTeacherCategoryTabs();
@@ -124,16 +116,7 @@ TeacherManagementWindow::TeacherManagementWindow(QWidget* mainWindow) : QWidget(
 }
 
 void TeacherManagementWindow::Open(QWidget* mainWindow) {
-    const QList<TeacherManagementWindow*> open =
-        mainWindow ? mainWindow->findChildren<TeacherManagementWindow*>(Qt::FindDirectChildrenOnly)
-                   : QList<TeacherManagementWindow*>();
-    if (!open.isEmpty()) {
-        open.first()->showNormal();
-        open.first()->raise();
-        open.first()->activateWindow();
-        return;
-    }
-    (new TeacherManagementWindow(mainWindow))->show();
+    workspace::ShowWorkspaceWindow<TeacherManagementWindow>(mainWindow);
 }
 
 // ---------------------------------------------------------------- building

@@ -22,6 +22,7 @@
 #include "TeachingWindow.h"
 #include "WeeklyLessonEditWindow.h"
 #include "WeeklyLessons.h"
+#include "WorkspaceWindow.h"
 
 using teachingui::MainConnection;
 using teachingui::MakeButton;
@@ -210,7 +211,7 @@ void TeachingPlanManagementWindow::BuildRightPane() {
 }
 
 void TeachingPlanManagementWindow::Open(QWidget* mainWindow) {
-    teachingui::OpenWorkspace<TeachingPlanManagementWindow>(mainWindow, QSize(1280, 720));
+    workspace::ShowWorkspaceWindow<TeachingPlanManagementWindow>(mainWindow, QSize(1280, 720));
 }
 
 PlanOwnerKind TeachingPlanManagementWindow::OwnerKind() const {

@@ -1,11 +1,9 @@
 #pragma once
 
 // What the plan, sign-in and review windows share: named controls, the grid fill over a list query,
-// and the opening of a workspace window (one per main window, centred in it).
+// and the widening of columns to their texts.
 
-#include <QGuiApplication>
 #include <QList>
-#include <QScreen>
 #include <QString>
 #include <QWidget>
 #include <algorithm>
@@ -41,29 +39,5 @@ void SetColumnWidths(ListGrid& grid, std::initializer_list<int> widths);
 // in a narrow grid: the shown columns from `first` on are widened to their header and texts (the first
 // rows measured). A column already wide enough keeps its width.
 void WidenColumnsToTexts(ListGrid& grid, int first);
-
-// Raises the open window of that kind, or creates one centred in the main window with the given size.
-template <typename Window>
-void OpenWorkspace(QWidget* mainWindow, QSize designed) {
-    const QList<Window*> open =
-        mainWindow ? mainWindow->findChildren<Window*>(Qt::FindDirectChildrenOnly) : QList<Window*>();
-    if (!open.isEmpty()) {
-        open.first()->showNormal();
-        open.first()->raise();
-        open.first()->activateWindow();
-        return;
-    }
-    auto* window = new Window(mainWindow);
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    if (area.isValid()) {
-        const QSize size(std::clamp(area.width() - 24, window->minimumWidth(), designed.width()),
-                         std::clamp(area.height() - 40, window->minimumHeight(), designed.height()));
-        window->resize(size);
-        window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-    window->show();
-}
 
 }  // namespace teachingui
