@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "GridFiller.h"
 #include "ListGrid.h"
@@ -42,25 +43,6 @@ const QString kNoPlanChosen = QStringLiteral("请先选择数据！");
 bool classSearchActive = false;
 
 Connection* MainConnection() { return app::state().MainConnection; }
-
-QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QGroupBox* MakeArea(const QString& name, const QString& title, QWidget* parent) {
-    auto* area = new QGroupBox(title, parent);
-    area->setObjectName(name);
-    return area;
-}
-
-ListGrid* MakeGrid(const QString& name, QWidget* parent) {
-    auto* grid = new ListGrid(parent);
-    grid->setObjectName(name);
-    return grid;
-}
 
 // A grid filled by one of the list queries; a failed query leaves the grid as it was.
 template <typename Query>

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "ExportProgressWindow.h"
 #include "GridFiller.h"
@@ -53,16 +54,9 @@ const QList<int>& DefaultWidths(int tab) {
     return tab >= 0 && tab < kFinanceTabCount ? widths[tab] : none;
 }
 
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QComboBox* MakeCombo(const QString& name, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
+// The finance filters' combo boxes are as wide as their longest item.
+QComboBox* MakeFittedCombo(const QString& name, QWidget* parent) {
+    auto* combo = MakeCombo(name, parent);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
 }
@@ -152,8 +146,8 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     auto* filters = new QGridLayout(filterGroup_);
     filters->setContentsMargins(8, 4, 8, 4);
     filters->setVerticalSpacing(4);
-    semester_ = MakeCombo(QStringLiteral("组合框_学期"), filterGroup_);
-    dateColumn_ = MakeCombo(QStringLiteral("组合框_日期类型"), filterGroup_);
+    semester_ = MakeFittedCombo(QStringLiteral("组合框_学期"), filterGroup_);
+    dateColumn_ = MakeFittedCombo(QStringLiteral("组合框_日期类型"), filterGroup_);
     auto* startBox =
         new DayBox(QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"), filterGroup_);
     auto* endBox =
@@ -163,18 +157,18 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     auto* rangeButton = MakeButton(QStringLiteral("按钮_时段查询"), QStringLiteral("时段查询"), filterGroup_);
     auto* rangeKeywordButton = MakeButton(QStringLiteral("按钮_时段和关键词组合查询"),
                                           QStringLiteral("时段和关键词组合查询"), filterGroup_);
-    field1_ = MakeCombo(QStringLiteral("组合框_查询字段"), filterGroup_);
+    field1_ = MakeFittedCombo(QStringLiteral("组合框_查询字段"), filterGroup_);
     keyword1_ = new QLineEdit(filterGroup_);
     keyword1_->setObjectName(QStringLiteral("编辑框_关键词"));
     auto* keywordButton = MakeButton(QStringLiteral("按钮_查询"), QStringLiteral("关键词查询"), filterGroup_);
-    field2_ = MakeCombo(QStringLiteral("组合框_查询字段2"), filterGroup_);
+    field2_ = MakeFittedCombo(QStringLiteral("组合框_查询字段2"), filterGroup_);
     keyword2_ = new QLineEdit(filterGroup_);
     keyword2_->setObjectName(QStringLiteral("编辑框_关键词2"));
     auto* keywordsButton =
         MakeButton(QStringLiteral("按钮_查询2"), QStringLiteral("双关键词查询"), filterGroup_);
     auto* refreshButton = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), filterGroup_);
-    sortField_ = MakeCombo(QStringLiteral("组合框_排序字段"), filterGroup_);
-    sortOrder_ = MakeCombo(QStringLiteral("组合框_排序方式"), filterGroup_);
+    sortField_ = MakeFittedCombo(QStringLiteral("组合框_排序字段"), filterGroup_);
+    sortOrder_ = MakeFittedCombo(QStringLiteral("组合框_排序方式"), filterGroup_);
     sortOrder_->addItems({QStringLiteral("正序"), QStringLiteral("倒序")});
     auto* tickAll = MakeButton(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"), filterGroup_);
     auto* untickAll = MakeButton(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"), filterGroup_);

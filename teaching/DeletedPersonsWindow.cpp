@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "GridFiller.h"
 #include "InstitutionTree.h"
@@ -24,13 +25,6 @@ constexpr int kDesignedWidth = 920;
 constexpr int kDesignedHeight = 580;
 constexpr int kTabsHeight = 92;        // 高级选择夹1 as designed
 constexpr int kSearchAreaHeight = 92;  // 分组框2 as designed
-
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLabel* MakeLabel(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);

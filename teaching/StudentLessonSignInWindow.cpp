@@ -21,9 +21,9 @@ StudentLessonSignInWindow::StudentLessonSignInWindow(const QString& weeklyLesson
         this, {QStringLiteral("授课对象"), QStringLiteral("扫码字符数"), QStringLiteral("签到日期"),
                QStringLiteral("日期框_签到日期"), QStringLiteral("编辑框_签到日期"),
                QStringLiteral("编辑框_学生编号"), StudentKeyColumns()});
-    auto* listGroup = teachingui::MakeGroup(QStringLiteral("分组框_已签到学生列表"),
-                                            QStringLiteral("已签到学生列表"), this);
-    signedIn_ = teachingui::MakeGrid(QStringLiteral("高级表格_已签到学生列表"), listGroup);
+    auto* listGroup =
+        MakeArea(QStringLiteral("分组框_已签到学生列表"), QStringLiteral("已签到学生列表"), this);
+    signedIn_ = MakeGrid(QStringLiteral("高级表格_已签到学生列表"), listGroup);
     auto* listLayout = new QVBoxLayout(listGroup);
     listLayout->addWidget(signedIn_);
     auto* layout = new QVBoxLayout(this);

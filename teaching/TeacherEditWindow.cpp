@@ -83,7 +83,7 @@ void TeacherEditWindow::BuildBasicArea() {
     auto* institutionRow = new QHBoxLayout;
     institutionBox_ = MakeEditBox(QStringLiteral("编辑框_所属机构"));
     institutionBox_->setReadOnly(true);  // the tree fills it
-    institutionButton_ = MakeEditorButton(QStringLiteral("按钮_选择机构"), QStringLiteral("选择部门"));
+    institutionButton_ = MakeButton(QStringLiteral("按钮_选择机构"), QStringLiteral("选择部门"));
     institutionRow->addWidget(institutionBox_, 1);
     institutionRow->addWidget(institutionButton_);
     auto* institutionLabel = new QLabel(QStringLiteral("所属机构"));
@@ -101,7 +101,7 @@ void TeacherEditWindow::BuildBasicArea() {
     photoBox_->setObjectName(QStringLiteral("图片框_照片"));
     photoBox_->setFixedSize(120, 150);
     grid->addWidget(photoBox_, 0, 4, 5, 1, Qt::AlignCenter);
-    photoButton_ = MakeEditorButton(QStringLiteral("按钮_选择照片"), QStringLiteral("选择照片"));
+    photoButton_ = MakeButton(QStringLiteral("按钮_选择照片"), QStringLiteral("选择照片"));
     grid->addWidget(photoButton_, 5, 4, Qt::AlignCenter);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);

@@ -21,7 +21,7 @@ TeacherLessonSignInWindow::TeacherLessonSignInWindow(const QString& weeklyLesson
         this, {QStringLiteral("教学班"), QStringLiteral("扫码内容字符数"), QStringLiteral("授课日期"),
                QStringLiteral("日期框_授课日期"), QStringLiteral("编辑框_授课日期"),
                QStringLiteral("编辑框_教师编号"), TeacherKeyColumns()});
-    remarks_ = teachingui::MakeEditBox(QStringLiteral("编辑框_备注"), {}, form_.entryGroup);
+    remarks_ = MakeEditBox(QStringLiteral("编辑框_备注"), {}, form_.entryGroup);
     form_.entryLayout->addWidget(new QLabel(QStringLiteral("备注"), form_.entryGroup), 3, 0);
     form_.entryLayout->addWidget(remarks_, 3, 1, 1, 6);
     outcome_ = new QLabel(QStringLiteral("执行提示"), this);

@@ -17,6 +17,7 @@
 
 #include "AppState.h"
 #include "Clock.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "DeletedTeachersWindow.h"
 #include "ExcelDatasetImportWindow.h"
@@ -56,27 +57,6 @@ const QString kAll = QStringLiteral("所有");
 const QString kExportName = QStringLiteral("教师信息");
 
 Connection* MainConnection() { return app::state().MainConnection; }
-
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QGroupBox* MakeArea(const QString& name, const QString& title, QWidget* parent) {
-    auto* area = new QGroupBox(title, parent);
-    area->setObjectName(name);
-    return area;
-}
-
-QComboBox* MakeChoices(const QString& name, const QStringList& items, int current, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setCurrentIndex(current);
-    return combo;
-}
 
 void SetWidths(ListGrid& grid, std::initializer_list<int> widths) {
     int column = 0;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "ControlMakers.h"
+
 class Connection;
 class ListGrid;
 class QComboBox;
@@ -22,11 +24,6 @@ namespace teachingui {
 
 Connection* MainConnection();
 
-QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent);
-QLineEdit* MakeEditBox(const QString& name, const QString& text, QWidget* parent);
-QComboBox* MakeCombo(const QString& name, QWidget* parent);
-QGroupBox* MakeGroup(const QString& name, const QString& title, QWidget* parent);
-ListGrid* MakeGrid(const QString& name, QWidget* parent);
 QLabel* MakeLabel(const QString& text, QWidget* parent);
 
 // Fills the grid from the query (no check column, no totals); a failed query leaves it empty.
