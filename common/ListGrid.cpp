@@ -458,6 +458,14 @@ void ListGrid::SetColumnWidth(int column, int pixels) {
     horizontalHeader()->resizeSection(column, std::min(pixels, kMaxColumnWidth));
 }
 
+void ListGrid::SetColumnWidths(std::initializer_list<int> widths) {
+    int column = 0;
+    for (const int width : widths) {
+        if (width >= 0) SetColumnWidth(column, width);
+        ++column;
+    }
+}
+
 int ListGrid::ColumnWidth(int column) const {
     if (column < 0 || column >= ColumnCount() || column >= horizontalHeader()->count()) return 0;
     if (isColumnHidden(column)) return 0;
@@ -519,17 +527,29 @@ QString ListGrid::ColumnWidthsText() const {
     return widths.join(u'|');
 }
 
-void ListGrid::FitColumnsToTexts(int firstColumn) {
+int ListGrid::TextsWidth(int column) const {
     constexpr int kPadding = 16;
     constexpr int kRowsMeasured = 200;
     constexpr int kWidest = 300;
     const QFontMetrics metrics = fontMetrics();
     const int rows = std::min(RowCount(), kRowsMeasured + 1);
-    for (int column = std::max(0, firstColumn); column < ColumnCount(); ++column) {
-        int width = 0;
-        for (int row = 0; row < rows; ++row)
-            width = std::max(width, metrics.horizontalAdvance(CellText(row, column)) + kPadding);
-        SetColumnWidth(column, std::min(kWidest, width));
+    int width = 0;
+    for (int row = 0; row < rows; ++row)
+        width = std::max(width, metrics.horizontalAdvance(CellText(row, column)) + kPadding);
+    return std::min(kWidest, width);
+}
+
+void ListGrid::FitColumnsToTexts(int firstColumn) {
+    for (int column = std::max(0, firstColumn); column < ColumnCount(); ++column)
+        SetColumnWidth(column, TextsWidth(column));
+}
+
+void ListGrid::WidenColumnsToTexts(int firstColumn, int lastColumn) {
+    const int last = lastColumn < 0 ? ColumnCount() - 1 : std::min(lastColumn, ColumnCount() - 1);
+    for (int column = std::max(0, firstColumn); column <= last; ++column) {
+        if (ColumnWidth(column) <= 0) continue;  // hidden on purpose
+        const int width = TextsWidth(column);
+        if (width > ColumnWidth(column)) SetColumnWidth(column, width);
     }
 }
 

@@ -57,22 +57,8 @@ bool FillGrid(ListGrid& grid, bool withCheckColumn, Query query) {
 
 // The designed widths, widened where a column's texts would be cut (numbers, money, larger fonts).
 void SetColumnWidths(ListGrid& grid, std::initializer_list<int> widths) {
-    constexpr int kPadding = 14;
-    constexpr int kRowsMeasured = 200;
-    constexpr int kWidest = 300;
-    const QFontMetrics metrics = grid.fontMetrics();
-    int column = 0;
-    for (const int designed : widths) {
-        int width = designed;
-        if (designed > 0) {
-            const int rows = std::min(grid.RowCount(), kRowsMeasured + 1);
-            for (int row = 0; row < rows; ++row)
-                width = std::max(
-                    width,
-                    std::min(kWidest, metrics.horizontalAdvance(grid.CellText(row, column)) + kPadding));
-        }
-        grid.SetColumnWidth(column++, width);
-    }
+    grid.SetColumnWidths(widths);
+    grid.WidenColumnsToTexts(0, static_cast<int>(widths.size()) - 1);
 }
 
 }  // namespace

@@ -126,8 +126,8 @@ void ClassSignInWindow::QueryWeeklyLessons() {
     loading_ = true;
     students_->ClearGrid();
     teachingui::FillGrid(*lessons_, [&](Recordset& rs) { return OpenSignInLessons(rs, filter); });
-    teachingui::SetColumnWidths(*lessons_, {30, 100, 0, 100});
-    teachingui::WidenColumnsToTexts(*lessons_, 4);
+    lessons_->SetColumnWidths({30, 100, 0, 100});
+    lessons_->WidenColumnsToTexts(4);
     lessons_->SetCurrentCell(1, 1);
     loading_ = false;
     SelectWeeklyLesson();
@@ -146,7 +146,7 @@ void ClassSignInWindow::SelectWeeklyLesson() {
     if (row <= 0) return;
     const QString plan = app::state().SelectedPlanNumber;
     teachingui::FillGrid(*students_, [&](Recordset& rs) { return OpenPlanStudents(rs, plan); });
-    teachingui::SetColumnWidths(*students_, {40, 90, 60, 60, 60});
+    students_->SetColumnWidths({40, 90, 60, 60, 60});
 }
 
 void ClassSignInWindow::OpenStudentSignIn() {

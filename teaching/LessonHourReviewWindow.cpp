@@ -118,7 +118,7 @@ void LessonHourReviewWindow::Open(QWidget* mainWindow) {
 void LessonHourReviewWindow::RefreshTeachers() {
     loading_ = true;
     teachingui::FillGrid(*teachers_, [&](Recordset& rs) { return OpenReviewTeachers(rs, nameFilter_); });
-    teachingui::SetColumnWidths(*teachers_, {40, 100, 100});
+    teachers_->SetColumnWidths({40, 100, 100});
     teachers_->SetCurrentCell(1, 2);
     loading_ = false;
     RefreshPlans();
@@ -138,7 +138,7 @@ void LessonHourReviewWindow::RefreshPlans() {
         teachingui::FillGrid(*plans_,
                              [&](Recordset& rs) { return OpenReviewPlans(rs, teacher, semester, reviewed); });
         plans_->SetColumnWidth(1, 0);
-        teachingui::WidenColumnsToTexts(*plans_, 2);
+        plans_->WidenColumnsToTexts(2);
     }
     plans_->SetCurrentCell(1, 1);
     loading_ = false;
@@ -158,7 +158,7 @@ void LessonHourReviewWindow::SelectPlan() {
         return;
     }
     teachingui::FillGrid(*students_, [&](Recordset& rs) { return OpenPlanStudentHours(rs, plan); });
-    teachingui::WidenColumnsToTexts(*students_, 1);
+    students_->WidenColumnsToTexts(1);
 }
 
 void LessonHourReviewWindow::Mark(bool reviewed) {

@@ -50,7 +50,7 @@ StudentLessonSignInWindow::StudentLessonSignInWindow(const QString& weeklyLesson
 void StudentLessonSignInWindow::RefreshSignedInList() {
     const ChargeSlot slot{planNumber_, form_.ChosenSlotCode(), form_.date->date()};
     teachingui::FillGrid(*signedIn_, [&](Recordset& rs) { return OpenSignedInList(rs, slot); });
-    teachingui::SetColumnWidths(*signedIn_, {40, 130, 90, 150, 90, 90});
+    signedIn_->SetColumnWidths({40, 130, 90, 150, 90, 90});
 }
 
 void StudentLessonSignInWindow::SignIn() {

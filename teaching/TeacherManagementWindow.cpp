@@ -58,14 +58,6 @@ const QString kExportName = QStringLiteral("教师信息");
 
 Connection* MainConnection() { return app::state().MainConnection; }
 
-void SetWidths(ListGrid& grid, std::initializer_list<int> widths) {
-    int column = 0;
-    for (int width : widths) {
-        if (column >= grid.ColumnCount()) break;
-        grid.SetColumnWidth(column++, width);
-    }
-}
-
 }  // namespace
 
 TeacherManagementWindow::TeacherManagementWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
@@ -517,7 +509,7 @@ void TeacherManagementWindow::LoadTeacherPlansTab() {
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("总课时数"), QStringLiteral("剩余时数")}, recordset,
                           false);
-    SetWidths(*historyGrid_, {40, 0, 150, 90, 80, 55, 55});  // "合计" readable in the index column
+    historyGrid_->SetColumnWidths({40, 0, 150, 90, 80, 55, 55});  // "合计" readable in the index column
     app::state().SelectedPlanNumber = CurrentPlanNumber();
 }
 
@@ -531,7 +523,7 @@ void TeacherManagementWindow::LoadTeacherLessonRecordsTab() {
         return;
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("教学时数")}, recordset, false);
-    SetWidths(*historyGrid_, {40, 0, 60, 60, 60, 60, 80, 170});
+    historyGrid_->SetColumnWidths({40, 0, 60, 60, 60, 60, 80, 170});
     app::state().SelectedPlanNumber.clear();
 }
 

@@ -245,7 +245,7 @@ void TeachingPlanManagementWindow::LoadPlanOwnerList() {
     const QString keyword = ownerSearchOn_ ? ownerKeyword_->text() : QString();
     loading_ = true;
     teachingui::FillGrid(*ownerGrid_, [&](Recordset& rs) { return OpenPlanOwnerList(rs, kind, keyword); });
-    teachingui::SetColumnWidths(*ownerGrid_, {40, 100, 100});
+    ownerGrid_->SetColumnWidths({40, 100, 100});
     ownerGrid_->SetCurrentCell(1, 2);
     loading_ = false;
     SelectPlanOwner();
@@ -299,7 +299,7 @@ void TeachingPlanManagementWindow::RefreshPlanList() {
     }
     planGrid_->SetDefaultRowHeight(50);
     planGrid_->SetColumnWidth(1, 0);
-    teachingui::WidenColumnsToTexts(*planGrid_, 2);
+    planGrid_->WidenColumnsToTexts(2);
     planGrid_->SetCurrentCell(1, 1);
     loading_ = false;
     SelectPlanRow();
@@ -323,7 +323,7 @@ void TeachingPlanManagementWindow::RefreshWeeklyLessonList() {
         weeklyGrid_->ClearGrid();
     } else {
         teachingui::FillGrid(*weeklyGrid_, [&](Recordset& rs) { return OpenPlanWeeklyLessons(rs, plan); });
-        teachingui::SetColumnWidths(*weeklyGrid_, {30, 100, 40, 100});
+        weeklyGrid_->SetColumnWidths({30, 100, 40, 100});
     }
     weeklyGrid_->SetCurrentCell(1, 1);
     loading_ = false;
