@@ -20,7 +20,11 @@ namespace {
 // Widths beyond this come from a damaged settings file, not from a user dragging a column.
 constexpr int kMaxColumnWidth = 10000;
 
-bool IsNumber(const QVariant& value) {
+}  // namespace
+
+// ---------------------------------------------------------------- model
+
+bool IsNumberValue(const QVariant& value) {
     switch (value.metaType().id()) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -33,10 +37,6 @@ bool IsNumber(const QVariant& value) {
             return false;
     }
 }
-
-}  // namespace
-
-// ---------------------------------------------------------------- model
 
 ListGridModel::ListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -115,7 +115,7 @@ bool ListGridModel::setData(const QModelIndex& index, const QVariant& value, int
         const QString text = value.toString();
         bool isNumber = false;
         const double number = text.trimmed().toDouble(&isNumber);
-        if (IsNumber(Stored(column, index.row())) && isNumber)
+        if (IsNumberValue(Stored(column, index.row())) && isNumber)
             Store(column, index.row(), number);
         else
             Store(column, index.row(), text);

@@ -19,6 +19,10 @@ class ResultTable;
 // Makes the cell a column shows for one row of the rows it is tied to (the grid filler's formats).
 using RowCellFormatter = QVariant (*)(const ResultTable& rows, int row, int field, int form);
 
+// Whether a stored cell value is a number (integer or floating), which the grid aligns right and a
+// workbook writes as a number.
+bool IsNumberValue(const QVariant& value);
+
 inline constexpr int CellKindPlain = 1;
 inline constexpr int CellKindCheck = 5;
 
