@@ -120,6 +120,13 @@ void PersonEditWindow::FinishBuilding(const QString& institutionCaption, const Q
     resize(sizeHint().expandedTo(QSize(780, 0)));
 }
 
+void PersonEditWindow::ShowSaveRefused(const QString& message) { messages::ShowMessage(message, this); }
+
+void PersonEditWindow::ShowSaved(const QString& personNumber) {
+    numberBox_->setText(personNumber);
+    ShowViewState();
+}
+
 void PersonEditWindow::ShowEditState() {
     ShowEditorState(buttons_, {basicArea_, contactArea_}, true);
     nameBox_->setFocus();

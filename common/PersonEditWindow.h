@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "AppState.h"
+#include "Messages.h"
 #include "PersonPieces.h"
 
 class Connection;
@@ -44,6 +46,26 @@ class PersonEditWindow : public QDialog {
     virtual void LoadIntoEditor() = 0;
     virtual void ClearFields() = 0;
     virtual void Save() = 0;
+
+    // 保存 through the editor's rule (SaveStudent, SaveTeacher over a PersonSaveInput): the input gets the
+    // mode, what was loaded, the boxes and the photo; a refusal is shown, a saved person's number is shown
+    // in the view state.
+    template <typename Input, typename Fields, typename Rule, typename Result>
+    void SavePerson(const Fields& loaded, const Fields& boxes, Rule save, QString Result::*savedNumber) {
+        if (!connection_) return ShowSaveRefused(messages::SaveFailedText);
+        Input input;
+        input.isNew = editMode_ != app::EditModeModify;
+        input.loadedNumber = loadedNumber_;
+        input.loadedCustomNumber = loaded.customNumber;
+        input.loadedIdNumber = loaded.idNumber;
+        input.fields = boxes;
+        input.photo = photoBox_->Bytes();
+        const Result result = save(*connection_, input);
+        if (!result.ok) return ShowSaveRefused(result.message);
+        ShowSaved(result.*savedNumber);
+    }
+    void ShowSaveRefused(const QString& message);
+    void ShowSaved(const QString& personNumber);
 
     void ShowEditState();
     void ShowViewState();

@@ -8,9 +8,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "AppState.h"
 #include "Clock.h"
-#include "Messages.h"
 #include "PersonPieces.h"
 #include "PickList.h"
 
@@ -159,22 +157,8 @@ StudentFields StudentEditWindow::ReadBoxes() const {
 }
 
 void StudentEditWindow::Save() {
-    if (!connection_) {
-        messages::ShowMessage(messages::SaveFailedText, this);
-        return;
-    }
-    StudentSaveInput input;
-    input.isNew = editMode_ != app::EditModeModify;
-    input.loadedNumber = loadedNumber_;
-    input.loadedCustomNumber = loaded_.customNumber;
-    input.loadedIdNumber = loaded_.idNumber;
-    input.fields = ReadBoxes();
-    input.photo = photoBox_->Bytes();
-    const StudentSaveResult result = SaveStudent(*connection_, input);
-    if (!result.ok) {
-        messages::ShowMessage(result.message, this);
-        return;
-    }
-    numberBox_->setText(result.studentNumber);
-    ShowViewState();
+    SavePerson<StudentSaveInput>(
+        loaded_, ReadBoxes(),
+        [](Connection& connection, const StudentSaveInput& input) { return SaveStudent(connection, input); },
+        &StudentSaveResult::studentNumber);
 }

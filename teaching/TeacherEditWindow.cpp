@@ -6,8 +6,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "AppState.h"
-#include "Messages.h"
 #include "PersonPieces.h"
 #include "PickList.h"
 
@@ -152,22 +150,8 @@ TeacherFields TeacherEditWindow::ReadBoxes() const {
 }
 
 void TeacherEditWindow::Save() {
-    if (!connection_) {
-        messages::ShowMessage(messages::SaveFailedText, this);
-        return;
-    }
-    TeacherSaveInput input;
-    input.isNew = editMode_ != app::EditModeModify;
-    input.loadedNumber = loadedNumber_;
-    input.loadedCustomNumber = loaded_.customNumber;
-    input.loadedIdNumber = loaded_.idNumber;
-    input.fields = ReadBoxes();
-    input.photo = photoBox_->Bytes();
-    const TeacherSaveResult result = SaveTeacher(*connection_, input);
-    if (!result.ok) {
-        messages::ShowMessage(result.message, this);
-        return;
-    }
-    numberBox_->setText(result.teacherNumber);
-    ShowViewState();
+    SavePerson<TeacherSaveInput>(
+        loaded_, ReadBoxes(),
+        [](Connection& connection, const TeacherSaveInput& input) { return SaveTeacher(connection, input); },
+        &TeacherSaveResult::teacherNumber);
 }
