@@ -56,15 +56,8 @@ void StudentLessonSignInWindow::RefreshSignedInList() {
 void StudentLessonSignInWindow::SignIn() {
     Connection* connection = teachingui::MainConnection();
     if (!connection) return;
-    StudentSignIn input;
-    input.weeklyLessonNumber = weeklyLessonNumber_;
-    input.keyColumn = form_.keyColumn->currentText();
-    input.key = form_.key->text();
-    input.hoursText = form_.hours->text();
-    input.slotCode = form_.ChosenSlotCode();
-    input.date = form_.date->date();
-    input.userName = app::state().CurrentUserName;
-    const SignInResult result = SignInStudentForLesson(*connection, input);
+    const SignInResult result =
+        SignInStudentForLesson(*connection, form_.ReadEntry<StudentSignIn>(weeklyLessonNumber_));
     if (result.ok) {
         RefreshSignedInList();
     } else {

@@ -45,15 +45,8 @@ TeacherLessonSignInWindow::TeacherLessonSignInWindow(const QString& weeklyLesson
 void TeacherLessonSignInWindow::Register() {
     Connection* connection = teachingui::MainConnection();
     if (!connection) return;
-    TeacherRegistration input;
-    input.weeklyLessonNumber = weeklyLessonNumber_;
-    input.keyColumn = form_.keyColumn->currentText();
-    input.key = form_.key->text();
-    input.hoursText = form_.hours->text();
-    input.slotCode = form_.ChosenSlotCode();
-    input.date = form_.date->date();
+    auto input = form_.ReadEntry<TeacherRegistration>(weeklyLessonNumber_);
     input.remarks = remarks_->text();
-    input.userName = app::state().CurrentUserName;
     const RegistrationResult result = RegisterTeacherLesson(*connection, input);
     if (!result.label.isEmpty()) outcome_->setText(result.label);
     if (!result.refusal.isEmpty()) messages::ShowMessage(result.refusal, this);
