@@ -20,7 +20,11 @@ namespace {
 // Widths beyond this come from a damaged settings file, not from a user dragging a column.
 constexpr int kMaxColumnWidth = 10000;
 
-bool IsNumber(const QVariant& value) {
+}  // namespace
+
+// ---------------------------------------------------------------- model
+
+bool IsNumberValue(const QVariant& value) {
     switch (value.metaType().id()) {
         case QMetaType::Int:
         case QMetaType::UInt:
@@ -33,10 +37,6 @@ bool IsNumber(const QVariant& value) {
             return false;
     }
 }
-
-}  // namespace
-
-// ---------------------------------------------------------------- model
 
 ListGridModel::ListGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -115,7 +115,7 @@ bool ListGridModel::setData(const QModelIndex& index, const QVariant& value, int
         const QString text = value.toString();
         bool isNumber = false;
         const double number = text.trimmed().toDouble(&isNumber);
-        if (IsNumber(Stored(column, index.row())) && isNumber)
+        if (IsNumberValue(Stored(column, index.row())) && isNumber)
             Store(column, index.row(), number);
         else
             Store(column, index.row(), text);
@@ -458,6 +458,14 @@ void ListGrid::SetColumnWidth(int column, int pixels) {
     horizontalHeader()->resizeSection(column, std::min(pixels, kMaxColumnWidth));
 }
 
+void ListGrid::SetColumnWidths(std::initializer_list<int> widths) {
+    int column = 0;
+    for (const int width : widths) {
+        if (width >= 0) SetColumnWidth(column, width);
+        ++column;
+    }
+}
+
 int ListGrid::ColumnWidth(int column) const {
     if (column < 0 || column >= ColumnCount() || column >= horizontalHeader()->count()) return 0;
     if (isColumnHidden(column)) return 0;
@@ -519,17 +527,29 @@ QString ListGrid::ColumnWidthsText() const {
     return widths.join(u'|');
 }
 
-void ListGrid::FitColumnsToTexts(int firstColumn) {
+int ListGrid::TextsWidth(int column) const {
     constexpr int kPadding = 16;
     constexpr int kRowsMeasured = 200;
     constexpr int kWidest = 300;
     const QFontMetrics metrics = fontMetrics();
     const int rows = std::min(RowCount(), kRowsMeasured + 1);
-    for (int column = std::max(0, firstColumn); column < ColumnCount(); ++column) {
-        int width = 0;
-        for (int row = 0; row < rows; ++row)
-            width = std::max(width, metrics.horizontalAdvance(CellText(row, column)) + kPadding);
-        SetColumnWidth(column, std::min(kWidest, width));
+    int width = 0;
+    for (int row = 0; row < rows; ++row)
+        width = std::max(width, metrics.horizontalAdvance(CellText(row, column)) + kPadding);
+    return std::min(kWidest, width);
+}
+
+void ListGrid::FitColumnsToTexts(int firstColumn) {
+    for (int column = std::max(0, firstColumn); column < ColumnCount(); ++column)
+        SetColumnWidth(column, TextsWidth(column));
+}
+
+void ListGrid::WidenColumnsToTexts(int firstColumn, int lastColumn) {
+    const int last = lastColumn < 0 ? ColumnCount() - 1 : std::min(lastColumn, ColumnCount() - 1);
+    for (int column = std::max(0, firstColumn); column <= last; ++column) {
+        if (ColumnWidth(column) <= 0) continue;  // hidden on purpose
+        const int width = TextsWidth(column);
+        if (width > ColumnWidth(column)) SetColumnWidth(column, width);
     }
 }
 

@@ -19,6 +19,10 @@ class ResultTable;
 // Makes the cell a column shows for one row of the rows it is tied to (the grid filler's formats).
 using RowCellFormatter = QVariant (*)(const ResultTable& rows, int row, int field, int form);
 
+// Whether a stored cell value is a number (integer or floating), which the grid aligns right and a
+// workbook writes as a number.
+bool IsNumberValue(const QVariant& value);
+
 inline constexpr int CellKindPlain = 1;
 inline constexpr int CellKindCheck = 5;
 
@@ -133,7 +137,9 @@ class ListGrid : public QTableView {
     void SetColumnType(int column, int kind);
     int ColumnType(int column) const { return model_->ColumnKind(column); }
     void SetColumnWidth(int column, int pixels);  // 0 hides the column
-    int ColumnWidth(int column) const;            // 0 for a hidden column
+    // Widths in column order; a negative entry keeps that column's width.
+    void SetColumnWidths(std::initializer_list<int> widths);
+    int ColumnWidth(int column) const;  // 0 for a hidden column
 
     // Grid row of the current cell; 0 when no data row is current.
     int CurrentRow() const;
@@ -156,6 +162,12 @@ class ListGrid : public QTableView {
     // Widens the columns from firstColumn on to their header and texts (the first rows measured, none
     // wider than a limit), so that dates and numbers are not cut; saved widths go on afterwards.
     void FitColumnsToTexts(int firstColumn);
+    // The filler shares the grid's width among the columns, which cuts texts in a narrow grid: the shown
+    // columns from firstColumn to lastColumn (-1: the last) are widened to their header and texts as
+    // above. A column already wide enough keeps the width the window gave it; a hidden one stays hidden.
+    void WidenColumnsToTexts(int firstColumn, int lastColumn = -1);
+    // What FitColumnsToTexts gives the column: its header and texts (the first rows) padded, at most 300.
+    int TextsWidth(int column) const;
 
     // Fast filling: between Begin and End the grid is one model reset, SetCell sends no signals and
     // the view does not look at the model. Column widths are set after End.

@@ -371,19 +371,6 @@ void InstitutionPicker::Choose(QTreeWidgetItem* item) {
     Close();
 }
 
-QLineEdit* MakeEditBox(const QString& name) {
-    auto* box = new QLineEdit;
-    box->setObjectName(name);
-    return box;
-}
-
-QPushButton* MakeEditorButton(const QString& name, const QString& caption) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 void PlaceLabelled(QGridLayout* grid, int row, int column, const QString& label, QWidget* field, int span) {
     auto* caption = new QLabel(label);
     caption->setBuddy(field);
@@ -396,9 +383,9 @@ EditorButtons MakeEditorButtons() {
     buttons.area = new QGroupBox;
     buttons.area->setObjectName(QStringLiteral("分组框2"));
     auto* row = new QHBoxLayout(buttons.area);
-    buttons.add = MakeEditorButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
-    buttons.modify = MakeEditorButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
-    buttons.save = MakeEditorButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
+    buttons.add = MakeButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
+    buttons.modify = MakeButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
+    buttons.save = MakeButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
     buttons.save->setDefault(true);
     row->addStretch(1);
     row->addWidget(buttons.add);

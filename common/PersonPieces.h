@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "ControlMakers.h"
+
 class QDateEdit;
 class QGridLayout;
 class QGroupBox;
@@ -212,10 +214,6 @@ class InstitutionPicker : public QObject {
 };
 
 // ---------------------------------------------------------------- editor layout
-
-// A plain edit box and a push button (not a default button) of the given control names.
-QLineEdit* MakeEditBox(const QString& name);
-QPushButton* MakeEditorButton(const QString& name, const QString& caption);
 
 // A label and its field at (row, column) of a grid of label/field pairs; the field spans span columns.
 void PlaceLabelled(QGridLayout* grid, int row, int column, const QString& label, QWidget* field,

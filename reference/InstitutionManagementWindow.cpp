@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "InstitutionEditWindow.h"
 #include "InstitutionTree.h"
@@ -39,9 +40,7 @@ InstitutionManagementWindow::InstitutionManagementWindow(Connection& connection,
     tree_->setHeaderHidden(true);
     auto* buttons = new QHBoxLayout;
     auto addButton = [buttons](const QString& name, const QString& text) {
-        auto* button = new QPushButton(text);
-        button->setObjectName(name);
-        button->setAutoDefault(false);  // Enter in the tree presses nothing
+        auto* button = MakeButton(name, text);  // Enter in the tree presses nothing
         buttons->addWidget(button);
         return button;
     };

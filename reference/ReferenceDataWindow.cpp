@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "GridFiller.h"
 #include "ListGrid.h"
@@ -20,10 +21,8 @@ namespace {
 const QString kNothingSelected = messages::NothingSelectedText;
 
 QPushButton* AddButton(QHBoxLayout* row, const QString& objectName, const QString& caption) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(objectName);
     // Enter presses 保存 while a row is edited and nothing otherwise; a focused button is no default.
-    button->setAutoDefault(false);
+    auto* button = MakeButton(objectName, caption);
     row->addWidget(button);
     return button;
 }

@@ -10,6 +10,7 @@
 
 #include "AppState.h"
 #include "ClassMembership.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "GridFiller.h"
 #include "ListGrid.h"
@@ -21,10 +22,8 @@
 namespace {
 
 QPushButton* NamedButton(const QString& objectName, const QString& caption) {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(objectName);
-    button->setAutoDefault(false);  // Enter in the keyword box searches; no button is a default
-    return button;
+    // Enter in the keyword box searches; no button is a default.
+    return MakeButton(objectName, caption);
 }
 
 QGroupBox* GroupAround(const QString& caption, QWidget* content) {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "Messages.h"
 #include "TeachingClasses.h"
@@ -42,9 +43,7 @@ TeachingClassEditWindow::TeachingClassEditWindow(int editMode, const QString& cl
     fields->addRow(QStringLiteral("备注"), remarks_);
 
     auto makeButton = [this](const QString& name, const QString& text) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
+        auto* button = MakeButton(name, text, this);
         return button;
     };
     newButton_ = makeButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"));

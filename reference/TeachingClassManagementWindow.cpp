@@ -4,16 +4,15 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTabWidget>
 #include <algorithm>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "GridFiller.h"
 #include "ListGrid.h"
@@ -23,6 +22,7 @@
 #include "TeachingClassEditWindow.h"
 #include "TeachingClasses.h"
 #include "TeachingPlanEditWindow.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -44,25 +44,6 @@ bool classSearchActive = false;
 
 Connection* MainConnection() { return app::state().MainConnection; }
 
-QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QGroupBox* MakeArea(const QString& name, const QString& title, QWidget* parent) {
-    auto* area = new QGroupBox(title, parent);
-    area->setObjectName(name);
-    return area;
-}
-
-ListGrid* MakeGrid(const QString& name, QWidget* parent) {
-    auto* grid = new ListGrid(parent);
-    grid->setObjectName(name);
-    return grid;
-}
-
 // A grid filled by one of the list queries; a failed query leaves the grid as it was.
 template <typename Query>
 bool FillGrid(ListGrid& grid, bool withCheckColumn, Query query) {
@@ -76,22 +57,8 @@ bool FillGrid(ListGrid& grid, bool withCheckColumn, Query query) {
 
 // The designed widths, widened where a column's texts would be cut (numbers, money, larger fonts).
 void SetColumnWidths(ListGrid& grid, std::initializer_list<int> widths) {
-    constexpr int kPadding = 14;
-    constexpr int kRowsMeasured = 200;
-    constexpr int kWidest = 300;
-    const QFontMetrics metrics = grid.fontMetrics();
-    int column = 0;
-    for (const int designed : widths) {
-        int width = designed;
-        if (designed > 0) {
-            const int rows = std::min(grid.RowCount(), kRowsMeasured + 1);
-            for (int row = 0; row < rows; ++row)
-                width = std::max(
-                    width,
-                    std::min(kWidest, metrics.horizontalAdvance(grid.CellText(row, column)) + kPadding));
-        }
-        grid.SetColumnWidth(column++, width);
-    }
+    grid.SetColumnWidths(widths);
+    grid.WidenColumnsToTexts(0, static_cast<int>(widths.size()) - 1);
 }
 
 }  // namespace
@@ -200,26 +167,8 @@ void TeachingClassManagementWindow::BuildTabs() {
 }
 
 void TeachingClassManagementWindow::Open(QWidget* mainWindow) {
-    const QList<TeachingClassManagementWindow*> open =
-        mainWindow ? mainWindow->findChildren<TeachingClassManagementWindow*>(Qt::FindDirectChildrenOnly)
-                   : QList<TeachingClassManagementWindow*>();
-    if (!open.isEmpty()) {
-        open.first()->showNormal();
-        open.first()->raise();
-        open.first()->activateWindow();
-        return;
-    }
-    auto* window = new TeachingClassManagementWindow(mainWindow);
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    if (area.isValid()) {
-        const QSize size(std::clamp(area.width() - 24, window->minimumWidth(), kDesignedWidth),
-                         std::clamp(area.height() - 40, window->minimumHeight(), kDesignedHeight));
-        window->resize(size);
-        window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-    window->show();
+    workspace::ShowWorkspaceWindow<TeachingClassManagementWindow>(mainWindow,
+                                                                  QSize(kDesignedWidth, kDesignedHeight));
 }
 
 // A resize lays the window out again and leaves the lists as they are: the current rows and ticks stay,

@@ -9,6 +9,7 @@
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "Clock.h"
+#include "ControlMakers.h"
 #include "Messages.h"
 
 BackupWindow::BackupWindow(QWidget* parent) : QDialog(parent) {
@@ -17,12 +18,8 @@ BackupWindow::BackupWindow(QWidget* parent) : QDialog(parent) {
 
     folderBox_ = new QLineEdit(DefaultBackupFolder(), this);
     folderBox_->setObjectName(QStringLiteral("编辑框_备份目录"));
-    auto* chooseButton = new QPushButton(QStringLiteral("选择"), this);
-    chooseButton->setObjectName(QStringLiteral("按钮_选择"));
-    chooseButton->setAutoDefault(false);
-    auto* backupButton = new QPushButton(QStringLiteral("执行备份"), this);
-    backupButton->setObjectName(QStringLiteral("按钮_执行备份"));
-    backupButton->setAutoDefault(false);
+    auto* chooseButton = MakeButton(QStringLiteral("按钮_选择"), QStringLiteral("选择"), this);
+    auto* backupButton = MakeButton(QStringLiteral("按钮_执行备份"), QStringLiteral("执行备份"), this);
 
     auto* row = new QHBoxLayout;
     row->addWidget(folderBox_, 1);

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "MainWindow.h"
 #include "Messages.h"
@@ -22,9 +23,8 @@ OrganisationSettingsWindow::OrganisationSettingsWindow(QWidget* parent) : QDialo
 
     nameBox_ = new QLineEdit(loadedName_, this);
     nameBox_->setObjectName(QStringLiteral("编辑框_使用单位"));
-    auto* saveButton = new QPushButton(QStringLiteral("确定"), this);
-    saveButton->setObjectName(QStringLiteral("按钮_确定"));
-    saveButton->setAutoDefault(false);  // Enter in the box saves through returnPressed, once
+    // Enter in the box saves through returnPressed, once: the button is no default.
+    auto* saveButton = MakeButton(QStringLiteral("按钮_确定"), QStringLiteral("确定"), this);
     saveButton->setMinimumWidth(90);
 
     auto* row = new QHBoxLayout;

@@ -10,6 +10,7 @@
 
 #include "AppState.h"
 #include "Clock.h"
+#include "ControlMakers.h"
 #include "MainWindow.h"
 #include "Messages.h"
 
@@ -20,12 +21,8 @@ RestoreWindow::RestoreWindow(QWidget* parent, ConnectStep reconnect)
 
     fileBox_ = new QLineEdit(this);
     fileBox_->setObjectName(QStringLiteral("编辑框_备份文件"));
-    auto* chooseButton = new QPushButton(QStringLiteral("选择"), this);
-    chooseButton->setObjectName(QStringLiteral("按钮_选择"));
-    chooseButton->setAutoDefault(false);
-    auto* restoreButton = new QPushButton(QStringLiteral("执行恢复"), this);
-    restoreButton->setObjectName(QStringLiteral("按钮_执行恢复"));
-    restoreButton->setAutoDefault(false);
+    auto* chooseButton = MakeButton(QStringLiteral("按钮_选择"), QStringLiteral("选择"), this);
+    auto* restoreButton = MakeButton(QStringLiteral("按钮_执行恢复"), QStringLiteral("执行恢复"), this);
     busyLabel_ = new QLabel(QStringLiteral("数据恢复中，请稍候....."), this);
     busyLabel_->setObjectName(QStringLiteral("透明标签1"));
     busyLabel_->setAttribute(Qt::WA_TranslucentBackground);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "GridFiller.h"
 #include "ListGrid.h"
@@ -27,9 +28,7 @@ SystemInitialisationWindow::SystemInitialisationWindow(QWidget* parent) : QDialo
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(grid_);
 
-    auto* runButton = new QPushButton(QStringLiteral("执行初始化"), this);
-    runButton->setObjectName(QStringLiteral("按钮_执行初始化"));
-    runButton->setAutoDefault(false);
+    auto* runButton = MakeButton(QStringLiteral("按钮_执行初始化"), QStringLiteral("执行初始化"), this);
     runButton->setFocusPolicy(Qt::TabFocus);  // it empties tables: a click must not leave it under Space
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

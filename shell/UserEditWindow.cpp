@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ControlMakers.h"
 #include "Database.h"
 #include "Messages.h"
 #include "UserAdministration.h"
@@ -39,14 +40,7 @@ UserRightFlags ReadRights(const QList<QCheckBox*>& boxes) {
     return rights;
 }
 
-namespace {
-QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);  // Enter in a box must not press a button
-    return button;
-}
-}  // namespace
+namespace {}  // namespace
 
 UserEditWindow::UserEditWindow(int editMode, const QString& userNumber, QWidget* parent)
     : QDialog(parent), editMode_(editMode), userNumber_(userNumber) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "Messages.h"
 #include "UserAdministration.h"
@@ -40,9 +41,7 @@ UserManagementWindow::UserManagementWindow(QWidget* parent) : QDialog(parent) {
     QList<QPushButton*> made;
     buttons->addStretch();
     for (const auto& [name, text] : buttonNames) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(name);
-        button->setAutoDefault(false);
+        auto* button = MakeButton(name, text, this);
         buttons->addWidget(button);
         made.append(button);
     }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ControlMakers.h"
 #include "FieldListMovesWindow.h"
 #include "Messages.h"
 #include "Workbook.h"
@@ -29,9 +30,7 @@ ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, Impor
         return box;
     };
     auto button = [this](const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
+        auto* b = MakeButton(name, text, this);
         return b;
     };
 

@@ -52,20 +52,6 @@ bool GridMoment(const QString& text, QDate* date, QTime* time) {
     return (text.size() == 10 || text.size() == 19) && ParseStoredMoment(text, date, time);
 }
 
-bool IsNumberValue(const QVariant& value) {
-    switch (value.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // One data cell, read from the grid once: its value, its text as the grid shows it, and its kind.
 struct GridCell {
     QVariant value;

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include "ControlMakers.h"
+
 bool MoveSelectedItem(QListWidget* from, QListWidget* to, SelectAfterMove select) {
     QListWidgetItem* item = from->currentItem();
     if (!item || !item->isSelected()) return false;
@@ -93,9 +95,7 @@ FieldPairPanel::FieldPairPanel(const FieldPairTexts& texts, QWidget* parent) : Q
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto button = [this](const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
+        auto* b = MakeButton(name, text, this);
         return b;
     };
     auto list = [this](const QString& name) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ControlMakers.h"
 #include "CustomExport.h"
 #include "Database.h"
 #include "ExportProgressWindow.h"
@@ -24,9 +25,7 @@ StudentCustomExportWindow::StudentCustomExportWindow(Connection& connection, QWi
     resize(609, 608);
     auto* layout = new QVBoxLayout(this);
     auto button = [this](const QString& name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
+        auto* b = MakeButton(name, text, this);
         return b;
     };
     auto boxed = [this](const QString& groupName, const QString& listName, QListWidget** list) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ControlMakers.h"
 #include "FieldListMovesWindow.h"
 #include "ImportRows.h"
 #include "Messages.h"
@@ -109,9 +110,7 @@ StudentExcelImportWindow::StudentExcelImportWindow(Connection& connection,
 }
 
 QPushButton* StudentExcelImportWindow::Button(const QString& name, const QString& text) {
-    auto* button = new QPushButton(text, this);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    auto* button = MakeButton(name, text, this);
     return button;
 }
 

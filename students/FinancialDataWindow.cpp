@@ -6,20 +6,19 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "ExportProgressWindow.h"
 #include "GridFiller.h"
@@ -30,6 +29,7 @@
 #include "Report.h"
 #include "ReportPrinting.h"
 #include "TextRoutines.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -54,16 +54,9 @@ const QList<int>& DefaultWidths(int tab) {
     return tab >= 0 && tab < kFinanceTabCount ? widths[tab] : none;
 }
 
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QComboBox* MakeCombo(const QString& name, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
+// The finance filters' combo boxes are as wide as their longest item.
+QComboBox* MakeFittedCombo(const QString& name, QWidget* parent) {
+    auto* combo = MakeCombo(name, parent);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
 }
@@ -153,8 +146,8 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     auto* filters = new QGridLayout(filterGroup_);
     filters->setContentsMargins(8, 4, 8, 4);
     filters->setVerticalSpacing(4);
-    semester_ = MakeCombo(QStringLiteral("组合框_学期"), filterGroup_);
-    dateColumn_ = MakeCombo(QStringLiteral("组合框_日期类型"), filterGroup_);
+    semester_ = MakeFittedCombo(QStringLiteral("组合框_学期"), filterGroup_);
+    dateColumn_ = MakeFittedCombo(QStringLiteral("组合框_日期类型"), filterGroup_);
     auto* startBox =
         new DayBox(QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"), filterGroup_);
     auto* endBox =
@@ -164,18 +157,18 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     auto* rangeButton = MakeButton(QStringLiteral("按钮_时段查询"), QStringLiteral("时段查询"), filterGroup_);
     auto* rangeKeywordButton = MakeButton(QStringLiteral("按钮_时段和关键词组合查询"),
                                           QStringLiteral("时段和关键词组合查询"), filterGroup_);
-    field1_ = MakeCombo(QStringLiteral("组合框_查询字段"), filterGroup_);
+    field1_ = MakeFittedCombo(QStringLiteral("组合框_查询字段"), filterGroup_);
     keyword1_ = new QLineEdit(filterGroup_);
     keyword1_->setObjectName(QStringLiteral("编辑框_关键词"));
     auto* keywordButton = MakeButton(QStringLiteral("按钮_查询"), QStringLiteral("关键词查询"), filterGroup_);
-    field2_ = MakeCombo(QStringLiteral("组合框_查询字段2"), filterGroup_);
+    field2_ = MakeFittedCombo(QStringLiteral("组合框_查询字段2"), filterGroup_);
     keyword2_ = new QLineEdit(filterGroup_);
     keyword2_->setObjectName(QStringLiteral("编辑框_关键词2"));
     auto* keywordsButton =
         MakeButton(QStringLiteral("按钮_查询2"), QStringLiteral("双关键词查询"), filterGroup_);
     auto* refreshButton = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), filterGroup_);
-    sortField_ = MakeCombo(QStringLiteral("组合框_排序字段"), filterGroup_);
-    sortOrder_ = MakeCombo(QStringLiteral("组合框_排序方式"), filterGroup_);
+    sortField_ = MakeFittedCombo(QStringLiteral("组合框_排序字段"), filterGroup_);
+    sortOrder_ = MakeFittedCombo(QStringLiteral("组合框_排序方式"), filterGroup_);
     sortOrder_->addItems({QStringLiteral("正序"), QStringLiteral("倒序")});
     auto* tickAll = MakeButton(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"), filterGroup_);
     auto* untickAll = MakeButton(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"), filterGroup_);
@@ -293,16 +286,8 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     setTabOrder(tabs_, grid_);
 
     // Centred in the main window, at the designed size when it fits.
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    QSize size(kDesignedWidth, kDesignedHeight);
-    if (area.isValid()) {
-        size = QSize(std::clamp(area.width() - 24, minimumWidth(), kDesignedWidth),
-                     std::clamp(area.height() - 40, minimumHeight(), kDesignedHeight));
-    }
-    resize(size);
-    if (area.isValid()) move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    if (!workspace::CentreOverMainWindow(this, mainWindow, QSize(kDesignedWidth, kDesignedHeight)))
+        resize(kDesignedWidth, kDesignedHeight);
     LayoutFinancialDataWindow();
 
     // Tab 0 with no condition, every semester, the tree's top item "所有".
@@ -317,16 +302,7 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
 }
 
 void FinancialDataWindow::Open(QWidget* mainWindow) {
-    const QList<FinancialDataWindow*> open =
-        mainWindow ? mainWindow->findChildren<FinancialDataWindow*>(Qt::FindDirectChildrenOnly)
-                   : QList<FinancialDataWindow*>();
-    if (!open.isEmpty()) {
-        open.first()->showNormal();
-        open.first()->raise();
-        open.first()->activateWindow();
-        return;
-    }
-    (new FinancialDataWindow(mainWindow))->show();
+    workspace::ShowWorkspaceWindow<FinancialDataWindow>(mainWindow);
 }
 
 void FinancialDataWindow::resizeEvent(QResizeEvent* event) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "GridFiller.h"
 #include "ListGrid.h"
@@ -50,13 +51,6 @@ QString StudentHeaderGroup::StudentNumber() const { return number_->text(); }
 QString StudentHeaderGroup::StudentName() const { return name_->text(); }
 
 Connection* LedgerConnection() { return app::state().MainConnection; }
-
-QPushButton* MakeLedgerButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 void FillLedgerGrid(ListGrid& grid, const QStringList& sumColumns, const QList<int>& widths,
                     const std::function<bool(Recordset&)>& query) {
@@ -111,7 +105,7 @@ LedgerListWindow::LedgerListWindow(const QString& objectName, const QString& tit
 QString LedgerListWindow::SelectedNumber() const { return SelectedLedgerNumber(*grid_); }
 
 QPushButton* LedgerListWindow::AddCommand(const QString& name, const QString& text) {
-    QPushButton* button = MakeLedgerButton(name, text, commands_);
+    QPushButton* button = MakeButton(name, text, commands_);
     commandRow_->addWidget(button);
     return button;
 }

@@ -39,8 +39,6 @@ class StudentHeaderGroup : public QGroupBox {
 
 Connection* LedgerConnection();  // MainConnection
 
-QPushButton* MakeLedgerButton(const QString& name, const QString& text, QWidget* parent);
-
 // Fills the grid from the query (totals of sumColumns) and hides the record number in column 1; a failed
 // query leaves the grid empty. The grid gets no current row: nothing is selected after a reload.
 void FillLedgerGrid(ListGrid& grid, const QStringList& sumColumns, const QList<int>& widths,

@@ -14,6 +14,7 @@
 
 #include "AppState.h"
 #include "Clock.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "LedgerInput.h"
 #include "LedgerListWindow.h"
@@ -89,9 +90,9 @@ PurchaseEditWindow::PurchaseEditWindow(int editMode, const QString& studentNumbe
 
     auto* commands = new QGroupBox(this);
     commands->setObjectName(QStringLiteral("分组框3"));
-    newButton_ = MakeLedgerButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"), commands);
-    modifyButton_ = MakeLedgerButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), commands);
-    saveButton_ = MakeLedgerButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), commands);
+    newButton_ = MakeButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"), commands);
+    modifyButton_ = MakeButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), commands);
+    saveButton_ = MakeButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), commands);
     saveButton_->setDefault(true);
     auto* buttons = new QHBoxLayout(commands);
     buttons->addStretch();

@@ -4,16 +4,11 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "AppState.h"
 #include "Clock.h"
-#include "Messages.h"
 #include "PersonPieces.h"
 #include "PickList.h"
 
@@ -26,39 +21,15 @@ const QString kDiscountHint = QStringLiteral(
 }  // namespace
 
 StudentEditWindow::StudentEditWindow(int editMode, const QString& studentNumber, QWidget* parent)
-    : QDialog(parent), connection_(app::state().MainConnection), editMode_(editMode) {
-    setObjectName(QStringLiteral("StudentEditWindow"));
-    setWindowTitle(QStringLiteral("学生信息编辑"));
-
-    auto* layout = new QVBoxLayout(this);
+    : PersonEditWindow(editMode, QStringLiteral("StudentEditWindow"), QStringLiteral("学生信息编辑"),
+                       parent) {
     BuildBasicArea();
     BuildContactArea();
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(basicArea_);
     layout->addWidget(contactArea_);
-    BuildButtons();
-
     FillCodePickList(categoryBox_, connection_, picklists::StudentCategories());
-    // The drop-down tree lies over the dialog under the institution box while it is open.
-    institutionTree_ = new QTreeWidget(this);
-    institutionTree_->setObjectName(QStringLiteral("树型框1"));
-    institutionPicker_ = new InstitutionPicker(institutionBox_, institutionButton_, institutionTree_,
-                                               QStringLiteral("选择"), connection_);
-
-    connect(photoButton_, &QPushButton::clicked, this, [this] { photoBox_->ChooseFile(this); });
-    connect(buttons_.add, &QPushButton::clicked, this, &StudentEditWindow::AddNew);
-    connect(buttons_.modify, &QPushButton::clicked, this, &StudentEditWindow::Modify);
-    connect(buttons_.save, &QPushButton::clicked, this, &StudentEditWindow::Save);
-
-    if (editMode_ != app::EditModeModify) {
-        ShowEditorModeButton(buttons_, true);
-        AddNew();
-    } else {
-        ShowEditorModeButton(buttons_, false);
-        loadedNumber_ = studentNumber;
-        LoadStudentIntoEditor();
-        Modify();
-    }
-    resize(sizeHint().expandedTo(QSize(780, 0)));
+    FinishBuilding(QStringLiteral("选择"), studentNumber);
 }
 
 void StudentEditWindow::BuildBasicArea() {
@@ -66,25 +37,8 @@ void StudentEditWindow::BuildBasicArea() {
     basicArea_->setObjectName(QStringLiteral("分组框_基本信息区"));
     auto* grid = new QGridLayout(basicArea_);
 
-    numberBox_ =
-        Place(grid, 0, 0, QStringLiteral("学生编号"), MakeEditBox(QStringLiteral("编辑框_学生编号")));
-    numberBox_->setReadOnly(true);  // drawn when a new student is saved
-    numberBox_->setFocusPolicy(Qt::ClickFocus);
-    numberBox_->setPlaceholderText(QStringLiteral("保存时自动生成"));
-    customNumberBox_ =
-        Place(grid, 0, 2, QStringLiteral("自定编号"), MakeEditBox(QStringLiteral("编辑框_自定编号")));
-    nameBox_ = Place(grid, 1, 0, QStringLiteral("姓名"), MakeEditBox(QStringLiteral("编辑框_姓名")));
-    idNumberBox_ =
-        Place(grid, 1, 2, QStringLiteral("身份证号"), MakeEditBox(QStringLiteral("编辑框_身份证号")));
-    birthBox_ = Place(grid, 2, 0, QStringLiteral("出生日期"),
-                      new DateTextBox(QStringLiteral("编辑框_出生日期"), QStringLiteral("日期框_出生日期")));
-    sexBox_ = Place(grid, 2, 2, QStringLiteral("性别"), new QComboBox);
-    sexBox_->setObjectName(QStringLiteral("组合框_性别"));
-    sexBox_->addItems({QStringLiteral("男"), QStringLiteral("女")});
-    ethnicBox_ = Place(grid, 3, 0, QStringLiteral("民族"), new EthnicGroupComboBox);
-    ethnicBox_->setObjectName(QStringLiteral("组合框_民族"));
-    categoryBox_ = Place(grid, 3, 2, QStringLiteral("类别"), new QComboBox);
-    categoryBox_->setObjectName(QStringLiteral("组合框_学生类别"));
+    BuildIdentityRows(grid, QStringLiteral("学生编号"), QStringLiteral("编辑框_学生编号"),
+                      QStringLiteral("组合框_学生类别"), true);
     educationBox_ =
         Place(grid, 4, 0, QStringLiteral("文化基础"), MakeEditBox(QStringLiteral("编辑框_文化基础")));
     sourceSchoolBox_ =
@@ -95,14 +49,7 @@ void StudentEditWindow::BuildBasicArea() {
     enrolmentBox_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     enrolmentBox_->setDate(CurrentDate());
 
-    photoBox_ = new PhotoBox;
-    photoBox_->setObjectName(QStringLiteral("图片框_照片"));
-    photoBox_->setFixedSize(120, 150);
-    grid->addWidget(photoBox_, 0, 4, 5, 1, Qt::AlignCenter);
-    photoButton_ = MakeEditorButton(QStringLiteral("按钮_选择照片"), QStringLiteral("选择照片"));
-    grid->addWidget(photoButton_, 5, 4, Qt::AlignCenter);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    BuildPhoto(grid);
 }
 
 void StudentEditWindow::BuildContactArea() {
@@ -110,16 +57,7 @@ void StudentEditWindow::BuildContactArea() {
     contactArea_->setObjectName(QStringLiteral("分组框_通联信息区"));
     auto* grid = new QGridLayout(contactArea_);
 
-    mobileBox_ =
-        Place(grid, 0, 0, QStringLiteral("手机号码"), MakeEditBox(QStringLiteral("编辑框_手机号码")));
-    secondPhoneBox_ =
-        Place(grid, 0, 2, QStringLiteral("备用电话"), MakeEditBox(QStringLiteral("编辑框_备用电话")));
-    homePhoneBox_ =
-        Place(grid, 0, 4, QStringLiteral("家庭电话"), MakeEditBox(QStringLiteral("编辑框_家庭电话")));
-    qqBox_ = Place(grid, 1, 0, QStringLiteral("QQ号码"), MakeEditBox(QStringLiteral("编辑框_QQ号码")));
-    weChatBox_ =
-        Place(grid, 1, 2, QStringLiteral("微信账号"), MakeEditBox(QStringLiteral("编辑框_微信账号")));
-    emailBox_ = Place(grid, 1, 4, QStringLiteral("电子邮箱"), MakeEditBox(QStringLiteral("编辑框_电子邮箱")));
+    BuildPhoneRows(grid);
     parentNameBox_ =
         Place(grid, 2, 0, QStringLiteral("家长姓名"), MakeEditBox(QStringLiteral("编辑框_家长姓名")));
     parentContactBox_ = Place(grid, 2, 2, QStringLiteral("家长联系方式"),
@@ -127,16 +65,9 @@ void StudentEditWindow::BuildContactArea() {
     addressBox_ =
         Place(grid, 3, 0, QStringLiteral("家庭住址"), MakeEditBox(QStringLiteral("编辑框_家庭住址")), 5);
 
-    auto* institutionRow = new QHBoxLayout;
-    institutionBox_ = MakeEditBox(QStringLiteral("编辑框_所属机构"));
-    institutionBox_->setReadOnly(true);  // the tree fills it
-    institutionButton_ = MakeEditorButton(QStringLiteral("按钮_选择机构"), QStringLiteral("选择"));
-    institutionRow->addWidget(institutionBox_, 1);
-    institutionRow->addWidget(institutionButton_);
-    auto* institutionLabel = new QLabel(QStringLiteral("所属机构"));
-    institutionLabel->setBuddy(institutionBox_);
-    grid->addWidget(institutionLabel, 4, 0, Qt::AlignRight);
-    grid->addLayout(institutionRow, 4, 1, 1, 5);
+    const InstitutionRow institution = BuildInstitutionRow(QStringLiteral("选择"));
+    grid->addWidget(institution.label, 4, 0, Qt::AlignRight);
+    grid->addLayout(institution.row, 4, 1, 1, 5);
 
     remarksBox_ = Place(grid, 5, 0, QStringLiteral("备注"), MakeEditBox(QStringLiteral("编辑框_备注")), 5);
     discountKindBox_ =
@@ -155,16 +86,9 @@ void StudentEditWindow::BuildContactArea() {
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 1);
-
-    new IdNumberFilter(idNumberBox_, birthBox_->TextBox(), sexBox_);
 }
 
-void StudentEditWindow::BuildButtons() {
-    buttons_ = MakeEditorButtons();
-    static_cast<QVBoxLayout*>(layout())->addWidget(buttons_.area);
-}
-
-void StudentEditWindow::LoadStudentIntoEditor() {
+void StudentEditWindow::LoadIntoEditor() {
     if (!connection_ || !LoadStudentFields(*connection_, loadedNumber_, loaded_)) {
         // Gone meanwhile: the save finds no row to change and says so.
         loaded_ = StudentFields();
@@ -196,33 +120,13 @@ void StudentEditWindow::LoadStudentIntoEditor() {
     discountValueBox_->setText(f.discountText.isEmpty() ? QStringLiteral("0") : f.discountText);
 }
 
-void StudentEditWindow::ShowStudentEditState() {
-    ShowEditorState(buttons_, {basicArea_, contactArea_}, true);
-    nameBox_->setFocus();
-}
-
-void StudentEditWindow::ShowStudentViewState() {
-    institutionPicker_->Close();
-    ShowEditorState(buttons_, {basicArea_, contactArea_}, false);
-}
-
-void StudentEditWindow::ClearStudentEditor() {
+void StudentEditWindow::ClearFields() {
     for (QLineEdit* box :
          {customNumberBox_, nameBox_, idNumberBox_, mobileBox_, secondPhoneBox_, homePhoneBox_, qqBox_,
           weChatBox_, emailBox_, parentNameBox_, parentContactBox_, addressBox_, remarksBox_})
         box->clear();
     discountValueBox_->setText(QStringLiteral("0"));
-    // The next student is another person: the previous one's photo does not go with him.
-    photoBox_->ClearPhoto();
-    numberBox_->clear();
 }
-
-void StudentEditWindow::AddNew() {
-    ShowStudentEditState();
-    ClearStudentEditor();
-}
-
-void StudentEditWindow::Modify() { ShowStudentEditState(); }
 
 StudentFields StudentEditWindow::ReadBoxes() const {
     StudentFields f;
@@ -253,22 +157,8 @@ StudentFields StudentEditWindow::ReadBoxes() const {
 }
 
 void StudentEditWindow::Save() {
-    if (!connection_) {
-        messages::ShowMessage(messages::SaveFailedText, this);
-        return;
-    }
-    StudentSaveInput input;
-    input.isNew = editMode_ != app::EditModeModify;
-    input.loadedNumber = loadedNumber_;
-    input.loadedCustomNumber = loaded_.customNumber;
-    input.loadedIdNumber = loaded_.idNumber;
-    input.fields = ReadBoxes();
-    input.photo = photoBox_->Bytes();
-    const StudentSaveResult result = SaveStudent(*connection_, input);
-    if (!result.ok) {
-        messages::ShowMessage(result.message, this);
-        return;
-    }
-    numberBox_->setText(result.studentNumber);
-    ShowStudentViewState();
+    SavePerson<StudentSaveInput>(
+        loaded_, ReadBoxes(),
+        [](Connection& connection, const StudentSaveInput& input) { return SaveStudent(connection, input); },
+        &StudentSaveResult::studentNumber);
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ControlMakers.h"
 #include "Database.h"
 #include "Messages.h"
 #include "PersonList.h"
@@ -38,13 +39,6 @@ class RefilledComboBox : public QComboBox {
   private:
     std::function<QStringList()> items_;
 };
-
-QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QStringList Items(const QListWidget* list) {
     QStringList items;

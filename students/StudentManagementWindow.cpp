@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +14,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -24,6 +22,7 @@
 #include "AppState.h"
 #include "BatchClassAssignmentWindow.h"
 #include "Clock.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "DeletedStudentsWindow.h"
 #include "ExcelDatasetImportWindow.h"
@@ -50,6 +49,7 @@
 #include "StudentLedger.h"
 #include "TopUpHistoryWindow.h"
 #include "TopUpWindow.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -71,33 +71,6 @@ const QString kNothingChosen = QStringLiteral("没有数据被选择，不能执
 Connection* MainConnection() { return app::state().MainConnection; }
 
 bool IsAdministrator() { return app::state().CurrentUserName == QStringLiteral("admin"); }
-
-QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLineEdit* MakeEdit(const QString& name, QWidget* parent) {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QComboBox* MakeCombo(const QString& name, const QStringList& items, int current, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setCurrentIndex(current);
-    return combo;
-}
-
-QGroupBox* MakeGroup(const QString& name, const QString& title, QWidget* parent) {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(name);
-    return group;
-}
 
 // A date box whose chosen day goes into its edit box as date text.
 QDateEdit* MakeDatePicker(const QString& name, QLineEdit* target, QWidget* parent) {
@@ -192,15 +165,15 @@ void StudentManagementWindow::BuildNavigation() {
 }
 
 void StudentManagementWindow::BuildSearchArea() {
-    searchArea_ = MakeGroup(QStringLiteral("分组框1"), {}, this);
+    searchArea_ = MakeArea(QStringLiteral("分组框1"), {}, this);
     auto* layout = new QGridLayout(searchArea_);
     layout->setContentsMargins(6, 4, 6, 4);
     layout->setVerticalSpacing(4);
 
-    dateType_ = MakeCombo(QStringLiteral("组合框_日期类型"),
-                          {QStringLiteral("出生日期"), QStringLiteral("入学日期")}, 1, searchArea_);
-    fromText_ = MakeEdit(QStringLiteral("编辑框_起始日期"), searchArea_);
-    toText_ = MakeEdit(QStringLiteral("编辑框_终止日期"), searchArea_);
+    dateType_ = MakeChoices(QStringLiteral("组合框_日期类型"),
+                            {QStringLiteral("出生日期"), QStringLiteral("入学日期")}, 1, searchArea_);
+    fromText_ = MakeEditBox(QStringLiteral("编辑框_起始日期"), {}, searchArea_);
+    toText_ = MakeEditBox(QStringLiteral("编辑框_终止日期"), {}, searchArea_);
     fromText_->setPlaceholderText(QStringLiteral("起始日期"));
     toText_->setPlaceholderText(QStringLiteral("终止日期"));
     fromPicker_ = MakeDatePicker(QStringLiteral("日期框_起始日期"), fromText_, searchArea_);
@@ -222,13 +195,13 @@ void StudentManagementWindow::BuildSearchArea() {
     dateRow->addStretch(1);
 
     auto* keywordGroup =
-        MakeGroup(QStringLiteral("分组框_关键词查询"), QStringLiteral("关键词查询"), searchArea_);
+        MakeArea(QStringLiteral("分组框_关键词查询"), QStringLiteral("关键词查询"), searchArea_);
     auto* keywordRow = new QHBoxLayout(keywordGroup);
     keywordRow->setContentsMargins(6, 2, 6, 2);
-    searchField_ = MakeCombo(QStringLiteral("组合框_查询字段"),
-                             {QStringLiteral("学生编号"), QStringLiteral("姓名"), QStringLiteral("性别")}, 1,
-                             keywordGroup);
-    keyword_ = MakeEdit(QStringLiteral("编辑框_关键词"), keywordGroup);
+    searchField_ = MakeChoices(QStringLiteral("组合框_查询字段"),
+                               {QStringLiteral("学生编号"), QStringLiteral("姓名"), QStringLiteral("性别")},
+                               1, keywordGroup);
+    keyword_ = MakeEditBox(QStringLiteral("编辑框_关键词"), {}, keywordGroup);
     keyword_->setMinimumWidth(160);
     auto* keywordSearch = MakeButton(QStringLiteral("按钮_查询"), QStringLiteral("关键词查询"), keywordGroup);
     keywordRow->addWidget(searchField_);
@@ -236,10 +209,10 @@ void StudentManagementWindow::BuildSearchArea() {
     keywordRow->addWidget(keywordSearch);
 
     auto* refresh = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), searchArea_);
-    sortField_ = MakeCombo(QStringLiteral("组合框_排序字段"),
-                           {QStringLiteral("学生编号"), QStringLiteral("姓名")}, 0, searchArea_);
-    sortOrder_ = MakeCombo(QStringLiteral("组合框_排序方式"),
-                           {QStringLiteral("正序"), QStringLiteral("倒序")}, 0, searchArea_);
+    sortField_ = MakeChoices(QStringLiteral("组合框_排序字段"),
+                             {QStringLiteral("学生编号"), QStringLiteral("姓名")}, 0, searchArea_);
+    sortOrder_ = MakeChoices(QStringLiteral("组合框_排序方式"),
+                             {QStringLiteral("正序"), QStringLiteral("倒序")}, 0, searchArea_);
     auto* tickAll = MakeButton(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"), searchArea_);
     auto* tickNone = MakeButton(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"), searchArea_);
     auto* lowerRow = new QHBoxLayout;
@@ -263,9 +236,9 @@ void StudentManagementWindow::BuildSearchArea() {
 }
 
 void StudentManagementWindow::BuildInformationArea() {
-    infoArea_ = MakeGroup(QStringLiteral("分组框_信息区"), {}, this);
+    infoArea_ = MakeArea(QStringLiteral("分组框_信息区"), {}, this);
 
-    leftPanel_ = MakeGroup(QStringLiteral("分组框_左侧目录区"), {}, infoArea_);
+    leftPanel_ = MakeArea(QStringLiteral("分组框_左侧目录区"), {}, infoArea_);
     leftTitle_ = new QLabel(QStringLiteral("管理机构列表"), leftPanel_);
     leftTitle_->setObjectName(QStringLiteral("标签_左侧栏标题"));
     leftFold_ = MakeButton(QStringLiteral("按钮_左伸缩"), QStringLiteral("<<"), leftPanel_);
@@ -273,12 +246,12 @@ void StudentManagementWindow::BuildInformationArea() {
     tree_->setObjectName(QStringLiteral("树型框1"));
     tree_->setHeaderHidden(true);
 
-    centre_ = MakeGroup(QStringLiteral("分组框_中间主体区"), {}, infoArea_);
+    centre_ = MakeArea(QStringLiteral("分组框_中间主体区"), {}, infoArea_);
     classifyFrame_ = new QFrame(centre_);
     classifyFrame_->setObjectName(QStringLiteral("外形框1"));
     auto* classifyRow = new QHBoxLayout(classifyFrame_);
     classifyRow->setContentsMargins(0, 0, 0, 0);
-    classify_ = MakeCombo(QStringLiteral("组合框_分类方式"), {QStringLiteral("类别")}, 0, classifyFrame_);
+    classify_ = MakeChoices(QStringLiteral("组合框_分类方式"), {QStringLiteral("类别")}, 0, classifyFrame_);
     classifyRow->addWidget(new QLabel(QStringLiteral("分类方式"), classifyFrame_));
     classifyRow->addWidget(classify_);
     classifyRow->addStretch(1);
@@ -298,17 +271,16 @@ void StudentManagementWindow::BuildInformationArea() {
     connect(grid_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { gridMenu_->popup(grid_->viewport()->mapToGlobal(at)); });
 
-    rightPanel_ = MakeGroup(QStringLiteral("分组框_右侧附属区"), {}, infoArea_);
+    rightPanel_ = MakeArea(QStringLiteral("分组框_右侧附属区"), {}, infoArea_);
     rightFold_ = MakeButton(QStringLiteral("按钮_右伸缩"), QStringLiteral(">>"), rightPanel_);
     rightTitle_ = new QLabel(QStringLiteral("附属信息区"), rightPanel_);
     rightTitle_->setObjectName(QStringLiteral("标签_右侧栏标题"));
-    basicInfo_ =
-        MakeGroup(QStringLiteral("分组框_人员基本信息"), QStringLiteral("学生基本信息"), rightPanel_);
+    basicInfo_ = MakeArea(QStringLiteral("分组框_人员基本信息"), QStringLiteral("学生基本信息"), rightPanel_);
     auto* form = new QGridLayout(basicInfo_);
-    identityBox_ = MakeEdit(QStringLiteral("编辑框_身份证号"), basicInfo_);
-    phoneBox_ = MakeEdit(QStringLiteral("编辑框_电话"), basicInfo_);
-    parentBox_ = MakeEdit(QStringLiteral("编辑框_家长姓名"), basicInfo_);
-    addressBox_ = MakeEdit(QStringLiteral("编辑框_现居住地"), basicInfo_);
+    identityBox_ = MakeEditBox(QStringLiteral("编辑框_身份证号"), {}, basicInfo_);
+    phoneBox_ = MakeEditBox(QStringLiteral("编辑框_电话"), {}, basicInfo_);
+    parentBox_ = MakeEditBox(QStringLiteral("编辑框_家长姓名"), {}, basicInfo_);
+    addressBox_ = MakeEditBox(QStringLiteral("编辑框_现居住地"), {}, basicInfo_);
     const QList<QPair<QString, QLineEdit*>> boxes = {{QStringLiteral("身份证号"), identityBox_},
                                                      {QStringLiteral("联系电话"), phoneBox_},
                                                      {QStringLiteral("家长信息"), parentBox_},
@@ -325,7 +297,7 @@ void StudentManagementWindow::BuildInformationArea() {
     photo_->setAlignment(Qt::AlignCenter);
     form->addWidget(photo_, 0, 2, 4, 1);
 
-    detailArea_ = MakeGroup(QStringLiteral("分组框_附属信息"), {}, rightPanel_);
+    detailArea_ = MakeArea(QStringLiteral("分组框_附属信息"), {}, rightPanel_);
     detailTabs_ = new QTabBar(detailArea_);
     detailTabs_->setObjectName(QStringLiteral("高级选择夹1"));
     detailTabs_->addTab(QStringLiteral("充值记录"));
@@ -347,29 +319,12 @@ void StudentManagementWindow::BuildInformationArea() {
 }
 
 void StudentManagementWindow::Open(QWidget* mainWindow) {
-    if (StudentManagementWindow* open = OpenWindow(mainWindow)) {
-        open->showNormal();
-        open->raise();
-        open->activateWindow();
-        return;
-    }
-    auto* window = new StudentManagementWindow(mainWindow);
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    if (area.isValid()) {
-        const QSize size(std::clamp(area.width() - 24, window->minimumWidth(), kDesignedWidth),
-                         std::clamp(area.height() - 40, window->minimumHeight(), kDesignedHeight));
-        window->resize(size);
-        window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-    }
-    window->show();
+    workspace::ShowWorkspaceWindow<StudentManagementWindow>(mainWindow,
+                                                            QSize(kDesignedWidth, kDesignedHeight));
 }
 
 StudentManagementWindow* StudentManagementWindow::OpenWindow(QWidget* mainWindow) {
-    if (!mainWindow) return nullptr;
-    const auto open = mainWindow->findChildren<StudentManagementWindow*>(Qt::FindDirectChildrenOnly);
-    return open.isEmpty() ? nullptr : open.first();
+    return workspace::OpenWindowOf<StudentManagementWindow>(mainWindow);
 }
 
 void StudentManagementWindow::resizeEvent(QResizeEvent* event) {

@@ -17,9 +17,7 @@
 #include "StudentLessonSignInWindow.h"
 #include "TeacherLessonSignInWindow.h"
 #include "TeachingWindow.h"
-
-using teachingui::MakeButton;
-using teachingui::MakeGroup;
+#include "WorkspaceWindow.h"
 
 ClassSignInWindow::ClassSignInWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
     setObjectName(QStringLiteral("ClassSignInWindow"));
@@ -27,15 +25,15 @@ ClassSignInWindow::ClassSignInWindow(QWidget* mainWindow) : QWidget(mainWindow, 
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(900, 500);
 
-    auto* controls = MakeGroup(QStringLiteral("分组框_操作控制区"), {}, this);
-    semester_ = teachingui::MakeCombo(QStringLiteral("组合框_学期选项"), controls);
+    auto* controls = MakeArea(QStringLiteral("分组框_操作控制区"), {}, this);
+    semester_ = MakeCombo(QStringLiteral("组合框_学期选项"), controls);
     semester_->setMinimumWidth(140);
-    semesterCode_ = teachingui::MakeCombo(QStringLiteral("组合框_学期编号"), controls);
+    semesterCode_ = MakeCombo(QStringLiteral("组合框_学期编号"), controls);
     semesterCode_->setVisible(false);  // follows the names
-    field_ = teachingui::MakeCombo(QStringLiteral("组合框_查询字段"), controls);
+    field_ = MakeCombo(QStringLiteral("组合框_查询字段"), controls);
     field_->addItems(ClassSignInSearchFields());
     field_->setCurrentText(QStringLiteral("课程名称"));
-    keyword_ = teachingui::MakeEditBox(QStringLiteral("编辑框_关键词"), {}, controls);
+    keyword_ = MakeEditBox(QStringLiteral("编辑框_关键词"), {}, controls);
     auto* search = MakeButton(QStringLiteral("按钮_查询"), QStringLiteral("查询"), controls);
     auto* refresh = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), controls);
     auto* controlLayout = new QHBoxLayout(controls);
@@ -48,7 +46,7 @@ ClassSignInWindow::ClassSignInWindow(QWidget* mainWindow) : QWidget(mainWindow, 
     controlLayout->addWidget(search);
     controlLayout->addWidget(refresh);
 
-    auto* buttons = MakeGroup(QStringLiteral("分组框_按钮区"), {}, this);
+    auto* buttons = MakeArea(QStringLiteral("分组框_按钮区"), {}, this);
     auto* teacherButton =
         MakeButton(QStringLiteral("按钮_教师上课登记"), QStringLiteral("教师教学签到"), buttons);
     auto* studentButton =
@@ -58,15 +56,15 @@ ClassSignInWindow::ClassSignInWindow(QWidget* mainWindow) : QWidget(mainWindow, 
     buttonLayout->addWidget(studentButton);
     buttonLayout->addStretch();
 
-    auto* data = MakeGroup(QStringLiteral("分组框_数据区"), {}, this);
+    auto* data = MakeArea(QStringLiteral("分组框_数据区"), {}, this);
     weekdays_ = new QTabBar(data);
     weekdays_->setObjectName(QStringLiteral("高级选择夹1"));
     for (const char* day : {"所有", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日"})
         weekdays_->addTab(QString::fromUtf8(day));
-    lessons_ = teachingui::MakeGrid(QStringLiteral("高级表格1"), data);
-    auto* studentGroup = MakeGroup(QStringLiteral("分组框_选课学生列表区"), QStringLiteral("选课学生"), data);
+    lessons_ = MakeGrid(QStringLiteral("高级表格1"), data);
+    auto* studentGroup = MakeArea(QStringLiteral("分组框_选课学生列表区"), QStringLiteral("选课学生"), data);
     studentGroup->setFixedWidth(350);
-    students_ = teachingui::MakeGrid(QStringLiteral("高级表格2"), studentGroup);
+    students_ = MakeGrid(QStringLiteral("高级表格2"), studentGroup);
     (new QVBoxLayout(studentGroup))->addWidget(students_);
     auto* grids = new QHBoxLayout;
     grids->addWidget(lessons_, 1);
@@ -115,7 +113,7 @@ ClassSignInWindow::ClassSignInWindow(QWidget* mainWindow) : QWidget(mainWindow, 
 }
 
 void ClassSignInWindow::Open(QWidget* mainWindow) {
-    teachingui::OpenWorkspace<ClassSignInWindow>(mainWindow, QSize(1200, 700));
+    workspace::ShowWorkspaceWindow<ClassSignInWindow>(mainWindow, QSize(1200, 700));
 }
 
 void ClassSignInWindow::QueryWeeklyLessons() {
@@ -128,8 +126,8 @@ void ClassSignInWindow::QueryWeeklyLessons() {
     loading_ = true;
     students_->ClearGrid();
     teachingui::FillGrid(*lessons_, [&](Recordset& rs) { return OpenSignInLessons(rs, filter); });
-    teachingui::SetColumnWidths(*lessons_, {30, 100, 0, 100});
-    teachingui::WidenColumnsToTexts(*lessons_, 4);
+    lessons_->SetColumnWidths({30, 100, 0, 100});
+    lessons_->WidenColumnsToTexts(4);
     lessons_->SetCurrentCell(1, 1);
     loading_ = false;
     SelectWeeklyLesson();
@@ -148,7 +146,7 @@ void ClassSignInWindow::SelectWeeklyLesson() {
     if (row <= 0) return;
     const QString plan = app::state().SelectedPlanNumber;
     teachingui::FillGrid(*students_, [&](Recordset& rs) { return OpenPlanStudents(rs, plan); });
-    teachingui::SetColumnWidths(*students_, {40, 90, 60, 60, 60});
+    students_->SetColumnWidths({40, 90, 60, 60, 60});
 }
 
 void ClassSignInWindow::OpenStudentSignIn() {

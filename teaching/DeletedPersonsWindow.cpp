@@ -2,22 +2,22 @@
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QTabWidget>
 #include <algorithm>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "GridFiller.h"
 #include "InstitutionTree.h"
 #include "ListGrid.h"
 #include "Messages.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -25,13 +25,6 @@ constexpr int kDesignedWidth = 920;
 constexpr int kDesignedHeight = 580;
 constexpr int kTabsHeight = 92;        // 高级选择夹1 as designed
 constexpr int kSearchAreaHeight = 92;  // 分组框2 as designed
-
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QLabel* MakeLabel(const QString& text, QWidget* buddy) {
     auto* label = new QLabel(text);
@@ -107,25 +100,11 @@ DeletedPersonsWindow::DeletedPersonsWindow(const DeletedPersonsKind& kind, QWidg
     connect(untickAllButton_, &QPushButton::clicked, this, [this] { TickAll(false); });
 
     // Centred in the main window.
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    QSize size(kDesignedWidth, kDesignedHeight);
-    if (area.isValid()) {
-        size = QSize(std::clamp(area.width() - 24, minimumWidth(), kDesignedWidth),
-                     std::clamp(area.height() - 40, minimumHeight(), kDesignedHeight));
-    }
-    resize(size);
-    if (area.isValid()) move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    if (!workspace::CentreOverMainWindow(this, mainWindow, QSize(kDesignedWidth, kDesignedHeight)))
+        resize(kDesignedWidth, kDesignedHeight);
     // Laid out before the first fill, so that the list opens on its first column.
     LayOut();
     LoadDeletedPersons();
-}
-
-void DeletedPersonsWindow::BringForward(QWidget* window) {
-    window->showNormal();
-    window->raise();
-    window->activateWindow();
 }
 
 void DeletedPersonsWindow::resizeEvent(QResizeEvent* event) {

@@ -44,23 +44,10 @@ class DeletedPersonsWindow : public QWidget {
     void RestoreDeletedPersons();
     void PurgeDeletedPersons();
 
-    // Shows a new window of the class, or brings forward the one already open over this main window.
-    template <typename Window>
-    static void ShowOnce(QWidget* mainWindow) {
-        const QList<Window*> open =
-            mainWindow ? mainWindow->findChildren<Window*>(Qt::FindDirectChildrenOnly) : QList<Window*>();
-        if (open.isEmpty()) {
-            (new Window(mainWindow))->show();
-        } else {
-            BringForward(open.first());
-        }
-    }
-
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
-    static void BringForward(QWidget* window);
     void LayOut();
     void SearchByKeyword();
     void ClearSearch();

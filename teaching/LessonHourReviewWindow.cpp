@@ -15,9 +15,7 @@
 #include "Messages.h"
 #include "PickList.h"
 #include "TeachingWindow.h"
-
-using teachingui::MakeButton;
-using teachingui::MakeGroup;
+#include "WorkspaceWindow.h"
 
 LessonHourReviewWindow::LessonHourReviewWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
     setObjectName(QStringLiteral("LessonHourReviewWindow"));
@@ -25,12 +23,12 @@ LessonHourReviewWindow::LessonHourReviewWindow(QWidget* mainWindow) : QWidget(ma
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(900, 500);
 
-    auto* left = MakeGroup(QStringLiteral("分组框_左"), QStringLiteral("教师列表"), this);
+    auto* left = MakeArea(QStringLiteral("分组框_左"), QStringLiteral("教师列表"), this);
     left->setFixedWidth(280);
-    keyword_ = teachingui::MakeEditBox(QStringLiteral("编辑框_搜索关键词"), {}, left);
+    keyword_ = MakeEditBox(QStringLiteral("编辑框_搜索关键词"), {}, left);
     auto* search = MakeButton(QStringLiteral("按钮_搜索"), QStringLiteral("搜索"), left);
     auto* refresh = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), left);
-    teachers_ = teachingui::MakeGrid(QStringLiteral("高级表格_教师列表"), left);
+    teachers_ = MakeGrid(QStringLiteral("高级表格_教师列表"), left);
     auto* searchRow = new QHBoxLayout;
     searchRow->addWidget(keyword_, 1);
     searchRow->addWidget(search);
@@ -39,34 +37,34 @@ LessonHourReviewWindow::LessonHourReviewWindow(QWidget* mainWindow) : QWidget(ma
     leftLayout->addLayout(searchRow);
     leftLayout->addWidget(teachers_, 1);
 
-    auto* right = MakeGroup(QStringLiteral("分组框_右"), {}, this);
-    auto* semesterGroup = MakeGroup(QStringLiteral("分组框_学期"), {}, right);
-    semester_ = teachingui::MakeCombo(QStringLiteral("组合框_学期选项"), semesterGroup);
+    auto* right = MakeArea(QStringLiteral("分组框_右"), {}, this);
+    auto* semesterGroup = MakeArea(QStringLiteral("分组框_学期"), {}, right);
+    semester_ = MakeCombo(QStringLiteral("组合框_学期选项"), semesterGroup);
     semester_->setMinimumWidth(160);
     auto* semesterLayout = new QHBoxLayout(semesterGroup);
     semesterLayout->addWidget(teachingui::MakeLabel(QStringLiteral("学期"), semesterGroup));
     semesterLayout->addWidget(semester_);
     semesterLayout->addStretch();
-    auto* buttons = MakeGroup(QStringLiteral("分组框_按钮区"), {}, right);
+    auto* buttons = MakeArea(QStringLiteral("分组框_按钮区"), {}, right);
     auto* mark = MakeButton(QStringLiteral("按钮_复核标注"), QStringLiteral("复核标注"), buttons);
     auto* unmark = MakeButton(QStringLiteral("按钮_取消复核"), QStringLiteral("取消复核"), buttons);
     auto* buttonLayout = new QHBoxLayout(buttons);
     buttonLayout->addWidget(mark);
     buttonLayout->addWidget(unmark);
     buttonLayout->addStretch();
-    auto* planGroup = MakeGroup(QStringLiteral("分组框_计划区"), QStringLiteral("授课计划执行情况"), right);
+    auto* planGroup = MakeArea(QStringLiteral("分组框_计划区"), QStringLiteral("授课计划执行情况"), right);
     tabs_ = new QTabBar(planGroup);
     tabs_->setObjectName(QStringLiteral("高级选择夹1"));
     tabs_->addTab(kToReview);
     tabs_->addTab(kReviewed);
-    plans_ = teachingui::MakeGrid(QStringLiteral("高级表格_授课计划执行情况"), planGroup);
+    plans_ = MakeGrid(QStringLiteral("高级表格_授课计划执行情况"), planGroup);
     auto* planLayout = new QVBoxLayout(planGroup);
     planLayout->addWidget(tabs_);
     planLayout->addWidget(plans_, 1);
     auto* studentGroup =
-        MakeGroup(QStringLiteral("分组框_学生上课情况区"), QStringLiteral("学生上课情况"), right);
+        MakeArea(QStringLiteral("分组框_学生上课情况区"), QStringLiteral("学生上课情况"), right);
     studentGroup->setFixedWidth(300);
-    students_ = teachingui::MakeGrid(QStringLiteral("高级表格_学生上课情况"), studentGroup);
+    students_ = MakeGrid(QStringLiteral("高级表格_学生上课情况"), studentGroup);
     (new QVBoxLayout(studentGroup))->addWidget(students_);
     auto* lists = new QHBoxLayout;
     lists->addWidget(planGroup, 1);
@@ -114,13 +112,13 @@ LessonHourReviewWindow::LessonHourReviewWindow(QWidget* mainWindow) : QWidget(ma
 }
 
 void LessonHourReviewWindow::Open(QWidget* mainWindow) {
-    teachingui::OpenWorkspace<LessonHourReviewWindow>(mainWindow, QSize(1200, 700));
+    workspace::ShowWorkspaceWindow<LessonHourReviewWindow>(mainWindow, QSize(1200, 700));
 }
 
 void LessonHourReviewWindow::RefreshTeachers() {
     loading_ = true;
     teachingui::FillGrid(*teachers_, [&](Recordset& rs) { return OpenReviewTeachers(rs, nameFilter_); });
-    teachingui::SetColumnWidths(*teachers_, {40, 100, 100});
+    teachers_->SetColumnWidths({40, 100, 100});
     teachers_->SetCurrentCell(1, 2);
     loading_ = false;
     RefreshPlans();
@@ -140,7 +138,7 @@ void LessonHourReviewWindow::RefreshPlans() {
         teachingui::FillGrid(*plans_,
                              [&](Recordset& rs) { return OpenReviewPlans(rs, teacher, semester, reviewed); });
         plans_->SetColumnWidth(1, 0);
-        teachingui::WidenColumnsToTexts(*plans_, 2);
+        plans_->WidenColumnsToTexts(2);
     }
     plans_->SetCurrentCell(1, 1);
     loading_ = false;
@@ -160,7 +158,7 @@ void LessonHourReviewWindow::SelectPlan() {
         return;
     }
     teachingui::FillGrid(*students_, [&](Recordset& rs) { return OpenPlanStudentHours(rs, plan); });
-    teachingui::WidenColumnsToTexts(*students_, 1);
+    students_->WidenColumnsToTexts(1);
 }
 
 void LessonHourReviewWindow::Mark(bool reviewed) {

@@ -13,11 +13,9 @@
 #include "TeachingWindow.h"
 #include "TextRoutines.h"
 
-using teachingui::MakeEditBox;
-
 SignInForm BuildSignInForm(QWidget* parent, const SignInFormNames& names) {
     SignInForm form;
-    form.lessonGroup = teachingui::MakeGroup(QStringLiteral("分组框_课程信息"), {}, parent);
+    form.lessonGroup = MakeArea(QStringLiteral("分组框_课程信息"), {}, parent);
     form.planNumber = MakeEditBox(QStringLiteral("编辑框_授课计划号"), {}, form.lessonGroup);
     form.courseName = MakeEditBox(QStringLiteral("编辑框_课程名称"), {}, form.lessonGroup);
     form.className = MakeEditBox(QStringLiteral("编辑框_授课对象"), {}, form.lessonGroup);
@@ -39,11 +37,11 @@ SignInForm BuildSignInForm(QWidget* parent, const SignInFormNames& names) {
         lessonLayout->addWidget(lessonBoxes[i].second, i / 2, (i % 2) * 2 + 1);
     }
 
-    form.entryGroup = teachingui::MakeGroup(QStringLiteral("分组框_签到录入"), {}, parent);
+    form.entryGroup = MakeArea(QStringLiteral("分组框_签到录入"), {}, parent);
     form.scanOn = new QCheckBox(QStringLiteral("扫码录入"), form.entryGroup);
     form.scanOn->setObjectName(QStringLiteral("选择框_是否扫码录入"));
     form.scanLength = MakeEditBox(QStringLiteral("编辑框_扫码字符数"), QStringLiteral("10"), form.entryGroup);
-    form.slot = teachingui::MakeCombo(QStringLiteral("组合框_上课时段"), form.entryGroup);
+    form.slot = MakeCombo(QStringLiteral("组合框_上课时段"), form.entryGroup);
     form.date = new QDateEdit(CurrentDate(), form.entryGroup);
     form.date->setObjectName(names.dateBox);
     form.date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
@@ -51,13 +49,12 @@ SignInForm BuildSignInForm(QWidget* parent, const SignInFormNames& names) {
     form.dateText = MakeEditBox(names.dateText, FormatDateText(CurrentMoment(), true), form.entryGroup);
     form.dateText->setVisible(false);  // mirrors the date box
     form.hours = MakeEditBox(QStringLiteral("编辑框_本次课时数"), QStringLiteral("1"), form.entryGroup);
-    form.keyColumn = teachingui::MakeCombo(QStringLiteral("组合框1"), form.entryGroup);
+    form.keyColumn = MakeCombo(QStringLiteral("组合框1"), form.entryGroup);
     form.keyColumn->addItems(names.keyColumns);
     form.keyColumn->setCurrentIndex(0);
     form.key = MakeEditBox(names.keyBox, {}, form.entryGroup);
     form.key->setMinimumWidth(220);
-    form.confirm =
-        teachingui::MakeButton(QStringLiteral("按钮_确定签到"), QStringLiteral("确定"), form.entryGroup);
+    form.confirm = MakeButton(QStringLiteral("按钮_确定签到"), QStringLiteral("确定"), form.entryGroup);
 
     form.entryLayout = new QGridLayout(form.entryGroup);
     QGridLayout* entry = form.entryLayout;

@@ -5,20 +5,21 @@
 // the sign-in runs once when the key reaches the scan length, the Enter after it does not run it again,
 // and the key is selected afterwards so that the next scan replaces it.
 
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
+#include "AppState.h"
 #include "LessonSignIn.h"
 #include "WeekTimetable.h"
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QGridLayout;
 class QGroupBox;
-class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -63,6 +64,20 @@ struct SignInForm {
     void OnSignIn(QWidget* owner, std::function<void()> run);
     // After a sign-in: the key selected, ready to be replaced by the next one.
     void KeyReady();
+    // What a sign-in of the weekly lesson takes from the form (StudentSignIn, TeacherRegistration): the
+    // key and its column, the hours, the slot, the date, and the user signed in to the program.
+    template <typename Entry>
+    Entry ReadEntry(const QString& weeklyLessonNumber) const {
+        Entry entry;
+        entry.weeklyLessonNumber = weeklyLessonNumber;
+        entry.keyColumn = keyColumn->currentText();
+        entry.key = key->text();
+        entry.hoursText = hours->text();
+        entry.slotCode = ChosenSlotCode();
+        entry.date = date->date();
+        entry.userName = app::state().CurrentUserName;
+        return entry;
+    }
 
   private:
     QString lastScanned_;

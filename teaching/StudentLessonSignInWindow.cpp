@@ -21,9 +21,9 @@ StudentLessonSignInWindow::StudentLessonSignInWindow(const QString& weeklyLesson
         this, {QStringLiteral("授课对象"), QStringLiteral("扫码字符数"), QStringLiteral("签到日期"),
                QStringLiteral("日期框_签到日期"), QStringLiteral("编辑框_签到日期"),
                QStringLiteral("编辑框_学生编号"), StudentKeyColumns()});
-    auto* listGroup = teachingui::MakeGroup(QStringLiteral("分组框_已签到学生列表"),
-                                            QStringLiteral("已签到学生列表"), this);
-    signedIn_ = teachingui::MakeGrid(QStringLiteral("高级表格_已签到学生列表"), listGroup);
+    auto* listGroup =
+        MakeArea(QStringLiteral("分组框_已签到学生列表"), QStringLiteral("已签到学生列表"), this);
+    signedIn_ = MakeGrid(QStringLiteral("高级表格_已签到学生列表"), listGroup);
     auto* listLayout = new QVBoxLayout(listGroup);
     listLayout->addWidget(signedIn_);
     auto* layout = new QVBoxLayout(this);
@@ -50,21 +50,14 @@ StudentLessonSignInWindow::StudentLessonSignInWindow(const QString& weeklyLesson
 void StudentLessonSignInWindow::RefreshSignedInList() {
     const ChargeSlot slot{planNumber_, form_.ChosenSlotCode(), form_.date->date()};
     teachingui::FillGrid(*signedIn_, [&](Recordset& rs) { return OpenSignedInList(rs, slot); });
-    teachingui::SetColumnWidths(*signedIn_, {40, 130, 90, 150, 90, 90});
+    signedIn_->SetColumnWidths({40, 130, 90, 150, 90, 90});
 }
 
 void StudentLessonSignInWindow::SignIn() {
     Connection* connection = teachingui::MainConnection();
     if (!connection) return;
-    StudentSignIn input;
-    input.weeklyLessonNumber = weeklyLessonNumber_;
-    input.keyColumn = form_.keyColumn->currentText();
-    input.key = form_.key->text();
-    input.hoursText = form_.hours->text();
-    input.slotCode = form_.ChosenSlotCode();
-    input.date = form_.date->date();
-    input.userName = app::state().CurrentUserName;
-    const SignInResult result = SignInStudentForLesson(*connection, input);
+    const SignInResult result =
+        SignInStudentForLesson(*connection, form_.ReadEntry<StudentSignIn>(weeklyLessonNumber_));
     if (result.ok) {
         RefreshSignedInList();
     } else {

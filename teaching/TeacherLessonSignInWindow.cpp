@@ -21,7 +21,7 @@ TeacherLessonSignInWindow::TeacherLessonSignInWindow(const QString& weeklyLesson
         this, {QStringLiteral("教学班"), QStringLiteral("扫码内容字符数"), QStringLiteral("授课日期"),
                QStringLiteral("日期框_授课日期"), QStringLiteral("编辑框_授课日期"),
                QStringLiteral("编辑框_教师编号"), TeacherKeyColumns()});
-    remarks_ = teachingui::MakeEditBox(QStringLiteral("编辑框_备注"), {}, form_.entryGroup);
+    remarks_ = MakeEditBox(QStringLiteral("编辑框_备注"), {}, form_.entryGroup);
     form_.entryLayout->addWidget(new QLabel(QStringLiteral("备注"), form_.entryGroup), 3, 0);
     form_.entryLayout->addWidget(remarks_, 3, 1, 1, 6);
     outcome_ = new QLabel(QStringLiteral("执行提示"), this);
@@ -45,15 +45,8 @@ TeacherLessonSignInWindow::TeacherLessonSignInWindow(const QString& weeklyLesson
 void TeacherLessonSignInWindow::Register() {
     Connection* connection = teachingui::MainConnection();
     if (!connection) return;
-    TeacherRegistration input;
-    input.weeklyLessonNumber = weeklyLessonNumber_;
-    input.keyColumn = form_.keyColumn->currentText();
-    input.key = form_.key->text();
-    input.hoursText = form_.hours->text();
-    input.slotCode = form_.ChosenSlotCode();
-    input.date = form_.date->date();
+    auto input = form_.ReadEntry<TeacherRegistration>(weeklyLessonNumber_);
     input.remarks = remarks_->text();
-    input.userName = app::state().CurrentUserName;
     const RegistrationResult result = RegisterTeacherLesson(*connection, input);
     if (!result.label.isEmpty()) outcome_->setText(result.label);
     if (!result.refusal.isEmpty()) messages::ShowMessage(result.refusal, this);

@@ -4,14 +4,12 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -19,6 +17,7 @@
 
 #include "AppState.h"
 #include "Clock.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "DeletedTeachersWindow.h"
 #include "ExcelDatasetImportWindow.h"
@@ -38,6 +37,7 @@
 #include "TeacherRecords.h"
 #include "TeachingPlanEditWindow.h"
 #include "TeachingPlanHistoryWindow.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -58,35 +58,6 @@ const QString kExportName = QStringLiteral("教师信息");
 
 Connection* MainConnection() { return app::state().MainConnection; }
 
-QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
-QGroupBox* MakeArea(const QString& name, const QString& title, QWidget* parent) {
-    auto* area = new QGroupBox(title, parent);
-    area->setObjectName(name);
-    return area;
-}
-
-QComboBox* MakeChoices(const QString& name, const QStringList& items, int current, QWidget* parent) {
-    auto* combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->addItems(items);
-    combo->setCurrentIndex(current);
-    return combo;
-}
-
-void SetWidths(ListGrid& grid, std::initializer_list<int> widths) {
-    int column = 0;
-    for (int width : widths) {
-        if (column >= grid.ColumnCount()) break;
-        grid.SetColumnWidth(column++, width);
-    }
-}
-
 }  // namespace
 
 TeacherManagementWindow::TeacherManagementWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
@@ -103,15 +74,8 @@ TeacherManagementWindow::TeacherManagementWindow(QWidget* mainWindow) : QWidget(
     BuildCentre();
     BuildRightPane();
 
-    QRect area = mainWindow ? mainWindow->geometry() : QRect();
-    if (!area.isValid() && QGuiApplication::primaryScreen())
-        area = QGuiApplication::primaryScreen()->availableGeometry();
-    QSize size(kDesignedWidth, kDesignedHeight);
-    if (area.isValid())
-        size = QSize(std::clamp(area.width() - 24, minimumWidth(), kDesignedWidth),
-                     std::clamp(area.height() - 40, minimumHeight(), kDesignedHeight));
-    resize(size);
-    if (area.isValid()) move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    if (!workspace::CentreOverMainWindow(this, mainWindow, QSize(kDesignedWidth, kDesignedHeight)))
+        resize(kDesignedWidth, kDesignedHeight);
     LayoutTeacherWindow();
 
     LoadTeacherCategoryTabs();
@@ -124,16 +88,7 @@ TeacherManagementWindow::TeacherManagementWindow(QWidget* mainWindow) : QWidget(
 }
 
 void TeacherManagementWindow::Open(QWidget* mainWindow) {
-    const QList<TeacherManagementWindow*> open =
-        mainWindow ? mainWindow->findChildren<TeacherManagementWindow*>(Qt::FindDirectChildrenOnly)
-                   : QList<TeacherManagementWindow*>();
-    if (!open.isEmpty()) {
-        open.first()->showNormal();
-        open.first()->raise();
-        open.first()->activateWindow();
-        return;
-    }
-    (new TeacherManagementWindow(mainWindow))->show();
+    workspace::ShowWorkspaceWindow<TeacherManagementWindow>(mainWindow);
 }
 
 // ---------------------------------------------------------------- building
@@ -554,7 +509,7 @@ void TeacherManagementWindow::LoadTeacherPlansTab() {
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("总课时数"), QStringLiteral("剩余时数")}, recordset,
                           false);
-    SetWidths(*historyGrid_, {40, 0, 150, 90, 80, 55, 55});  // "合计" readable in the index column
+    historyGrid_->SetColumnWidths({40, 0, 150, 90, 80, 55, 55});  // "合计" readable in the index column
     app::state().SelectedPlanNumber = CurrentPlanNumber();
 }
 
@@ -568,7 +523,7 @@ void TeacherManagementWindow::LoadTeacherLessonRecordsTab() {
         return;
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("教学时数")}, recordset, false);
-    SetWidths(*historyGrid_, {40, 0, 60, 60, 60, 60, 80, 170});
+    historyGrid_->SetColumnWidths({40, 0, 60, 60, 60, 60, 80, 170});
     app::state().SelectedPlanNumber.clear();
 }
 

@@ -19,11 +19,10 @@
 namespace {
 
 using teachingui::MainConnection;
-using teachingui::MakeButton;
-using teachingui::MakeEditBox;
 
-QComboBox* MakeCombo(const QString& name, QWidget* parent) {
-    auto* combo = teachingui::MakeCombo(name, parent);
+// The plan's choice lists are wide enough for a class or course name.
+QComboBox* MakeWideCombo(const QString& name, QWidget* parent) {
+    auto* combo = MakeCombo(name, parent);
     combo->setMinimumWidth(200);
     return combo;
 }
@@ -48,11 +47,11 @@ TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request,
     planNumber_ = MakeEditBox(QStringLiteral("编辑框_排课号"), {}, editArea_);
     // The number is drawn, and a modification saves the plan it was opened for.
     planNumber_->setReadOnly(true);
-    semester_ = MakeCombo(QStringLiteral("组合框_学期选项"), editArea_);
-    teachingClass_ = MakeCombo(QStringLiteral("组合框_授课对象"), editArea_);
-    teacher_ = MakeCombo(QStringLiteral("组合框_授课教师"), editArea_);
-    course_ = MakeCombo(QStringLiteral("组合框_教学课程"), editArea_);
-    teachingType_ = MakeCombo(QStringLiteral("组合框_授课类型"), editArea_);
+    semester_ = MakeWideCombo(QStringLiteral("组合框_学期选项"), editArea_);
+    teachingClass_ = MakeWideCombo(QStringLiteral("组合框_授课对象"), editArea_);
+    teacher_ = MakeWideCombo(QStringLiteral("组合框_授课教师"), editArea_);
+    course_ = MakeWideCombo(QStringLiteral("组合框_教学课程"), editArea_);
+    teachingType_ = MakeWideCombo(QStringLiteral("组合框_授课类型"), editArea_);
     startDate_ = MakeDateBox(QStringLiteral("日期框_开始日期"), editArea_);
     endDate_ = MakeDateBox(QStringLiteral("日期框_结束日期"), editArea_);
     remarks_ = MakeEditBox(QStringLiteral("编辑框_备注"), {}, editArea_);

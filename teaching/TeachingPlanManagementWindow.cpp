@@ -22,10 +22,9 @@
 #include "TeachingWindow.h"
 #include "WeeklyLessonEditWindow.h"
 #include "WeeklyLessons.h"
+#include "WorkspaceWindow.h"
 
 using teachingui::MainConnection;
-using teachingui::MakeButton;
-using teachingui::MakeGroup;
 
 namespace {
 
@@ -80,14 +79,14 @@ TeachingPlanManagementWindow::TeachingPlanManagementWindow(QWidget* mainWindow)
 }
 
 void TeachingPlanManagementWindow::BuildLeftPane() {
-    auto* pane = MakeGroup(QStringLiteral("分组框_左"), {}, this);
+    auto* pane = MakeArea(QStringLiteral("分组框_左"), {}, this);
     pane->setFixedWidth(304);
     ownerTabs_ = MakeTabBar(QStringLiteral("高级选择夹_左列"),
                             {QStringLiteral("授课教师"), QStringLiteral("教学班")}, pane);
     auto* strip = new QFrame(pane);
     strip->setObjectName(QStringLiteral("外形框1"));
     strip->setFrameShape(QFrame::StyledPanel);
-    ownerKeyword_ = teachingui::MakeEditBox(QStringLiteral("编辑框_左侧搜索关键词"), {}, strip);
+    ownerKeyword_ = MakeEditBox(QStringLiteral("编辑框_左侧搜索关键词"), {}, strip);
     ownerSearchButton_ = MakeButton(QStringLiteral("按钮_左侧搜索"), QStringLiteral("搜索"), strip);
     ownerRefreshButton_ = MakeButton(QStringLiteral("按钮_左侧刷新"), QStringLiteral("刷新"), strip);
     auto* stripLayout = new QHBoxLayout(strip);
@@ -95,7 +94,7 @@ void TeachingPlanManagementWindow::BuildLeftPane() {
     stripLayout->addWidget(ownerKeyword_, 1);
     stripLayout->addWidget(ownerSearchButton_);
     stripLayout->addWidget(ownerRefreshButton_);
-    ownerGrid_ = teachingui::MakeGrid(QStringLiteral("高级表格_授课教师和对象列表"), pane);
+    ownerGrid_ = MakeGrid(QStringLiteral("高级表格_授课教师和对象列表"), pane);
 
     auto* layout = new QVBoxLayout(pane);
     layout->setContentsMargins(2, 2, 2, 4);
@@ -106,15 +105,15 @@ void TeachingPlanManagementWindow::BuildLeftPane() {
 }
 
 void TeachingPlanManagementWindow::BuildRightPane() {
-    auto* pane = MakeGroup(QStringLiteral("分组框_右"), {}, this);
+    auto* pane = MakeArea(QStringLiteral("分组框_右"), {}, this);
 
-    auto* query = MakeGroup(QStringLiteral("分组框_查询条件控制区"), {}, pane);
-    semester_ = teachingui::MakeCombo(QStringLiteral("组合框_学期选项"), query);
+    auto* query = MakeArea(QStringLiteral("分组框_查询条件控制区"), {}, pane);
+    semester_ = MakeCombo(QStringLiteral("组合框_学期选项"), query);
     semester_->setMinimumWidth(140);
-    searchField_ = teachingui::MakeCombo(QStringLiteral("组合框_查询字段"), query);
+    searchField_ = MakeCombo(QStringLiteral("组合框_查询字段"), query);
     searchField_->addItems(PlanSearchFields());
     searchField_->setCurrentText(QStringLiteral("课程名称"));
-    keyword_ = teachingui::MakeEditBox(QStringLiteral("编辑框_关键词"), {}, query);
+    keyword_ = MakeEditBox(QStringLiteral("编辑框_关键词"), {}, query);
     auto* searchButton = MakeButton(QStringLiteral("按钮_查询"), QStringLiteral("查询"), query);
     auto* refreshButton = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), query);
     auto* queryLayout = new QHBoxLayout(query);
@@ -136,7 +135,7 @@ void TeachingPlanManagementWindow::BuildRightPane() {
     connect(searchButton, &QPushButton::clicked, this, &TeachingPlanManagementWindow::SearchPlans);
     connect(refreshButton, &QPushButton::clicked, this, &TeachingPlanManagementWindow::ShowAllPlans);
 
-    auto* commands = MakeGroup(QStringLiteral("分组框_按钮区"), {}, pane);
+    auto* commands = MakeArea(QStringLiteral("分组框_按钮区"), {}, pane);
     auto* commandLayout = new QHBoxLayout(commands);
     commandLayout->setContentsMargins(6, 4, 6, 4);
     const QList<QPair<QString, void (TeachingPlanManagementWindow::*)()>> planCommands = {
@@ -154,7 +153,7 @@ void TeachingPlanManagementWindow::BuildRightPane() {
     }
     commandLayout->addStretch();
 
-    auto* detail = MakeGroup(QStringLiteral("分组框_明细区"), {}, pane);
+    auto* detail = MakeArea(QStringLiteral("分组框_明细区"), {}, pane);
     detailTabs_ = MakeTabBar(QStringLiteral("高级选择夹_计划"),
                              {QStringLiteral("教学计划明细"), QStringLiteral("周课程表")}, detail);
     stateTabs_ = MakeTabBar(
@@ -162,11 +161,11 @@ void TeachingPlanManagementWindow::BuildRightPane() {
         {kPlanStateWaiting, kPlanStateRunning, kPlanStateCompleted, QStringLiteral("全部")}, detail);
     stateTabs_->setShape(QTabBar::RoundedWest);
     stateTabs_->setCurrentIndex(kAllStatesTab);
-    planGrid_ = teachingui::MakeGrid(QStringLiteral("高级表格_计划表"), detail);
+    planGrid_ = MakeGrid(QStringLiteral("高级表格_计划表"), detail);
 
-    weeklyGroup_ = MakeGroup(QStringLiteral("分组框_周课明细"), QStringLiteral("周课明细"), detail);
+    weeklyGroup_ = MakeArea(QStringLiteral("分组框_周课明细"), QStringLiteral("周课明细"), detail);
     weeklyGroup_->setFixedWidth(384);
-    auto* weeklyButtons = MakeGroup(QStringLiteral("分组框_明细按钮区"), {}, weeklyGroup_);
+    auto* weeklyButtons = MakeArea(QStringLiteral("分组框_明细按钮区"), {}, weeklyGroup_);
     auto* weeklyButtonLayout = new QHBoxLayout(weeklyButtons);
     weeklyButtonLayout->setContentsMargins(4, 4, 4, 4);
     const QList<QPair<QString, void (TeachingPlanManagementWindow::*)()>> weeklyCommands = {
@@ -181,7 +180,7 @@ void TeachingPlanManagementWindow::BuildRightPane() {
     currentPlanLabel_ = teachingui::MakeLabel(QStringLiteral("排课计划号"), weeklyGroup_);
     currentPlanLabel_->setObjectName(QStringLiteral("标签_当前授课计划"));
     currentPlanLabel_->setWordWrap(true);
-    weeklyGrid_ = teachingui::MakeGrid(QStringLiteral("高级表格_周课"), weeklyGroup_);
+    weeklyGrid_ = MakeGrid(QStringLiteral("高级表格_周课"), weeklyGroup_);
     auto* weeklyLayout = new QVBoxLayout(weeklyGroup_);
     weeklyLayout->setContentsMargins(2, 2, 2, 2);
     weeklyLayout->setSpacing(1);
@@ -210,7 +209,7 @@ void TeachingPlanManagementWindow::BuildRightPane() {
 }
 
 void TeachingPlanManagementWindow::Open(QWidget* mainWindow) {
-    teachingui::OpenWorkspace<TeachingPlanManagementWindow>(mainWindow, QSize(1280, 720));
+    workspace::ShowWorkspaceWindow<TeachingPlanManagementWindow>(mainWindow, QSize(1280, 720));
 }
 
 PlanOwnerKind TeachingPlanManagementWindow::OwnerKind() const {
@@ -246,7 +245,7 @@ void TeachingPlanManagementWindow::LoadPlanOwnerList() {
     const QString keyword = ownerSearchOn_ ? ownerKeyword_->text() : QString();
     loading_ = true;
     teachingui::FillGrid(*ownerGrid_, [&](Recordset& rs) { return OpenPlanOwnerList(rs, kind, keyword); });
-    teachingui::SetColumnWidths(*ownerGrid_, {40, 100, 100});
+    ownerGrid_->SetColumnWidths({40, 100, 100});
     ownerGrid_->SetCurrentCell(1, 2);
     loading_ = false;
     SelectPlanOwner();
@@ -300,7 +299,7 @@ void TeachingPlanManagementWindow::RefreshPlanList() {
     }
     planGrid_->SetDefaultRowHeight(50);
     planGrid_->SetColumnWidth(1, 0);
-    teachingui::WidenColumnsToTexts(*planGrid_, 2);
+    planGrid_->WidenColumnsToTexts(2);
     planGrid_->SetCurrentCell(1, 1);
     loading_ = false;
     SelectPlanRow();
@@ -324,7 +323,7 @@ void TeachingPlanManagementWindow::RefreshWeeklyLessonList() {
         weeklyGrid_->ClearGrid();
     } else {
         teachingui::FillGrid(*weeklyGrid_, [&](Recordset& rs) { return OpenPlanWeeklyLessons(rs, plan); });
-        teachingui::SetColumnWidths(*weeklyGrid_, {30, 100, 40, 100});
+        weeklyGrid_->SetColumnWidths({30, 100, 40, 100});
     }
     weeklyGrid_->SetCurrentCell(1, 1);
     loading_ = false;

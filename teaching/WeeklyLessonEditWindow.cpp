@@ -15,16 +15,13 @@
 #include "WeeklyLessons.h"
 
 using teachingui::MainConnection;
-using teachingui::MakeButton;
-using teachingui::MakeCombo;
-using teachingui::MakeEditBox;
 
 WeeklyLessonEditWindow::WeeklyLessonEditWindow(const WeeklyLessonEditRequest& request, QWidget* parent)
     : QDialog(parent), request_(request) {
     setObjectName(QStringLiteral("WeeklyLessonEditWindow"));
     setWindowTitle(QStringLiteral("编辑周课安排"));
 
-    auto* planArea = teachingui::MakeGroup(QStringLiteral("分组框1"), {}, this);
+    auto* planArea = MakeArea(QStringLiteral("分组框1"), {}, this);
     planNumber_ = MakeEditBox(QStringLiteral("编辑框_授课计划号"), {}, planArea);
     courseName_ = MakeEditBox(QStringLiteral("编辑框_课程名称"), {}, planArea);
     className_ = MakeEditBox(QStringLiteral("编辑框_授课对象"), {}, planArea);
@@ -37,7 +34,7 @@ WeeklyLessonEditWindow::WeeklyLessonEditWindow(const WeeklyLessonEditRequest& re
     // The plan is fixed by the opener.
     for (QLineEdit* box : {planNumber_, courseName_, className_, teacherName_}) box->setReadOnly(true);
 
-    editArea_ = teachingui::MakeGroup(QStringLiteral("分组框_周计划编辑区"), {}, this);
+    editArea_ = MakeArea(QStringLiteral("分组框_周计划编辑区"), {}, this);
     lessonNumber_ = MakeEditBox(QStringLiteral("编辑框_周计划号"), {}, editArea_);
     lessonNumber_->setReadOnly(true);  // drawn, and a modification saves the lesson it was opened for
     weekday_ = MakeCombo(QStringLiteral("组合框_星期"), editArea_);
@@ -52,7 +49,7 @@ WeeklyLessonEditWindow::WeeklyLessonEditWindow(const WeeklyLessonEditRequest& re
     lessonFields->addRow(QStringLiteral("授课时段"), timeSlot_);
     lessonFields->addRow(QStringLiteral("授课教室"), classroom_);
 
-    auto* buttonArea = teachingui::MakeGroup(QStringLiteral("分组框3"), {}, this);
+    auto* buttonArea = MakeArea(QStringLiteral("分组框3"), {}, this);
     addButton_ = MakeButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"), buttonArea);
     modifyButton_ = MakeButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), buttonArea);
     saveButton_ = MakeButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), buttonArea);

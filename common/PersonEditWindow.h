@@ -1,0 +1,105 @@
+#pragma once
+
+// What the student and teacher editors share: the identity rows, the photo, the phone rows and the
+// institution drop-down they both show, the 新增 / 修改 / 保存 row, and the switching between the edit
+// state and the view state. Each editor adds its own boxes, loads, clears and saves its own record.
+
+#include <QDialog>
+#include <QString>
+
+#include "AppState.h"
+#include "Messages.h"
+#include "PersonPieces.h"
+
+class Connection;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+
+class PersonEditWindow : public QDialog {
+    Q_OBJECT
+
+  protected:
+    PersonEditWindow(int editMode, const QString& objectName, const QString& title, QWidget* parent);
+
+    // Rows 0..3 of the basic area: number (drawn at the save) and own number, name and identity number,
+    // birth date and sex (in that order when birthBeforeSex, else the other way), ethnic group and
+    // category.
+    void BuildIdentityRows(QGridLayout* grid, const QString& numberLabel, const QString& numberName,
+                           const QString& categoryName, bool birthBeforeSex);
+    // The photo and its button in column 4 of the basic area, beside the two columns of fields.
+    void BuildPhoto(QGridLayout* grid);
+    // Rows 0..1 of the contact area: the three phones, QQ, WeChat and e-mail.
+    void BuildPhoneRows(QGridLayout* grid);
+    // The institution box and the button that opens its tree; the editor places label and row.
+    struct InstitutionRow {
+        QLabel* label = nullptr;
+        QHBoxLayout* row = nullptr;
+    };
+    InstitutionRow BuildInstitutionRow(const QString& buttonCaption);
+
+    // After the editor's boxes are built: the button row, the institution tree, the identity-number
+    // derivation, the wiring, and the state of the mode (a new person is cleared, a loaded one editable).
+    void FinishBuilding(const QString& institutionCaption, const QString& personNumber);
+
+    // The record the editor shows: loaded from loadedNumber_, cleared for the next one, saved.
+    virtual void LoadIntoEditor() = 0;
+    virtual void ClearFields() = 0;
+    virtual void Save() = 0;
+
+    // 保存 through the editor's rule (SaveStudent, SaveTeacher over a PersonSaveInput): the input gets the
+    // mode, what was loaded, the boxes and the photo; a refusal is shown, a saved person's number is shown
+    // in the view state.
+    template <typename Input, typename Fields, typename Rule, typename Result>
+    void SavePerson(const Fields& loaded, const Fields& boxes, Rule save, QString Result::*savedNumber) {
+        if (!connection_) return ShowSaveRefused(messages::SaveFailedText);
+        Input input;
+        input.isNew = editMode_ != app::EditModeModify;
+        input.loadedNumber = loadedNumber_;
+        input.loadedCustomNumber = loaded.customNumber;
+        input.loadedIdNumber = loaded.idNumber;
+        input.fields = boxes;
+        input.photo = photoBox_->Bytes();
+        const Result result = save(*connection_, input);
+        if (!result.ok) return ShowSaveRefused(result.message);
+        ShowSaved(result.*savedNumber);
+    }
+    void ShowSaveRefused(const QString& message);
+    void ShowSaved(const QString& personNumber);
+
+    void ShowEditState();
+    void ShowViewState();
+    void AddNew();
+    void Modify();
+
+    Connection* connection_;
+    int editMode_;
+    QString loadedNumber_;
+
+    QGroupBox* basicArea_ = nullptr;
+    QGroupBox* contactArea_ = nullptr;
+    QLineEdit* numberBox_ = nullptr;
+    QLineEdit* customNumberBox_ = nullptr;
+    QLineEdit* nameBox_ = nullptr;
+    QLineEdit* idNumberBox_ = nullptr;
+    QComboBox* sexBox_ = nullptr;
+    DateTextBox* birthBox_ = nullptr;
+    EthnicGroupComboBox* ethnicBox_ = nullptr;
+    QComboBox* categoryBox_ = nullptr;
+    PhotoBox* photoBox_ = nullptr;
+    QPushButton* photoButton_ = nullptr;
+    QLineEdit* institutionBox_ = nullptr;
+    QPushButton* institutionButton_ = nullptr;
+    QTreeWidget* institutionTree_ = nullptr;
+    InstitutionPicker* institutionPicker_ = nullptr;
+    QLineEdit* remarksBox_ = nullptr;
+    QLineEdit* mobileBox_ = nullptr;
+    QLineEdit* secondPhoneBox_ = nullptr;
+    QLineEdit* homePhoneBox_ = nullptr;
+    QLineEdit* qqBox_ = nullptr;
+    QLineEdit* weChatBox_ = nullptr;
+    QLineEdit* emailBox_ = nullptr;
+    QLineEdit* addressBox_ = nullptr;
+
+    EditorButtons buttons_;
+};
