@@ -120,6 +120,15 @@ void PersonEditWindow::FinishBuilding(const QString& institutionCaption, const Q
     resize(sizeHint().expandedTo(QSize(780, 0)));
 }
 
+void PersonEditWindow::ShowSex(const QString& sex) {
+    int index = sexBox_->findText(sex);
+    if (index < 0 && !sex.isEmpty()) {
+        sexBox_->addItem(sex);
+        index = sexBox_->count() - 1;
+    }
+    sexBox_->setCurrentIndex(index);
+}
+
 void PersonEditWindow::ShowSaveRefused(const QString& message) { messages::ShowMessage(message, this); }
 
 void PersonEditWindow::ShowSaved(const QString& personNumber) {

@@ -38,6 +38,10 @@ class PersonEditWindow : public QDialog {
     };
     InstitutionRow BuildInstitutionRow(const QString& buttonCaption);
 
+    // A stored sex the box does not offer (an imported "M", say) is added as an entry of its own, so
+    // that a save of the other fields writes it back unchanged instead of an empty text.
+    void ShowSex(const QString& sex);
+
     // After the editor's boxes are built: the button row, the institution tree, the identity-number
     // derivation, the wiring, and the state of the mode (a new person is cleared, a loaded one editable).
     void FinishBuilding(const QString& institutionCaption, const QString& personNumber);

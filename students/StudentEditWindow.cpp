@@ -97,7 +97,7 @@ void StudentEditWindow::LoadIntoEditor() {
     numberBox_->setText(loadedNumber_);
     customNumberBox_->setText(f.customNumber);
     nameBox_->setText(f.name);
-    sexBox_->setCurrentIndex(sexBox_->findText(f.sex));
+    ShowSex(f.sex);
     ethnicBox_->setEditText(f.ethnicGroup);
     idNumberBox_->setText(f.idNumber);
     birthBox_->TextBox()->setText(f.birthText);

@@ -90,7 +90,7 @@ void TeacherEditWindow::LoadIntoEditor() {
     customNumberBox_->setText(f.customNumber);
     nameBox_->setText(f.name);
     idNumberBox_->setText(f.idNumber);
-    sexBox_->setCurrentIndex(sexBox_->findText(f.sex));
+    ShowSex(f.sex);
     birthBox_->TextBox()->setText(f.birthText);
     ethnicBox_->setEditText(f.ethnicGroup);
     // A code the list no longer offers stays shown and is saved again as it is.

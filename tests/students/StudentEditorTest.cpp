@@ -457,6 +457,19 @@ class StudentEditorTest : public QObject {
         QVERIFY(Find<QPushButton>(&window, "按钮_修改")->isEnabled());
     }
 
+    // An imported sex outside the box's two entries survives a save of the other fields.
+    void windowKeepsAnImportedSex() {
+        AddStudent(*db_, "2024030008", "吴十", "", "");
+        QVERIFY(db_->ExecuteStatement("update 学生信息表 set 性别 = 'M' where 学生编号 = '2024030008'").ok);
+        StudentEditWindow window(app::EditModeModify, "2024030008");
+        QCOMPARE(Find<QComboBox>(&window, "组合框_性别")->currentText(), QString("M"));
+        Find<QLineEdit>(&window, "编辑框_姓名")->setText("吴十一");
+        QTest::mouseClick(Find<QPushButton>(&window, "按钮_保存"), Qt::LeftButton);
+        QCOMPARE(responder_.shown, QStringList());
+        QCOMPARE(Text(*db_, "姓名", "2024030008"), QString("吴十一"));
+        QCOMPARE(Text(*db_, "性别", "2024030008"), QString("M"));
+    }
+
     // The institution picker writes the chosen node's path; the ethnic-group list is read when it drops down.
     void windowPickers() {
         QVERIFY(db_->ExecuteStatement(
