@@ -446,6 +446,8 @@ void FinancialDataWindow::QueryFinancialDetails(int tab) {
         grid_->SetColumnWidth(column, widths[column]);
     grid_->SetColumnWidth(2, kColumn2Width);
     ApplySavedColumnWidths();
+    // A new list starts at its first row, not where the last tab was scrolled to.
+    grid_->scrollToTop();
 }
 
 void FinancialDataWindow::ApplySavedColumnWidths() {
