@@ -170,20 +170,8 @@ int main(int argc, char** argv) {
     const QString path =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/corvanta-finance-bench.sqlite");
     const QString which = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const bool exists = QFile::exists(path);
     Connection connection;
-    if (!connection.ConnectSqlite(path)) {
-        std::printf("cannot open %s\n", qPrintable(path));
-        return 1;
-    }
-    if (!exists) {
-        std::printf("generating %s ...\n", qPrintable(path));
-        QString error;
-        if (!GenerateSchool(connection, SchoolSize(), &error)) {
-            std::printf("generation failed: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
+    if (!OpenOrGenerateSchool(connection, path)) return 1;
     // The creation script again: a school generated before the date indexes existed gets them.
     if (!connection.ExecuteScript(SqliteCreationScript()).ok || !SeedTeachingRecords(connection, 100000))
         return 1;

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "Clock.h"
 #include "Database.h"
 #include "GridFiller.h"
@@ -36,20 +37,6 @@ QString LedgerQuery(int rows) {
                "消费金额, 消费事由, 经手人 from 消费记录表 order by 消费ID limit %1")
         .arg(rows);
 }
-
-template <typename F>
-QVector<double> Repeat(int times, F&& f) {
-    QVector<double> ms;
-    for (int i = 0; i < times; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.append(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms;
-}
-double Median(const QVector<double>& v) { return v[v.size() / 2]; }
 
 struct Run {
     double seconds = 0;
@@ -122,14 +109,14 @@ void InProcessFill(Connection& connection) {
                 "ratio");
     for (int rows : {10000, 100000}) {
         const QString sql = LedgerQuery(rows);
-        const auto fill = Repeat(5, [&] {
+        const auto fill = TimedRuns(5, [&] {
             recordset.OpenQuery(sql);
             FillGridFromRecordset(grid, {QStringLiteral("消费金额"), QStringLiteral("消费课时")}, recordset,
                                   true);
         });
-        const auto walk = Repeat(5, [&] { BareWalk(connection.SqliteHandle(), sql); });
+        const auto walk = TimedRuns(5, [&] { BareWalk(connection.SqliteHandle(), sql); });
         std::printf("%-50s %9d %10.2f %10.2f %8.2f\n", "open + fill vs bare sqlite3_step walk", rows,
-                    Median(fill), Median(walk), Median(fill) / Median(walk));
+                    MedianOf(fill), MedianOf(walk), MedianOf(fill) / MedianOf(walk));
     }
 }
 
@@ -210,10 +197,10 @@ void NumberDraws() {
     SetClockForTests([] { return QDateTime(QDate(2026, 12, 15), QTime(10, 0)); });
     Recordset recordset(connection);
     QString number;
-    const auto ms = Repeat(200, [&] { number = NextStudentNumber(recordset); });
+    const auto ms = TimedRuns(200, [&] { number = NextStudentNumber(recordset); });
     SetClockForTests(nullptr);
     std::printf("\n%-50s %9s %10.3f %10.3f %8s  (next: %s; aim: every draw under 1 ms)\n",
-                "NextStudentNumber, stray key on top, median / max", "5,200", Median(ms), ms.last(), "",
+                "NextStudentNumber, stray key on top, median / max", "5,200", MedianOf(ms), ms.last(), "",
                 qPrintable(number));
 }
 

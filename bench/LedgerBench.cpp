@@ -11,6 +11,7 @@
 #include <random>
 
 #include "AppState.h"
+#include "BenchTiming.h"
 #include "BusyNoticeWindow.h"
 #include "Clock.h"
 #include "Database.h"
@@ -21,19 +22,6 @@
 #include "TopUpHistoryWindow.h"
 
 namespace {
-
-template <typename F>
-QVector<double> Repeat(int times, F&& f) {
-    QVector<double> ms;
-    for (int i = 0; i < times; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f(i);
-        ms.append(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms;
-}
 
 void Report(const char* what, const QVector<double>& ms) {
     std::printf("%-62s min %8.3f  median %8.3f  max %8.3f ms\n", what, ms.first(), ms[ms.size() / 2],
@@ -53,20 +41,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QString path =
         argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/corvanta-ledger-bench.sqlite");
-    const bool exists = QFile::exists(path);
     Connection connection;
-    if (!connection.ConnectSqlite(path)) {
-        std::printf("cannot open %s\n", qPrintable(path));
-        return 1;
-    }
-    if (!exists) {
-        std::printf("generating %s ...\n", qPrintable(path));
-        QString error;
-        if (!GenerateSchool(connection, SchoolSize(), &error)) {
-            std::printf("generation failed: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
+    if (!OpenOrGenerateSchool(connection, path)) return 1;
     // Every generated top-up gets its journal entry, as the program writes them.
     if (Count(connection, QStringLiteral("select count(*) from 财务明细表")) == 0)
         connection.ExecuteStatement(
@@ -89,15 +65,16 @@ int main(int argc, char** argv) {
     std::printf("drawing on %s: %s %s %s\n", qPrintable(busyDay.toString(Qt::ISODate)),
                 qPrintable(NextTopUpNumber(connection)), qPrintable(NextLessonChargeNumber(connection)),
                 qPrintable(NextPurchaseNumber(connection)));
-    Report("NextTopUpNumber (ledger and journal)", Repeat(1000, [&](int) { NextTopUpNumber(connection); }));
-    Report("NextLessonChargeNumber", Repeat(1000, [&](int) { NextLessonChargeNumber(connection); }));
-    Report("NextPurchaseNumber", Repeat(1000, [&](int) { NextPurchaseNumber(connection); }));
+    Report("NextTopUpNumber (ledger and journal)",
+           TimedRuns(1000, [&](int) { NextTopUpNumber(connection); }));
+    Report("NextLessonChargeNumber", TimedRuns(1000, [&](int) { NextLessonChargeNumber(connection); }));
+    Report("NextPurchaseNumber", TimedRuns(1000, [&](int) { NextPurchaseNumber(connection); }));
 
     QStringList students;
     rs.OpenQuery(QStringLiteral("select 学生编号 from 学生信息表"));
     for (; !rs.AtEnd(); rs.MoveNext()) students.append(rs.ReadText(0));
     std::mt19937 random(11);
-    const auto save = Repeat(200, [&](int i) {
+    const auto save = TimedRuns(200, [&](int i) {
         const QString student =
             students[std::uniform_int_distribution<int>(0, int(students.size()) - 1)(random)];
         const LedgerResult result =
@@ -109,8 +86,8 @@ int main(int argc, char** argv) {
     });
     Report("SaveNewTopUp: draw, row, journal row, recompute, commit", save);
     // What a save is made of: the notice painted before the work, and one committed row on this disk.
-    Report("part: BusyNoticeWindow shown and closed", Repeat(200, [&](int) { const BusyNotice notice; }));
-    Report("part: one journal row inserted and committed", Repeat(200, [&](int) {
+    Report("part: BusyNoticeWindow shown and closed", TimedRuns(200, [&](int) { const BusyNotice notice; }));
+    Report("part: one journal row inserted and committed", TimedRuns(200, [&](int) {
                Transaction transaction(connection);
                connection.ExecuteStatement(
                    QStringLiteral("insert into 财务明细表 (收入, 对应流水号) values (0, 'bench')"));
@@ -129,9 +106,9 @@ int main(int argc, char** argv) {
     const qint64 topUps = rs.ReadLong(1);
     std::printf("history of %s (%lld top-ups), charges of %s (%lld charges)\n", qPrintable(paying), topUps,
                 qPrintable(charged), charges);
-    Report("open TopUpHistoryWindow", Repeat(30, [&](int) { TopUpHistoryWindow window(paying); }));
+    Report("open TopUpHistoryWindow", TimedRuns(30, [&](int) { TopUpHistoryWindow window(paying); }));
     Report("open LessonChargeHistoryWindow",
-           Repeat(30, [&](int) { LessonChargeHistoryWindow window(charged); }));
+           TimedRuns(30, [&](int) { LessonChargeHistoryWindow window(charged); }));
     SetClockForTests(nullptr);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QSet>
 #include <QStringList>
+#include <cstdio>
 #include <random>
 
 #include "Database.h"
@@ -440,4 +441,18 @@ bool GenerateSchool(Connection& connection, const SchoolSize& size, QString* err
     connection.ExecuteStatement(QStringLiteral("pragma cache_size = -262144"));
     connection.ExecuteStatement(QStringLiteral("pragma synchronous = off"));
     return Generator(connection, size).Run(error);
+}
+
+bool OpenOrGenerateSchool(Connection& connection, const QString& path) {
+    const bool exists = QFile::exists(path);
+    if (!connection.ConnectSqlite(path)) {
+        std::printf("cannot open %s\n", qPrintable(path));
+        return false;
+    }
+    if (exists) return true;
+    std::printf("generating %s ...\n", qPrintable(path));
+    QString error;
+    if (GenerateSchool(connection, SchoolSize(), &error)) return true;
+    std::printf("generation failed: %s\n", qPrintable(error));
+    return false;
 }

@@ -27,5 +27,9 @@ struct SchoolSize {
 // Creates the tables from the SQLite creation script and fills them. False with a reason on failure.
 bool GenerateSchool(Connection& connection, const SchoolSize& size, QString* error);
 
+// Opens the school at path, generating a full-size one first when the file is missing; says why when
+// it cannot.
+bool OpenOrGenerateSchool(Connection& connection, const QString& path);
+
 // The SQLite creation script of the repository.
 QString SqliteCreationScript();

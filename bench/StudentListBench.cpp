@@ -19,6 +19,7 @@
 #include <random>
 
 #include "AppState.h"
+#include "BenchTiming.h"
 #include "Clock.h"
 #include "Database.h"
 #include "ListGrid.h"
@@ -33,16 +34,8 @@ int students = 20000;
 constexpr int kCategories = 6;
 
 template <typename F>
-double Median(int times, F&& f) {
-    QVector<double> ms;
-    for (int i = 0; i < times; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.append(t.nsecsElapsed() / 1e6);
-    }
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
+double MedianMs(int times, F&& f) {
+    return MedianOf(TimedRuns(times, std::forward<F>(f)));
 }
 
 bool Seed(Connection& db) {
@@ -109,7 +102,7 @@ bool Seed(Connection& db) {
 // The list statement of the window read with a bare QSqlQuery, every value turned into text.
 double BareWalk(Connection& db, const PersonListRequest& request) {
     const BoundStatement statement = BuildPersonListQuery(db.Dialect(), persons::Students(), request);
-    return Median(5, [&] {
+    return MedianMs(5, [&] {
         QSqlQuery query(db.Database());
         query.setForwardOnly(true);
         query.prepare(statement.sql);
@@ -158,7 +151,7 @@ int main(int argc, char** argv) {
     }
     main.resize(1400, 900);
     StudentManagementWindow* window = nullptr;
-    const double open = Median(5, [&] {
+    const double open = MedianMs(5, [&] {
         delete window;
         window = new StudentManagementWindow(&main);
         window->show();
@@ -173,7 +166,7 @@ int main(int argc, char** argv) {
     auto* keyword = window->findChild<QLineEdit*>(QStringLiteral("编辑框_关键词"));
     auto* search = window->findChild<QPushButton*>(QStringLiteral("按钮_查询"));
     keyword->setText(QStringLiteral("王"));
-    const double searched = Median(5, [&] { search->click(); });
+    const double searched = MedianMs(5, [&] { search->click(); });
     std::printf("keyword rows: %d\n", grid->RowCount() - 1);
     PersonListRequest byKeyword = all;
     byKeyword.searchMode = searchmodes::Keyword;
@@ -186,27 +179,27 @@ int main(int argc, char** argv) {
     window->findChild<QPushButton*>(QStringLiteral("按钮_刷新"))->click();
     auto* tabs = window->findChild<QTabBar*>(QStringLiteral("高级选择夹_学生信息管理"));
     int next = 0;
-    const double changed = Median(6, [&] { tabs->setCurrentIndex(next = next == 0 ? 1 : 0); });
+    const double changed = MedianMs(6, [&] { tabs->setCurrentIndex(next = next == 0 ? 1 : 0); });
     PersonListRequest byCategory = all;
     byCategory.categoryCode = QStringLiteral("C1");
     const double changedBare = (BareWalk(db, byCategory) + openBare) / 2;
     std::printf("%-52s %8.1f ms   bare walk %7.1f ms   ratio %.2f\n",
                 "tab change (所有 <-> 类别1, mean of both)", changed, changedBare, changed / changedBare);
 
-    const double reloadAll = Median(5, [&] { window->LoadStudentList(0); });
+    const double reloadAll = MedianMs(5, [&] { window->LoadStudentList(0); });
     std::printf("%-52s %8.1f ms\n", "reload of tab 所有 alone", reloadAll);
     QVector<double> toCategory, toAll;
     for (int i = 0; i < 4; ++i) {
-        toCategory.append(Median(1, [&] { tabs->setCurrentIndex(1); }));
-        toAll.append(Median(1, [&] { tabs->setCurrentIndex(0); }));
+        toCategory.append(MedianMs(1, [&] { tabs->setCurrentIndex(1); }));
+        toAll.append(MedianMs(1, [&] { tabs->setCurrentIndex(0); }));
     }
     std::sort(toCategory.begin(), toCategory.end());
     std::sort(toAll.begin(), toAll.end());
     std::printf("%-52s %8.1f ms / %.1f ms\n", "tab change to 类别1 / back to 所有", toCategory[2], toAll[2]);
     window->LoadStudentList(0);
-    const double clearing = Median(1, [&] { grid->ClearGrid(); });
+    const double clearing = MedianMs(1, [&] { grid->ClearGrid(); });
     std::printf("%-52s %8.1f ms\n", "ClearGrid of the 20,000-row grid", clearing);
-    const double category = Median(5, [&] { window->LoadStudentList(1); });
+    const double category = MedianMs(5, [&] { window->LoadStudentList(1); });
     std::printf("%-52s %8.1f ms   bare walk %7.1f ms   ratio %.2f\n", "reload of tab 类别1 alone", category,
                 BareWalk(db, byCategory), category / BareWalk(db, byCategory));
 
@@ -214,7 +207,7 @@ int main(int argc, char** argv) {
     auto* identity = window->findChild<QLineEdit*>(QStringLiteral("编辑框_电话"));
     int row = 0;
     int shown = 0;
-    const double detail = Median(21, [&] {
+    const double detail = MedianMs(21, [&] {
         identity->clear();
         grid->SetCurrentCell(row += 5, 2);
         if (!identity->text().isEmpty()) ++shown;
@@ -222,7 +215,7 @@ int main(int argc, char** argv) {
     std::printf("%-52s %8.1f ms (%d of 21 shown, every second one with a photo)\n",
                 "detail panel (photo, 10 top-ups) of a student", detail, shown);
     window->findChild<QTabBar*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
-    const double plans = Median(21, [&] { grid->SetCurrentCell(row += 5, 2); });
+    const double plans = MedianMs(21, [&] { grid->SetCurrentCell(row += 5, 2); });
     std::printf("%-52s %8.1f ms\n", "detail panel (photo, plans) of a student", plans);
     delete window;
     app::state().MainConnection = nullptr;
