@@ -18,7 +18,6 @@ class LoadProgressWindow : public QWidget {
     static QString NoticeText();
     // Shows the rows read, lets the notice be painted and its button pressed; false once cancelled.
     bool Proceed(qint64 rowsRead);
-    bool Cancelled() const { return cancelled_; }
 
   private:
     QLabel* rows_;

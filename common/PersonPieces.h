@@ -175,7 +175,6 @@ class PhotoBox : public QLabel {
   public:
     explicit PhotoBox(QWidget* parent = nullptr);
     const QByteArray& Bytes() const { return bytes_; }
-    bool HasPhoto() const { return !bytes_.isEmpty(); }
     void SetPhoto(const QByteArray& bytes);
     void ClearPhoto();
     // The file dialog (通用对话框1), then ReadPhotoFile: a refused file shows its message and leaves the

@@ -43,10 +43,6 @@ const PickSource& TimeSlots() {
     static const PickSource source = Source("时间段信息表", "时段号", "时段名", "order by 时段号");
     return source;
 }
-const PickSource& Classrooms() {
-    static const PickSource source = Source("课室信息表", "课室编号", "课室名称", "order by 课室编号");
-    return source;
-}
 const PickSource& StudentCategories() {
     static const PickSource source = Source("学生类别表", "学生类别号", "学生类别名", "order by 学生类别号");
     return source;

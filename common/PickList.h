@@ -1,7 +1,7 @@
 #pragma once
 
 // Pick lists fed from a code table: each entry shows "code*name" and stores the code.
-// One routine serves every list (semesters, classes, teachers, courses, types, slots, rooms, categories).
+// One routine serves every list (semesters, classes, teachers, courses, types, slots, categories).
 
 #include <QList>
 #include <QString>
@@ -25,7 +25,6 @@ const PickSource& Teachers();         // live teachers by 姓名
 const PickSource& Courses();          // by 课程名称
 const PickSource& TeachingTypes();    // newest 类型号 first
 const PickSource& TimeSlots();        // by 时段号
-const PickSource& Classrooms();       // by 课室编号
 const PickSource& StudentCategories();
 const PickSource& TeacherCategories();
 }  // namespace picklists

@@ -122,7 +122,6 @@ class Report {
     // Loads report/<baseName>.grf; false, with ErrorText, when it is missing or damaged.
     bool Load(const QString& baseName);
     bool LoadFile(const QString& path);
-    bool IsLoaded() const { return loaded_; }
     const ReportTemplate& Template() const { return template_; }
 
     // Sets the text of the static named so; false when the template has none of that name.

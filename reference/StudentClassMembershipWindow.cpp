@@ -21,11 +21,6 @@
 
 namespace {
 
-QPushButton* NamedButton(const QString& objectName, const QString& caption) {
-    // Enter in the keyword box searches; no button is a default.
-    return MakeButton(objectName, caption);
-}
-
 QGroupBox* GroupAround(const QString& caption, QWidget* content) {
     auto* group = new QGroupBox(caption);
     auto* layout = new QVBoxLayout(group);
@@ -44,9 +39,9 @@ JoinableClassesWindow::JoinableClassesWindow(Connection& connection, QWidget* pa
 
     keywordBox_ = new QLineEdit;
     keywordBox_->setObjectName(QStringLiteral("编辑框_班名检索关键词"));
-    searchButton_ = NamedButton(QStringLiteral("按钮_搜索"), QStringLiteral("搜索"));
-    refreshButton_ = NamedButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"));
-    joinButton_ = NamedButton(QStringLiteral("按钮_加入所选教学班"), QStringLiteral("加入所选教学班"));
+    searchButton_ = MakeButton(QStringLiteral("按钮_搜索"), QStringLiteral("搜索"));
+    refreshButton_ = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"));
+    joinButton_ = MakeButton(QStringLiteral("按钮_加入所选教学班"), QStringLiteral("加入所选教学班"));
     classGrid_ = new ListGrid;
     classGrid_->setObjectName(QStringLiteral("高级表格2"));
 
@@ -169,7 +164,7 @@ StudentClassMembershipWindow::StudentClassMembershipWindow(Connection& connectio
     identityBox_ = boxes[2];
 
     auto* removeButton =
-        NamedButton(QStringLiteral("按钮_删除所选记录"), QStringLiteral("删除已加入的教学班"));
+        MakeButton(QStringLiteral("按钮_删除所选记录"), QStringLiteral("删除已加入的教学班"));
     removeButton->setFocusPolicy(Qt::TabFocus);  // a click leaves it without the focus for the next key
     auto* commandRow = SemesterRow();
     commandRow->addWidget(removeButton);

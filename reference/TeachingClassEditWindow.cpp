@@ -42,13 +42,9 @@ TeachingClassEditWindow::TeachingClassEditWindow(int editMode, const QString& cl
     fields->addRow(QStringLiteral("班名"), name_);
     fields->addRow(QStringLiteral("备注"), remarks_);
 
-    auto makeButton = [this](const QString& name, const QString& text) {
-        auto* button = MakeButton(name, text, this);
-        return button;
-    };
-    newButton_ = makeButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"));
-    modifyButton_ = makeButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"));
-    saveButton_ = makeButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"));
+    newButton_ = MakeButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"), this);
+    modifyButton_ = MakeButton(QStringLiteral("按钮_修改"), QStringLiteral("修改"), this);
+    saveButton_ = MakeButton(QStringLiteral("按钮_保存"), QStringLiteral("保存"), this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(newButton_);

@@ -397,8 +397,8 @@ ConnectResult ConnectWithSettings(ServerConnector& connector, ServerSettings& se
     auto complete = [&] {
         QStringList missing = connector.MissingTables();
         if (missing.isEmpty()) return true;
-        if (!confirmCompletion) return refuse(IncompleteDatabaseMessage(missing));
-        if (!confirmCompletion(missing)) return refuse(IncompleteDatabaseMessage(missing));
+        if (!confirmCompletion || !confirmCompletion(missing))
+            return refuse(IncompleteDatabaseMessage(missing));
         connector.Disconnect();
         const CreationResult completed =
             CompleteDatabaseFromScript(connector, settings, scriptPath, observer);

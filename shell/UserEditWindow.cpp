@@ -40,8 +40,6 @@ UserRightFlags ReadRights(const QList<QCheckBox*>& boxes) {
     return rights;
 }
 
-namespace {}  // namespace
-
 UserEditWindow::UserEditWindow(int editMode, const QString& userNumber, QWidget* parent)
     : QDialog(parent), editMode_(editMode), userNumber_(userNumber) {
     setWindowTitle(QStringLiteral("添加修改用户"));
