@@ -48,10 +48,7 @@ DeletedPersonsWindow::DeletedPersonsWindow(const DeletedPersonsKind& kind, QWidg
     restoreButton_ = MakeButton(QStringLiteral("超级按钮_恢复数据"), QStringLiteral("恢复数据"), page);
     purgeButton_ = MakeButton(QStringLiteral("超级按钮_彻底删除"), QStringLiteral("彻底删除"), page);
     for (QPushButton* button : {restoreButton_, purgeButton_}) button->setMinimumSize(100, 34);
-    purgeMode_ = new QComboBox(page);
-    purgeMode_->setObjectName(kind_.purgeModeName);
-    purgeMode_->addItems({PurgeKeepLedgersMode, PurgeWithLedgersMode});
-    purgeMode_->setCurrentIndex(0);
+    purgeMode_ = MakeChoices(kind_.purgeModeName, {PurgeKeepLedgersMode, PurgeWithLedgersMode}, 0, page);
     pageRow->addWidget(restoreButton_);
     pageRow->addWidget(purgeButton_);
     pageRow->addSpacing(16);
@@ -60,18 +57,13 @@ DeletedPersonsWindow::DeletedPersonsWindow(const DeletedPersonsKind& kind, QWidg
     pageRow->addStretch(1);
     tabs_->addTab(page, QStringLiteral("基本操作"));
 
-    searchArea_ = new QGroupBox(this);
-    searchArea_->setObjectName(QStringLiteral("分组框2"));
+    searchArea_ = MakeArea(QStringLiteral("分组框2"), {}, this);
     auto* searchRow = new QHBoxLayout(searchArea_);
-    auto* keywordArea = new QGroupBox(QStringLiteral("关键词查询"), searchArea_);
-    keywordArea->setObjectName(QStringLiteral("分组框5"));
+    auto* keywordArea = MakeArea(QStringLiteral("分组框5"), QStringLiteral("关键词查询"), searchArea_);
     auto* keywordRow = new QHBoxLayout(keywordArea);
-    searchField_ = new QComboBox(keywordArea);
-    searchField_->setObjectName(QStringLiteral("组合框_查询字段"));
-    searchField_->addItems(DeletedPersonSearchFields());
-    searchField_->setCurrentIndex(0);
-    keyword_ = new QLineEdit(keywordArea);
-    keyword_->setObjectName(QStringLiteral("编辑框_关键词"));
+    searchField_ =
+        MakeChoices(QStringLiteral("组合框_查询字段"), DeletedPersonSearchFields(), 0, keywordArea);
+    keyword_ = MakeEditBox(QStringLiteral("编辑框_关键词"), {}, keywordArea);
     searchButton_ = MakeButton(QStringLiteral("按钮_关键词查询"), QStringLiteral("关键词查询"), keywordArea);
     keywordRow->addWidget(MakeLabel(QStringLiteral("关键词字段"), searchField_));
     keywordRow->addWidget(searchField_);
@@ -86,10 +78,8 @@ DeletedPersonsWindow::DeletedPersonsWindow(const DeletedPersonsKind& kind, QWidg
     searchRow->addWidget(tickAllButton_);
     searchRow->addWidget(untickAllButton_);
 
-    listArea_ = new QGroupBox(this);
-    listArea_->setObjectName(QStringLiteral("分组框3"));
-    grid_ = new ListGrid(listArea_);
-    grid_->setObjectName(QStringLiteral("高级表格1"));
+    listArea_ = MakeArea(QStringLiteral("分组框3"), {}, this);
+    grid_ = MakeGrid(QStringLiteral("高级表格1"), listArea_);
 
     connect(restoreButton_, &QPushButton::clicked, this, &DeletedPersonsWindow::RestoreDeletedPersons);
     connect(purgeButton_, &QPushButton::clicked, this, &DeletedPersonsWindow::PurgeDeletedPersons);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ControlMakers.h"
 #include "PersonPieces.h"
 #include "PickList.h"
 
@@ -24,8 +25,7 @@ TeacherEditWindow::TeacherEditWindow(int editMode, const QString& teacherNumber,
 }
 
 void TeacherEditWindow::BuildBasicArea() {
-    basicArea_ = new QGroupBox(QStringLiteral("基本信息"));
-    basicArea_->setObjectName(QStringLiteral("分组框_基本信息区"));
+    basicArea_ = MakeArea(QStringLiteral("分组框_基本信息区"), QStringLiteral("基本信息"));
     auto* grid = new QGridLayout(basicArea_);
 
     BuildIdentityRows(grid, QStringLiteral("教师编号"), QStringLiteral("编辑框_教师编号"),
@@ -47,8 +47,7 @@ void TeacherEditWindow::BuildBasicArea() {
 }
 
 void TeacherEditWindow::BuildEducationArea() {
-    educationArea_ = new QGroupBox(QStringLiteral("教育背景"));
-    educationArea_->setObjectName(QStringLiteral("分组框1"));
+    educationArea_ = MakeArea(QStringLiteral("分组框1"), QStringLiteral("教育背景"));
     auto* grid = new QGridLayout(educationArea_);
     educationBox_ =
         Place(grid, 0, 0, QStringLiteral("当前学历"),
@@ -69,8 +68,7 @@ void TeacherEditWindow::BuildEducationArea() {
 }
 
 void TeacherEditWindow::BuildContactArea() {
-    contactArea_ = new QGroupBox(QStringLiteral("通信联络信息"));
-    contactArea_->setObjectName(QStringLiteral("分组框_通联信息区"));
+    contactArea_ = MakeArea(QStringLiteral("分组框_通联信息区"), QStringLiteral("通信联络信息"));
     auto* grid = new QGridLayout(contactArea_);
     BuildPhoneRows(grid);
     addressBox_ =

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "ListGrid.h"
 #include "Messages.h"
 #include "TeacherRecords.h"
@@ -13,9 +14,7 @@ TeacherLessonRecordsWindow::TeacherLessonRecordsWindow(const QString& teacherNum
     : TeacherRecordListWindow(teacherNumber, QStringLiteral("上课签到历史记录"), parent) {
     setObjectName(QStringLiteral("TeacherLessonRecordsWindow"));
     setWindowTitle(QStringLiteral("教师课堂教学记录"));
-    deleteButton_ = new QPushButton(QStringLiteral("删除记录"), this);
-    deleteButton_->setObjectName(QStringLiteral("按钮_删除记录"));
-    deleteButton_->setAutoDefault(false);
+    deleteButton_ = MakeButton(QStringLiteral("按钮_删除记录"), QStringLiteral("删除记录"), this);
     auto* row = new QHBoxLayout;
     row->addWidget(deleteButton_);
     row->addStretch(1);

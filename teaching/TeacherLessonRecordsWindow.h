@@ -16,12 +16,10 @@ class TeacherLessonRecordsWindow : public TeacherRecordListWindow {
 
     void LoadTeacherLessonRecords();
     void DeleteLessonRecord();
-    // 教学记录号 of the current data row; "" on the totals row or with none.
-    const QString& SelectedLessonRecordNumber() const { return selectedRecord_; }
 
   private:
     void RecordSelected(int row);
 
-    QString selectedRecord_;
+    QString selectedRecord_;  // 教学记录号 of the current data row; "" on the totals row or with none
     QPushButton* deleteButton_ = nullptr;
 };

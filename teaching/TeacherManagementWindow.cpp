@@ -172,8 +172,7 @@ void TeacherManagementWindow::BuildSearchArea() {
     auto* keywordRow = new QHBoxLayout(keywordArea);
     searchField_ =
         MakeChoices(QStringLiteral("组合框_查询字段"), persons::Teachers().searchColumns, 2, keywordArea);
-    keyword_ = new QLineEdit(keywordArea);
-    keyword_->setObjectName(QStringLiteral("编辑框_关键词"));
+    keyword_ = MakeEditBox(QStringLiteral("编辑框_关键词"), {}, keywordArea);
     QPushButton* keywordSearch =
         MakeButton(QStringLiteral("按钮_查询"), QStringLiteral("关键词查询"), keywordArea);
     keywordRow->addWidget(searchField_);
@@ -219,8 +218,7 @@ void TeacherManagementWindow::BuildCentre() {
     categoryTabs_->setObjectName(QStringLiteral("高级选择夹_教师信息管理"));
     categoryTabs_->setExpanding(false);
     categoryTabs_->addTab(kAll);
-    grid_ = new ListGrid(centre_);
-    grid_->setObjectName(QStringLiteral("高级表格1"));
+    grid_ = MakeGrid(QStringLiteral("高级表格1"), centre_);
     countLabel_ = new QLabel(centre_);
     countLabel_->setObjectName(QStringLiteral("透明标签_汇总显示"));
 
@@ -251,8 +249,7 @@ void TeacherManagementWindow::BuildRightPane() {
     photo_->setFixedSize(110, 136);
     summary->addWidget(photo_, 0, 0, 4, 1);
     const auto addBox = [&](int row, const QString& name, const QString& label) {
-        auto* box = new QLineEdit(summaryBox_);
-        box->setObjectName(name);
+        auto* box = MakeEditBox(name, {}, summaryBox_);
         box->setReadOnly(true);
         PlaceLabelled(summary, row, 1, label, box);
         return box;
@@ -268,8 +265,7 @@ void TeacherManagementWindow::BuildRightPane() {
     historyTabs_->setObjectName(QStringLiteral("高级选择夹1"));
     historyTabs_->addTab(QStringLiteral("授课计划"));
     historyTabs_->addTab(QStringLiteral("教学记录"));
-    historyGrid_ = new ListGrid(historyBox_);
-    historyGrid_->setObjectName(QStringLiteral("高级表格_教学历史记录"));
+    historyGrid_ = MakeGrid(QStringLiteral("高级表格_教学历史记录"), historyBox_);
 
     historyMenu_ = new QMenu(this);
     historyMenu_->setObjectName(QStringLiteral("右键菜单2"));

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "GridFiller.h"
 #include "ListGrid.h"
@@ -16,8 +17,7 @@
 namespace {
 
 QLineEdit* AddHeaderBox(QHBoxLayout* row, const QString& name, const QString& label, const QString& text) {
-    auto* box = new QLineEdit(text);
-    box->setObjectName(name);
+    auto* box = MakeEditBox(name, text);
     box->setReadOnly(true);
     auto* caption = new QLabel(label);
     caption->setBuddy(box);
@@ -45,8 +45,7 @@ TeacherRecordListWindow::TeacherRecordListWindow(const QString& teacherNumber, c
 
     listArea_ = new QGroupBox(listTitle, this);
     auto* listLayout = new QVBoxLayout(listArea_);
-    grid_ = new ListGrid(listArea_);
-    grid_->setObjectName(QStringLiteral("高级表格1"));
+    grid_ = MakeGrid(QStringLiteral("高级表格1"), listArea_);
     listLayout->addWidget(grid_);
     layout_->addWidget(listArea_, 1);
     resize(780, 480);

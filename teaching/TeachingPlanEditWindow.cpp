@@ -42,8 +42,7 @@ TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request,
     setObjectName(QStringLiteral("TeachingPlanEditWindow"));
     setWindowTitle(QStringLiteral("编辑授课计划"));
 
-    editArea_ = new QGroupBox(this);
-    editArea_->setObjectName(QStringLiteral("分组框_授课计划编辑区"));
+    editArea_ = MakeArea(QStringLiteral("分组框_授课计划编辑区"), {}, this);
     planNumber_ = MakeEditBox(QStringLiteral("编辑框_排课号"), {}, editArea_);
     // The number is drawn, and a modification saves the plan it was opened for.
     planNumber_->setReadOnly(true);
@@ -82,8 +81,7 @@ TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request,
     fields->setColumnMinimumWidth(2, 70);
     fields->setHorizontalSpacing(10);
 
-    auto* buttonArea = new QGroupBox(this);
-    buttonArea->setObjectName(QStringLiteral("分组框1"));
+    auto* buttonArea = MakeArea(QStringLiteral("分组框1"), {}, this);
     addButton_ = MakeButton(QStringLiteral("按钮_添加授课计划"), QStringLiteral("添加"), buttonArea);
     modifyButton_ = MakeButton(QStringLiteral("按钮_修改当前授课计划"), QStringLiteral("修改"), buttonArea);
     saveButton_ = MakeButton(QStringLiteral("按钮_保存授课计划"), QStringLiteral("保存"), buttonArea);
