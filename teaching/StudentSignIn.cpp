@@ -4,11 +4,10 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "LedgerInput.h"
 #include "StudentLedger.h"
 
 namespace {
-
-double Cents(double value) { return std::round(value * 100.0) / 100.0; }
 
 const QString kChargesOfLesson = QStringLiteral(
     "from 消费记录表 c where c.消费课程=? and c.上课时段=? and c.上课日期>=? and c.上课日期<?");
@@ -23,10 +22,10 @@ LessonPrice PriceLesson(const QVariant& fee, const QString& discountKind, double
     bool ok = false;
     const double perHour = fee.isNull() ? 0 : fee.toDouble(&ok);
     if (!ok || !std::isfinite(perHour)) return {0, 0, signintexts::FeeMissing};
-    const double price =
-        Cents(discountKind == QStringLiteral("比例") ? perHour - perHour * discount : perHour - discount);
+    const double price = RoundToCents(discountKind == QStringLiteral("比例") ? perHour - perHour * discount
+                                                                             : perHour - discount);
     if (!std::isfinite(price) || price < 0) return {0, 0, signintexts::PriceNegative};
-    return {price, Cents(price * hours), {}};
+    return {price, RoundToCents(price * hours), {}};
 }
 
 bool OpenSignedInList(Recordset& recordset, const ChargeSlot& slot) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Database.h"
+#include "LedgerInput.h"
 #include "Messages.h"
 #include "PersonPieces.h"
 
@@ -63,7 +64,7 @@ bool ReadPayStandard(const QString& text, double* value) {
     bool ok = false;
     const double number = trimmed.toDouble(&ok);  // the C locale: "12,5" is no number
     if (!ok || !std::isfinite(number)) return false;
-    *value = std::round(number * 100) / 100;
+    *value = RoundToCents(number);
     return true;
 }
 
