@@ -25,8 +25,6 @@ class ExportProgressWindow : public QWidget {
     // Moves the bars of this window; repaints at most every few hundredths of a second, since the export
     // holds the event loop.
     ExportProgress Progress();
-    QProgressBar* Bar1() const { return bar1_; }
-    QProgressBar* Bar2() const { return bar2_; }
     void ShowNow();
     // Bar positions the notice showed, in order (tests look at them).
     const QVector<int>& Bar1Trace() const { return bar1Trace_; }

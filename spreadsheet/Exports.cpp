@@ -9,6 +9,7 @@
 #include "Database.h"
 #include "GridFiller.h"
 #include "ListGrid.h"
+#include "ProgressSteps.h"
 #include "WorkbookWriter.h"
 
 namespace {
@@ -17,26 +18,6 @@ QString& FolderOverride() {
     static QString folder;
     return folder;
 }
-
-// Moves a bar only when its whole-number position changes.
-class Bar {
-  public:
-    explicit Bar(const std::function<void(int)>& move) : move_(move) {}
-    void MoveTo(double position) {
-        const int value = std::clamp(int(position), 0, 100);
-        if (value == last_ || !move_) return;
-        last_ = value;
-        move_(value);
-    }
-    void Start() {
-        last_ = -1;
-        MoveTo(0);
-    }
-
-  private:
-    const std::function<void(int)>& move_;
-    int last_ = -1;
-};
 
 // What a grid column holds, decided over its data cells: a column of numbers, money texts or date texts
 // is written as such; any other column (one text among numbers is enough) is written as text throughout,
@@ -153,7 +134,7 @@ struct ExportRun {
         bar1.Start();
         bar2.Start();
     }
-    Bar bar1, bar2;
+    ProgressSteps bar1, bar2;
     QString path;
     WorkbookWriter writer;
 };

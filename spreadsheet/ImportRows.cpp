@@ -10,6 +10,7 @@
 #include "Database.h"
 #include "GridFiller.h"
 #include "Numbering.h"
+#include "ProgressSteps.h"
 #include "Workbook.h"
 
 namespace {
@@ -86,20 +87,6 @@ QSet<QString> ExistingValues(Connection& connection, ImportTargetTable table, co
     }
     return values;
 }
-
-class Bar {
-  public:
-    explicit Bar(const std::function<void(int)>& move) : move_(move) {}
-    void MoveTo(double position) {
-        const int value = std::clamp(int(position), 0, 100);
-        if (value != last_ && move_) move_(value);
-        last_ = value;
-    }
-
-  private:
-    const std::function<void(int)>& move_;
-    int last_ = -1;
-};
 
 }  // namespace
 
@@ -254,7 +241,7 @@ ImportSummary ImportSheetRows(Connection& connection, const WorkbookSheet& sheet
         QVariantList values;
     };
     QVector<GoodRow> good;
-    Bar rowsBar(progress.rows), pairsBar(progress.pairs), columnsBar(progress.columns);
+    ProgressSteps rowsBar(progress.rows), pairsBar(progress.pairs), columnsBar(progress.columns);
     const int firstRow = request.headerRow + 1;
     const int rowCount = std::max(0, request.lastRow - request.headerRow);
     for (int row = firstRow; row <= request.lastRow; ++row) {

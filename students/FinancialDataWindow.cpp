@@ -1,9 +1,7 @@
 #include "FinancialDataWindow.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,6 +23,7 @@
 #include "InstitutionTree.h"
 #include "ListGrid.h"
 #include "Messages.h"
+#include "PersonPieces.h"
 #include "PickList.h"
 #include "Report.h"
 #include "ReportPrinting.h"
@@ -67,52 +66,6 @@ QLabel* MakeLabel(const QString& text, QWidget* buddy, QWidget* parent) {
     return label;
 }
 
-// A date edit box with its date picker lying beneath it, 16 pixels wider, so that only the picker's
-// drop-down button shows; a picked day is written into the box as date text.
-class DayBox : public QWidget {
-  public:
-    DayBox(const QString& editName, const QString& pickerName, QWidget* parent) : QWidget(parent) {
-        picker_ = new QDateEdit(QDate::currentDate(), this);
-        picker_->setObjectName(pickerName);
-        picker_->setCalendarPopup(true);
-        picker_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        picker_->setFocusPolicy(Qt::NoFocus);
-        edit_ = new QLineEdit(this);
-        edit_->setObjectName(editName);
-        edit_->setPlaceholderText(QStringLiteral("年-月-日"));
-        setFocusProxy(edit_);
-        const auto write = [this](const QDate& day) {
-            edit_->setText(FormatDateText(QDateTime(day, QTime(0, 0)), true));
-        };
-        connect(picker_, &QDateEdit::userDateChanged, this, write);
-        // Picking the day already shown writes it too.
-        connect(picker_->calendarWidget(), &QCalendarWidget::clicked, this, write);
-        setMinimumSize(110, 24);
-    }
-    QLineEdit* Edit() const { return edit_; }
-    QSize sizeHint() const override { return {110, edit_->sizeHint().height()}; }
-
-  protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        constexpr int kPickerExtra = 16;
-        edit_->setGeometry(0, 0, width() - kPickerExtra, height());
-        picker_->setGeometry(0, 0, width(), height());
-        edit_->raise();
-    }
-
-  private:
-    QLineEdit* edit_;
-    QDateEdit* picker_;
-};
-
-// The names of the item's ancestors from the top down, then its own, joined without separator.
-QString InstitutionPathOf(const QTreeWidgetItem* item) {
-    QString path;
-    for (; item; item = item->parent()) path.prepend(item->text(0));
-    return path;
-}
-
 }  // namespace
 
 FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
@@ -149,11 +102,12 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     semester_ = MakeFittedCombo(QStringLiteral("组合框_学期"), filterGroup_);
     dateColumn_ = MakeFittedCombo(QStringLiteral("组合框_日期类型"), filterGroup_);
     auto* startBox =
-        new DayBox(QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"), filterGroup_);
+        new DateTextBox(QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"), filterGroup_);
     auto* endBox =
-        new DayBox(QStringLiteral("编辑框_终止日期"), QStringLiteral("日期框_终止日期"), filterGroup_);
-    startDay_ = startBox->Edit();
-    endDay_ = endBox->Edit();
+        new DateTextBox(QStringLiteral("编辑框_终止日期"), QStringLiteral("日期框_终止日期"), filterGroup_);
+    startDay_ = startBox->TextBox();
+    endDay_ = endBox->TextBox();
+    for (QLineEdit* day : {startDay_, endDay_}) day->setPlaceholderText(QStringLiteral("年-月-日"));
     auto* rangeButton = MakeButton(QStringLiteral("按钮_时段查询"), QStringLiteral("时段查询"), filterGroup_);
     auto* rangeKeywordButton = MakeButton(QStringLiteral("按钮_时段和关键词组合查询"),
                                           QStringLiteral("时段和关键词组合查询"), filterGroup_);
@@ -373,7 +327,7 @@ void FinancialDataWindow::SelectFinanceInstitutionFilter() {
     const QTreeWidgetItem* item = tree_->currentItem();
     // The top item "所有" (value 0) sets no institution condition.
     const bool all = !item || (!item->parent() && item->data(0, Qt::UserRole).toInt() == 0);
-    institutionPath_ = all ? financetexts::AllInstitutions : InstitutionPathOf(item);
+    institutionPath_ = all ? financetexts::AllInstitutions : ::InstitutionPath(item);
     QueryFinancialDetails(currentTab_);
 }
 
