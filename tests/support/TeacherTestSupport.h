@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-#include "../students/StudentTestSupport.h"
+#include "StudentTestSupport.h"
 #include "Database.h"
 #include "ListGrid.h"
 
