@@ -2,6 +2,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include "BusyNoticeWindow.h"
 #include "MainWindow.h"
 #include "StartUp.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char* argv[]) {
     if (toolkitTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&toolkitTexts);
+
+    InstallBusyNotices();
 
     // The main window is created first: it owns the shared connection the start-up opens.
     MainWindow mainWindow;

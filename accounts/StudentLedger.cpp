@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "AppState.h"
-#include "BusyNoticeWindow.h"
+#include "BusyScope.h"
 #include "Database.h"
 #include "LedgerInput.h"
 
@@ -77,7 +77,7 @@ QString AmountMessage(AmountCheck check, const QString& notPositive, const QStri
 // ---- balance ----
 
 bool RecomputeStudentBalance(Connection& connection, const QString& studentNumber) {
-    const BusyNotice notice;
+    const BusyScope busy;
     return RecomputeBalanceStatement(connection, studentNumber);
 }
 
@@ -93,7 +93,7 @@ bool RecomputeAllStudentBalances(Connection& connection) {
 }
 
 LedgerResult SettleStudentBalances(Connection& connection, const QStringList& studentNumbers) {
-    const BusyNotice notice;
+    const BusyScope busy;
     return InTransaction(connection, ledgertexts::SaveFailed, [&] {
         for (const QString& number : studentNumbers)
             if (!RecomputeBalanceStatement(connection, number)) return false;
@@ -252,7 +252,7 @@ LedgerResult SaveNewTopUp(Connection& connection, const TopUpInput& input, const
     if (!StudentExists(connection, input.studentNumber))
         return {false, ledgertexts::StudentMissing.arg(input.studentNumber), {}};
 
-    const BusyNotice notice;
+    const BusyScope busy;
     return ledger_internal::InsertWithFreshNumber(
         connection, DrawTopUpNumber, TopUpNumberColumns().first(), [&](const QString& number) {
             return WroteOne(connection.ExecuteStatement(
@@ -277,7 +277,7 @@ LedgerResult ModifyTopUp(Connection& connection, const QString& topUpNumber, con
     if (!stored.found || stored.studentNumber != input.studentNumber)
         return {false, ledgertexts::TopUpGone, {}};
 
-    const BusyNotice notice;
+    const BusyScope busy;
     bool gone = false;
     LedgerResult result = InTransaction(connection, ledgertexts::SaveFailed, [&] {
         const StatementResult topUp = connection.ExecuteStatement(
@@ -309,7 +309,7 @@ LedgerResult ModifyTopUp(Connection& connection, const QString& topUpNumber, con
 
 LedgerResult DeleteTopUp(Connection& connection, const QString& topUpNumber, const QString& studentNumber) {
     if (topUpNumber.isEmpty()) return {false, ledgertexts::TopUpNotSelected, {}};
-    const BusyNotice notice;
+    const BusyScope busy;
     return InTransaction(connection, ledgertexts::TopUpDeleteFailed, [&] {
         return WroteOne(connection.ExecuteStatement(
                    QStringLiteral("delete from 充值记录表 where 充值流水号=? and 充值人=?"),
@@ -329,7 +329,7 @@ LedgerResult SaveLessonCharge(Connection& connection, const LessonChargeInput& i
     const double hourPrice = RoundToCents(input.hourPrice);
     const double amount = RoundToCents(hourPrice * input.hours);
 
-    const BusyNotice notice;
+    const BusyScope busy;
     return ledger_internal::InsertWithFreshNumber(
         connection, DrawLessonChargeNumber, LessonChargeNumberColumns().first(), [&](const QString& number) {
             return WroteOne(connection.ExecuteStatement(
@@ -347,7 +347,7 @@ LedgerResult SaveLessonCharge(Connection& connection, const LessonChargeInput& i
 LedgerResult DeleteLessonCharge(Connection& connection, const QString& chargeNumber,
                                 const QString& studentNumber) {
     if (chargeNumber.isEmpty()) return {false, ledgertexts::ChargeNotSelected, {}};
-    const BusyNotice notice;
+    const BusyScope busy;
     return InTransaction(connection, ledgertexts::ChargeDeleteFailed, [&] {
         return WroteOne(connection.ExecuteStatement(
                    QStringLiteral("delete from 消费记录表 where 消费记录号=? and 消费人=?"),
@@ -410,7 +410,7 @@ LedgerResult SaveNewPurchase(Connection& connection, const PurchaseInput& input)
     if (!StudentExists(connection, input.studentNumber))
         return {false, ledgertexts::StudentMissing.arg(input.studentNumber), {}};
 
-    const BusyNotice notice;
+    const BusyScope busy;
     return ledger_internal::InsertWithFreshNumber(
         connection, DrawPurchaseNumber, PurchaseNumberColumns().first(), [&](const QString& number) {
             QVariantList values{number, input.studentNumber};
@@ -433,7 +433,7 @@ LedgerResult ModifyPurchase(Connection& connection, const QString& purchaseNumbe
         return {false, refusal, {}};
     if (!input.date.isValid()) return {false, ledgertexts::SaveFailed, {}};
 
-    const BusyNotice notice;
+    const BusyScope busy;
     bool gone = false;
     LedgerResult result = InTransaction(connection, ledgertexts::SaveFailed, [&] {
         QVariantList values = PurchaseValues(input, figures);
@@ -454,7 +454,7 @@ LedgerResult ModifyPurchase(Connection& connection, const QString& purchaseNumbe
 LedgerResult DeletePurchase(Connection& connection, const QString& purchaseNumber,
                             const QString& studentNumber) {
     if (purchaseNumber.isEmpty()) return {false, ledgertexts::PurchaseNotSelected, {}};
-    const BusyNotice notice;
+    const BusyScope busy;
     return InTransaction(connection, ledgertexts::PurchaseDeleteFailed, [&] {
         return WroteOne(connection.ExecuteStatement(
                    QStringLiteral("delete from 学生非课程消费记录表 where 消费记录号=? and 消费人=?"),

@@ -8,7 +8,7 @@
 // same number meanwhile (the unique key refuses the insert), the writer draws again. Amounts are stored
 // rounded to the cent and the balance is recomputed rounded to the cent, so
 //   充值余额 = Σ 充值金额 − Σ 消费记录表.消费金额 − Σ 学生非课程消费记录表.消费金额
-// holds to the cent after every write. Writers show BusyNoticeWindow while they run.
+// holds to the cent after every write. Writers run inside a BusyScope (the program shows its busy notice).
 
 #include <QDate>
 #include <QDateTime>
@@ -63,7 +63,7 @@ inline const QString AllSemesters = QStringLiteral("全部学期");
 // ---- balance ----
 
 // 充值余额 of that one student := his top-ups less his lesson charges and purchases, rounded to the cent;
-// an empty sum counts as 0. Shown under BusyNoticeWindow. True when the statement ran (a number that
+// an empty sum counts as 0. Runs inside a BusyScope. True when the statement ran (a number that
 // matches no student changes nothing and is no failure: ledgers may outlive their student).
 bool RecomputeStudentBalance(Connection& connection, const QString& studentNumber);
 bool RecomputeStudentBalance(const QString& studentNumber);  // on MainConnection

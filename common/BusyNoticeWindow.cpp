@@ -5,6 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <memory>
+
+#include "BusyScope.h"
 
 namespace {
 int openNotices = 0;
@@ -53,3 +56,19 @@ BusyNotice::BusyNotice(QWidget* parent) {
 }
 
 BusyNotice::~BusyNotice() { delete window_.data(); }
+
+namespace {
+class NoticeObserver : public BusyObserver {
+  public:
+    void BusyBegins() override { notice_ = std::make_unique<BusyNotice>(); }
+    void BusyEnds() override { notice_.reset(); }
+
+  private:
+    std::unique_ptr<BusyNotice> notice_;
+};
+}  // namespace
+
+void InstallBusyNotices() {
+    static NoticeObserver observer;
+    SetBusyObserver(&observer);
+}

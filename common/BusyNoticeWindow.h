@@ -32,3 +32,6 @@ class BusyNotice {
   private:
     QPointer<BusyNoticeWindow> window_;  // its parent may go first
 };
+
+// Makes every BusyScope of the logic show a BusyNotice over the active window, for the program's life.
+void InstallBusyNotices();

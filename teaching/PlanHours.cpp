@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "AppState.h"
-#include "BusyNoticeWindow.h"
+#include "BusyScope.h"
 #include "Database.h"
 #include "Messages.h"
 
@@ -22,7 +22,7 @@ QString PlanStateForHours(double total, double remaining) {
 }
 
 HoursOutcome RecomputeRemainingHours(Connection& connection, const QString& planNumber) {
-    const BusyNotice notice;
+    const BusyScope busy;
     const StatementResult result = connection.ExecuteStatement(
         QStringLiteral("update 排课计划表 set 剩余时数=round(总课时数-coalesce((select sum(教学时数) from "
                        "教师教学记录表 where 教学课程=排课计划表.排课号),0),2) where 排课号=?"),

@@ -32,7 +32,7 @@ enum class HoursOutcome {
     Failed,       // a statement failed; nothing was changed
 };
 
-// 剩余时数 := 总课时数 less the summed 教学时数 of the plan's teaching records, under BusyNoticeWindow.
+// 剩余时数 := 总课时数 less the summed 教学时数 of the plan's teaching records, inside a BusyScope.
 HoursOutcome RecomputeRemainingHours(Connection& connection, const QString& planNumber);
 HoursOutcome RecomputeRemainingHours(const QString& planNumber);  // on MainConnection
 

@@ -1,8 +1,10 @@
 #include "TestSession.h"
 
 #include "AppState.h"
+#include "BusyNoticeWindow.h"
 
 void BeginTestSession(messages::TestResponder& responder) {
+    InstallBusyNotices();  // as the program does
     app::ResetState();
     responder = messages::TestResponder();
     messages::InstallTestResponder(&responder);

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "BusyNoticeWindow.h"
+#include "BusyScope.h"
 #include "Database.h"
 #include "PlanHours.h"
 #include "TestDatabase.h"
@@ -236,6 +237,36 @@ class PlanHoursTest : public QObject {
                      QStringLiteral("正在执行，请稍候...."));
         }
         QCOMPARE(BusyNoticeWindow::OpenCount(), 0);
+    }
+    // The recomputation announces itself once through the observer (no window of its own), and the
+    // program's observer shows the notice only while a span lasts.
+    void recomputeIsOneBusySpan() {
+        struct Recorder : BusyObserver {
+            int begins = 0, ends = 0;
+            void BusyBegins() override { ++begins; }
+            void BusyEnds() override { ++ends; }
+        } recorder;
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        QVERIFY(AddPlan(*db, QStringLiteral("P202605001"), 10, 10, QStringLiteral("待执行")));
+        SetBusyObserver(&recorder);
+        QCOMPARE(RecomputeRemainingHours(*db, QStringLiteral("P202605001")), HoursOutcome::Done);
+        QCOMPARE(recorder.begins, 1);
+        QCOMPARE(recorder.ends, 1);
+        {
+            const BusyScope outer;  // a caller's own span: the nested one is not reported again
+            QCOMPARE(RecomputeRemainingHours(*db, QStringLiteral("P202605001")), HoursOutcome::Done);
+        }
+        QCOMPARE(recorder.begins, 2);
+        QCOMPARE(recorder.ends, 2);
+
+        InstallBusyNotices();
+        {
+            const BusyScope span;
+            QCOMPARE(BusyNoticeWindow::OpenCount(), 1);
+        }
+        QCOMPARE(BusyNoticeWindow::OpenCount(), 0);
+        SetBusyObserver(nullptr);
     }
 };
 
