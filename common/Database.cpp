@@ -161,9 +161,63 @@ bool ParseStoredMoment(const QString& text, QDate* date, QTime* time) {
 
 // ---------------------------------------------------------------- dialect
 
-QString SqlDialect::FirstRow(const QString& columns, const QString& rest) const {
-    if (IsSqlite()) return QStringLiteral("select %1 %2 limit 1").arg(columns, rest);
-    return QStringLiteral("select top 1 %1 %2").arg(columns, rest);
+QString SqlDialect::FirstRows(int count, const QString& columns, const QString& rest) const {
+    if (IsSqlite()) return QStringLiteral("select %1 %2 limit %3").arg(columns, rest).arg(count);
+    return QStringLiteral("select top %3 %1 %2").arg(columns, rest).arg(count);
+}
+
+QString SqlDialect::FirstStoredRowQuery(const QString& table, const QString& column) const {
+    const QString quotedTable = QuoteIdentifier(table);
+    const QString quotedColumn = QuoteIdentifier(column);
+    if (IsSqlite())
+        return QStringLiteral("select %2 from %1 order by rowid limit 1").arg(quotedTable, quotedColumn);
+    return FirstRow(quotedColumn, QStringLiteral("from %1").arg(quotedTable));
+}
+
+QString SqlDialect::UpdateFirstStoredRow(const QString& table, const QString& column) const {
+    const QString quotedTable = QuoteIdentifier(table);
+    const QString quotedColumn = QuoteIdentifier(column);
+    if (IsSqlite())
+        return QStringLiteral("update %1 set %2 = ? where rowid = (select min(rowid) from %1)")
+            .arg(quotedTable, quotedColumn);
+    return QStringLiteral("with 首行 as (select top (1) %2 from %1) update 首行 set %2 = ?")
+        .arg(quotedTable, quotedColumn);
+}
+
+QString SqlDialect::ClassPatternOperator() const {
+    return IsSqlite() ? QStringLiteral("glob") : QStringLiteral("like");
+}
+
+QString SqlDialect::DigitKeyPattern(const QString& prefix, int digits) const {
+    QString pattern;
+    for (const QChar c : prefix) {
+        const bool special =
+            IsSqlite() ? (c == u'*' || c == u'?' || c == u'[') : (c == u'%' || c == u'_' || c == u'[');
+        if (special)
+            pattern += u'[' + QString(c) + u']';
+        else
+            pattern += c;
+    }
+    for (int i = 0; i < digits; ++i) pattern += QStringLiteral("[0-9]");
+    return pattern;
+}
+
+QVariant SqlDialect::DayBound(const QDate& day) const {
+    if (IsSqlite()) return day.toString(QStringLiteral("yyyy-MM-dd"));
+    return QDateTime(day, QTime(0, 0));
+}
+
+QString SqlDialect::AgeExpression(const QString& birth) const {
+    if (IsSqlite()) {
+        return QStringLiteral(
+                   "case when substr(%1, 1, 4) >= '1900' then (? - cast(substr(%1, 1, 4) || substr(%1, 6, 2) "
+                   "|| substr(%1, 9, 2) as integer)) / 10000 end")
+            .arg(birth);
+    }
+    return QStringLiteral(
+               "case when year(%1) >= 1900 then (? - (year(%1) * 10000 + month(%1) * 100 + day(%1))) / 10000 "
+               "end")
+        .arg(birth);
 }
 
 QString SqlDialect::UserTablesQuery() const {

@@ -28,7 +28,25 @@ class SqlDialect {
     bool IsSqlite() const { return kind_ == DatabaseKind::Sqlite; }
 
     // "select <columns> <rest>" limited to its first row: TOP 1 / LIMIT 1.
-    QString FirstRow(const QString& columns, const QString& rest) const;
+    QString FirstRow(const QString& columns, const QString& rest) const {
+        return FirstRows(1, columns, rest);
+    }
+    // The same limited to its first count rows: TOP n / LIMIT n.
+    QString FirstRows(int count, const QString& columns, const QString& rest) const;
+    // The first row of a table without a key of its own (the smallest rowid on SQLite, the first the
+    // server reads): its column read, and an update of that row binding the new value.
+    QString FirstStoredRowQuery(const QString& table, const QString& column) const;
+    QString UpdateFirstStoredRow(const QString& table, const QString& column) const;
+    // A pattern match whose patterns use character classes ("[0-9]"): GLOB on SQLite, LIKE on a server.
+    QString ClassPatternOperator() const;
+    // prefix (its pattern characters made literal) followed by exactly digits digits, for that operator.
+    QString DigitKeyPattern(const QString& prefix, int digits) const;
+    // The bound form of a day's first moment as stored dates compare against it: SQLite compares the
+    // stored texts ("yyyy-MM-dd" and "yyyy-MM-dd HH:mm:ss" alike), a server compares datetimes.
+    QVariant DayBound(const QDate& day) const;
+    // Whole years from the date column birth to the day bound as yyyyMMdd (one ? in the expression);
+    // NULL for a missing or pre-1900 (no-date) value.
+    QString AgeExpression(const QString& birth) const;
     // A query whose one column 数据表 lists the user tables, without 管理员表 and the engine's own.
     QString UserTablesQuery() const;
     // An identifier as a quoted name ([name] / "name").

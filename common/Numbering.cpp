@@ -9,21 +9,6 @@ namespace {
 
 constexpr int kMaxDigits = 18;  // what fits a qint64
 
-// The pattern of exactly prefix + digits digits: GLOB on SQLite, LIKE with classes on SQL Server.
-QString KeyPattern(const SqlDialect& dialect, const QString& prefix, int digits) {
-    QString pattern;
-    for (const QChar c : prefix) {
-        const bool special = dialect.IsSqlite() ? (c == u'*' || c == u'?' || c == u'[')
-                                                : (c == u'%' || c == u'_' || c == u'[');
-        if (special)
-            pattern += u'[' + QString(c) + u']';
-        else
-            pattern += c;
-    }
-    for (int i = 0; i < digits; ++i) pattern += QStringLiteral("[0-9]");
-    return pattern;
-}
-
 // Greatest sequence in one column, 0 when none, -1 on a failed query.
 qint64 GreatestInColumn(Recordset& rs, const KeyColumn& key, const QString& prefix, int digits) {
     const SqlDialect& dialect = rs.AttachedConnection()->Dialect();
@@ -32,7 +17,8 @@ qint64 GreatestInColumn(Recordset& rs, const KeyColumn& key, const QString& pref
     const QString low = prefix + QString(digits, u'0');
     const QString high = prefix + QString(digits, u'9');
 
-    if (!rs.OpenQuery(GreatestKeyStatement(dialect, key), {low, high, KeyPattern(dialect, prefix, digits)}))
+    if (!rs.OpenQuery(GreatestKeyStatement(dialect, key),
+                      {low, high, dialect.DigitKeyPattern(prefix, digits)}))
         return -1;
     const bool empty = rs.RecordCount() == 0;
     QString greatest = rs.ReadText(0);
@@ -64,10 +50,9 @@ QString GreatestKeyStatement(const SqlDialect& dialect, const KeyColumn& key) {
     // The greatest key of exactly the form, sought in the index: the range bounds the walk and the
     // pattern passes over keys of another form (a hand-typed 20261299) without loading the month.
     const QString column = dialect.QuoteIdentifier(key.column);
-    return dialect.FirstRow(column,
-                            QStringLiteral("from %1 where %2 >= ? and %2 <= ? and %2 %3 ? order by %2 desc")
-                                .arg(dialect.QuoteIdentifier(key.table), column,
-                                     dialect.IsSqlite() ? QStringLiteral("glob") : QStringLiteral("like")));
+    return dialect.FirstRow(
+        column, QStringLiteral("from %1 where %2 >= ? and %2 <= ? and %2 %3 ? order by %2 desc")
+                    .arg(dialect.QuoteIdentifier(key.table), column, dialect.ClassPatternOperator()));
 }
 
 qint64 SequenceNumberOf(const QString& key, const QString& prefix, int digits) {

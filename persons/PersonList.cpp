@@ -16,28 +16,6 @@ QString Pick(const QStringList& names, int index) {
     return index >= 0 && index < names.size() ? names[index] : names.value(0);
 }
 
-// The bound form of a day bound: stored date texts on SQLite compare as text ("yyyy-MM-dd" and
-// "yyyy-MM-dd HH:mm:ss" alike), a server compares datetimes.
-QVariant DayBound(const SqlDialect& dialect, const QDate& day) {
-    if (dialect.IsSqlite()) return day.toString(QStringLiteral("yyyy-MM-dd"));
-    return QDateTime(day, QTime(0, 0));
-}
-
-// Whole years from the birth date to today; NULL for a missing or pre-1900 (no-date) birth date.
-// today is bound as yyyyMMdd; the difference of the two yyyyMMdd numbers divided by 10000 is the age.
-QString AgeExpression(const SqlDialect& dialect, const QString& birth) {
-    if (dialect.IsSqlite()) {
-        return QStringLiteral(
-                   "case when substr(%1, 1, 4) >= '1900' then (? - cast(substr(%1, 1, 4) || substr(%1, 6, 2) "
-                   "|| substr(%1, 9, 2) as integer)) / 10000 end")
-            .arg(birth);
-    }
-    return QStringLiteral(
-               "case when year(%1) >= 1900 then (? - (year(%1) * 10000 + month(%1) * 100 + day(%1))) / 10000 "
-               "end")
-        .arg(birth);
-}
-
 bool IsShowable(const PersonTable& table, const QStringList& tableColumns, const QString& name) {
     if (name == AgeColumnName()) return true;
     return tableColumns.contains(name) && !table.hiddenColumns.contains(name);
@@ -82,7 +60,7 @@ BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable
     const QStringList columns = request.columns.isEmpty() ? QStringList{table.keyColumn} : request.columns;
     for (const QString& name : columns) {
         if (name == AgeColumnName()) {
-            select.append(AgeExpression(dialect, quoted(table.birthColumn)) + QStringLiteral(" as ") +
+            select.append(dialect.AgeExpression(quoted(table.birthColumn)) + QStringLiteral(" as ") +
                           quoted(name));
             statement.values.append(request.today.toString(QStringLiteral("yyyyMMdd")).toInt());
         } else if (table.bytesColumns.contains(name)) {
@@ -116,8 +94,8 @@ BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable
         const QString column = quoted(Pick(table.dateColumns, request.dateField));
         where.append(column + QStringLiteral(" >= ?"));
         where.append(column + QStringLiteral(" < ?"));
-        statement.values.append(DayBound(dialect, request.from));
-        statement.values.append(DayBound(dialect, request.to.addDays(1)));
+        statement.values.append(dialect.DayBound(request.from));
+        statement.values.append(dialect.DayBound(request.to.addDays(1)));
     }
 
     const QString direction = request.descending ? QStringLiteral(" desc") : QString();

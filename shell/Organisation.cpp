@@ -12,9 +12,7 @@ const QString kColumn = QStringLiteral("使用单位");
 // the first one the server reads on SQL Server; the read and the update below name the same row.
 QString ReadOrganisationName(Connection& connection) {
     Recordset records(connection);
-    const QString query = connection.Dialect().IsSqlite()
-                              ? QStringLiteral("select 使用单位 from 使用单位 order by rowid limit 1")
-                              : connection.Dialect().FirstRow(kColumn, QStringLiteral("from 使用单位"));
+    const QString query = connection.Dialect().FirstStoredRowQuery(kColumn, kColumn);
     if (!records.OpenQuery(query)) return {};
     records.MoveFirst();
     const QString name = records.ReadText(kColumn);
@@ -35,12 +33,7 @@ OrganisationSaveResult SaveOrganisationName(Connection& connection, const QStrin
     const OrganisationSaveResult failed{false, messages::SaveFailedText};
     Transaction transaction(connection);
     if (!transaction.IsActive()) return failed;
-    const QString updateFirst =
-        connection.Dialect().IsSqlite()
-            ? QStringLiteral(
-                  "update 使用单位 set 使用单位 = ? where rowid = (select min(rowid) from 使用单位)")
-            : QStringLiteral(
-                  "with 首行 as (select top (1) 使用单位 from 使用单位) update 首行 set 使用单位 = ?");
+    const QString updateFirst = connection.Dialect().UpdateFirstStoredRow(kColumn, kColumn);
     StatementResult saved = connection.ExecuteStatement(updateFirst, {text});
     if (saved.ok && saved.rowsAffected == 0)
         saved =

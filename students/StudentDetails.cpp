@@ -30,9 +30,7 @@ bool OpenRecentStudentTopUps(Recordset& recordset, const QString& studentNumber)
     const QString columns = QStringLiteral("充值流水号, 充值时间, 充值金额, 充值事由");
     const QString rest =
         QStringLiteral("from 充值记录表 where 充值人 = ? order by 充值时间 desc, 充值流水号 desc");
-    const QString sql = connection->Dialect().IsSqlite()
-                            ? QStringLiteral("select %1 %2 limit 10").arg(columns, rest)
-                            : QStringLiteral("select top 10 %1 %2").arg(columns, rest);
+    const QString sql = connection->Dialect().FirstRows(10, columns, rest);
     return recordset.OpenQuery(sql, {studentNumber});
 }
 
