@@ -198,7 +198,6 @@ void InstitutionEditWindow::Save() {
     input.editedRowId = editedRowId_;
     input.parentName = parentBox_->text();
     input.parentId = parentId_;
-    input.pickerVisible = !picker_->isHidden();
     input.idText = idBox_->text();
     input.name = nameBox_->text();
     input.head = headBox_->text();
@@ -206,6 +205,12 @@ void InstitutionEditWindow::Save() {
     input.fax = faxBox_->text();
     input.postcode = postcodeBox_->text();
     input.address = addressBox_->text();
+    QString refusal = CheckInstitutionNames(input);
+    if (refusal.isEmpty() && !picker_->isHidden()) refusal = QStringLiteral("请先关闭树形选择框！");
+    if (!refusal.isEmpty()) {
+        messages::ShowMessage(refusal, this);
+        return;
+    }
     const InstitutionSaveResult result = SaveInstitution(connection_, input);
     if (!result.ok) {
         messages::ShowMessage(result.message, this);

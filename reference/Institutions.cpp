@@ -109,11 +109,15 @@ bool HasChildInstitutions(Connection& connection, int id) {
     return found;
 }
 
+QString CheckInstitutionNames(const InstitutionInput& input) {
+    if (input.parentName.trimmed().isEmpty()) return QStringLiteral("请设置上级机构！");
+    if (RemoveSpaces(input.name).isEmpty()) return QStringLiteral("请填写机构名称！");
+    return {};
+}
+
 InstitutionSaveResult SaveInstitution(Connection& connection, const InstitutionInput& input) {
-    if (input.parentName.trimmed().isEmpty()) return SaveFailure(QStringLiteral("请设置上级机构！"));
+    if (const QString refusal = CheckInstitutionNames(input); !refusal.isEmpty()) return SaveFailure(refusal);
     const QString name = RemoveSpaces(input.name);
-    if (name.isEmpty()) return SaveFailure(QStringLiteral("请填写机构名称！"));
-    if (input.pickerVisible) return SaveFailure(QStringLiteral("请先关闭树形选择框！"));
     bool isNumber = false;
     const int id = RemoveSpaces(input.idText).toInt(&isNumber);
     if (!isNumber || id <= 0) return SaveFailure(QStringLiteral("机构ID必须是大于0的整数！"));

@@ -22,8 +22,7 @@ struct InstitutionInput {
     int editedRowId = 0;  // ID of the loaded row (modify)
     QString parentName;   // 编辑框_上级机构
     int parentId = 0;     // the picked parent's 本ID, 0 for none
-    bool pickerVisible = false;
-    QString idText;  // 编辑框_机构ID
+    QString idText;       // 编辑框_机构ID
     QString name;
     QString head;
     QString phone;
@@ -39,8 +38,12 @@ struct InstitutionSaveResult {
     int id = 0;       // its 本ID
 };
 
+// The first two checks of a save: the parent name, then the node name. The message of the first that
+// fails, empty when both hold (the editor checks its open picker after these).
+QString CheckInstitutionNames(const InstitutionInput& input);
+
 // Checks in this order, each ending the save with its message: the parent name, the node name, the
-// open picker, the number (a whole number above 0), the number taken by another row, the parent (it
+// number (a whole number above 0), the number taken by another row, the parent (it
 // must exist and lie outside the node's own subtree). A new node is inserted; a modified node is updated
 // and, when its number or parent changed, its children's 父ID and all its descendants' TreeCode follow,
 // in the same transaction. The parent's path is read at saving time.

@@ -96,29 +96,31 @@ class InstitutionTest : public QObject {
         QTest::addColumn<QString>("parentName");
         QTest::addColumn<int>("parentId");
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("pickerOpen");
         QTest::addColumn<QString>("idText");
         QTest::addColumn<QString>("message");
-        QTest::newRow("parent first") << "" << 0 << "" << true << "x"
+        QTest::newRow("parent first") << "" << 0 << ""
+                                      << "x"
                                       << "请设置上级机构！";
-        QTest::newRow("then the name") << "无" << 0 << " 　" << true << "x"
+        QTest::newRow("then the name") << "无" << 0 << " 　"
+                                       << "x"
                                        << "请填写机构名称！";
-        QTest::newRow("then the picker") << "无" << 0 << "分校" << true << "x"
-                                         << "请先关闭树形选择框！";
-        QTest::newRow("then a number") << "无" << 0 << "分校" << false << "x5"
+        QTest::newRow("then a number") << "无" << 0 << "分校"
+                                       << "x5"
                                        << "机构ID必须是大于0的整数！";
-        QTest::newRow("zero is no number") << "无" << 0 << "分校" << false << "0"
+        QTest::newRow("zero is no number") << "无" << 0 << "分校"
+                                           << "0"
                                            << "机构ID必须是大于0的整数！";
-        QTest::newRow("then a free number") << "总校" << 1 << "分校" << false << "1"
+        QTest::newRow("then a free number") << "总校" << 1 << "分校"
+                                            << "1"
                                             << "当前机构ID已被占用，请更换！";
-        QTest::newRow("then a parent that is there") << "旧校" << 99 << "分校" << false << "2"
+        QTest::newRow("then a parent that is there") << "旧校" << 99 << "分校"
+                                                     << "2"
                                                      << "上级机构已不存在，请重新选择！";
     }
     void saveChecksInOrder() {
         QFETCH(QString, parentName);
         QFETCH(int, parentId);
         QFETCH(QString, name);
-        QFETCH(bool, pickerOpen);
         QFETCH(QString, idText);
         QFETCH(QString, message);
         auto db = CreateTestDatabase();
@@ -128,7 +130,6 @@ class InstitutionTest : public QObject {
         input.parentName = parentName;
         input.parentId = parentId;
         input.name = name;
-        input.pickerVisible = pickerOpen;
         input.idText = idText;
         const InstitutionSaveResult result = SaveInstitution(*db, input);
         QVERIFY(!result.ok);
@@ -363,12 +364,14 @@ class InstitutionTest : public QObject {
             QVERIFY(picker->isHidden());
             QCOMPARE(editor.findChild<QLineEdit*>("编辑框_上级机构")->text(), QStringLiteral("机构10"));
             select->click();
+            save->click();  // the names are checked before the open picker
+            QCOMPARE(responder_.Last(), QStringLiteral("请填写机构名称！"));
             editor.findChild<QLineEdit*>("编辑框_机构名称")->setText("二 分校");
             save->click();
             QCOMPARE(responder_.Last(), QStringLiteral("请先关闭树形选择框！"));
             select->click();
             save->click();
-            QCOMPARE(responder_.shown.size(), 1);
+            QCOMPARE(responder_.shown.size(), 2);
             QCOMPARE(saved, 1);
             QVERIFY(!save->isEnabled());
             QVERIFY(Rows(*db).contains("11>10:0>10>11"));
