@@ -115,9 +115,83 @@ QString CheckInstitutionNames(const InstitutionInput& input) {
     return {};
 }
 
+namespace {
+
+// The loaded node's 本ID and path, read inside the save's transaction; false when it went meanwhile.
+bool ReadEditedNode(Recordset& rs, int rowId, int* id, QString* treeCode) {
+    if (!rs.OpenQuery(QStringLiteral("select 本ID, TreeCode from 管理机构信息表 where ID = ?"), {rowId}))
+        return false;
+    const bool found = rs.RecordCount() > 0;
+    *id = rs.ReadInteger(0);
+    *treeCode = rs.ReadText(1);
+    rs.CloseRecordset();
+    return found;
+}
+
+// Empty when no other row holds the number, else the refusal.
+QString CheckIdFree(Recordset& rs, int id, int ownRowId) {
+    if (!rs.OpenQuery(QStringLiteral("select ID from 管理机构信息表 where 本ID = ? and ID <> ?"),
+                      {id, ownRowId}))
+        return SaveFailedText();
+    const bool taken = rs.RecordCount() > 0;
+    rs.CloseRecordset();
+    return taken ? QStringLiteral("当前机构ID已被占用，请更换！") : QString();
+}
+
+// The parent's path ("0" for a top node), read at saving time; a parent that went or lies inside the
+// node's own subtree (movedId, 0 for a new node) is refused.
+QString ReadParentPath(Connection& connection, Recordset& rs, int parentId, int movedId, QString* path) {
+    *path = QStringLiteral("0");
+    if (parentId == 0) return {};
+    if (!rs.OpenQuery(QStringLiteral("select TreeCode from 管理机构信息表 where 本ID = ?"), {parentId}))
+        return SaveFailedText();
+    const bool found = rs.RecordCount() > 0;
+    *path = rs.ReadText(0);
+    rs.CloseRecordset();
+    if (!found) return QStringLiteral("上级机构已不存在，请重新选择！");
+    if (movedId != 0 && IsInSubtree(connection, movedId, parentId))
+        return QStringLiteral("不能选择当前机构或其下级机构作为上级机构！");
+    return {};
+}
+
+// Inserts the node and gives its row ID; 0 on failure.
+int InsertNode(Connection& connection, Recordset& rs, const QVariantList& values, int id) {
+    const StatementResult result = connection.ExecuteStatement(
+        QStringLiteral(
+            "insert into 管理机构信息表 (本ID, 父ID, 机构名称, 负责人, 联系电话, 传真号码, 邮政编码, "
+            "通信地址, TreeCode) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        values);
+    if (!result.ok || result.rowsAffected < 1) return 0;
+    if (!rs.OpenQuery(QStringLiteral("select ID from 管理机构信息表 where 本ID = ?"), {id})) return 0;
+    const int rowId = rs.ReadInteger(0);
+    rs.CloseRecordset();
+    return rowId;
+}
+
+// Updates the node; when its number or path changed, its children's 父ID and its descendants' paths follow.
+bool UpdateNode(Connection& connection, const QVariantList& values, int rowId, int oldId, int id,
+                const QString& oldTreeCode, const QString& treeCode) {
+    const StatementResult result = connection.ExecuteStatement(
+        QStringLiteral(
+            "update 管理机构信息表 set 本ID = ?, 父ID = ?, 机构名称 = ?, 负责人 = ?, 联系电话 = ?, "
+            "传真号码 = ?, 邮政编码 = ?, 通信地址 = ?, TreeCode = ? where ID = ?"),
+        values + QVariantList{rowId});
+    if (!result.ok || result.rowsAffected < 1) return false;
+    if (id != oldId &&
+        !connection
+             .ExecuteStatement(
+                 QStringLiteral("update 管理机构信息表 set 父ID = ? where 父ID = ? and ID <> ?"),
+                 {id, oldId, rowId})
+             .ok)
+        return false;
+    return (id == oldId && treeCode == oldTreeCode) ||
+           RewriteDescendantPaths(connection, rowId, id, treeCode);
+}
+
+}  // namespace
+
 InstitutionSaveResult SaveInstitution(Connection& connection, const InstitutionInput& input) {
     if (const QString refusal = CheckInstitutionNames(input); !refusal.isEmpty()) return SaveFailure(refusal);
-    const QString name = RemoveSpaces(input.name);
     bool isNumber = false;
     const int id = RemoveSpaces(input.idText).toInt(&isNumber);
     if (!isNumber || id <= 0) return SaveFailure(QStringLiteral("机构ID必须是大于0的整数！"));
@@ -126,50 +200,21 @@ InstitutionSaveResult SaveInstitution(Connection& connection, const InstitutionI
     Transaction transaction(connection);
     if (!transaction.IsActive()) return SaveFailure(SaveFailedText());
     Recordset rs(connection);
-
     int oldId = 0;
     QString oldTreeCode;
-    if (!isNew) {
-        if (!rs.OpenQuery(QStringLiteral("select 本ID, TreeCode from 管理机构信息表 where ID = ?"),
-                          {input.editedRowId})) {
-            return SaveFailure(SaveFailedText());
-        }
-        const bool found = rs.RecordCount() > 0;
-        oldId = rs.ReadInteger(0);
-        oldTreeCode = rs.ReadText(1);
-        rs.CloseRecordset();
-        if (!found) return SaveFailure(SaveFailedText());  // deleted meanwhile
-    }
-
-    if (isNew || id != oldId) {
-        if (!rs.OpenQuery(QStringLiteral("select ID from 管理机构信息表 where 本ID = ? and ID <> ?"),
-                          {id, isNew ? -1 : input.editedRowId})) {
-            return SaveFailure(SaveFailedText());
-        }
-        const bool taken = rs.RecordCount() > 0;
-        rs.CloseRecordset();
-        if (taken) return SaveFailure(QStringLiteral("当前机构ID已被占用，请更换！"));
-    }
-
-    QString parentTreeCode = QStringLiteral("0");
-    if (input.parentId != 0) {
-        if (!rs.OpenQuery(QStringLiteral("select TreeCode from 管理机构信息表 where 本ID = ?"),
-                          {input.parentId})) {
-            return SaveFailure(SaveFailedText());
-        }
-        const bool found = rs.RecordCount() > 0;
-        parentTreeCode = rs.ReadText(0);
-        rs.CloseRecordset();
-        if (!found) return SaveFailure(QStringLiteral("上级机构已不存在，请重新选择！"));
-        if (!isNew && IsInSubtree(connection, oldId, input.parentId)) {
-            return SaveFailure(QStringLiteral("不能选择当前机构或其下级机构作为上级机构！"));
-        }
-    }
+    QString failure;
+    if (!isNew && !ReadEditedNode(rs, input.editedRowId, &oldId, &oldTreeCode))
+        return SaveFailure(SaveFailedText());
+    if (isNew || id != oldId) failure = CheckIdFree(rs, id, isNew ? -1 : input.editedRowId);
+    QString parentTreeCode;
+    if (failure.isEmpty())
+        failure = ReadParentPath(connection, rs, input.parentId, isNew ? 0 : oldId, &parentTreeCode);
+    if (!failure.isEmpty()) return SaveFailure(failure);
 
     const QString treeCode = InstitutionTreeCode(parentTreeCode, id);
     const QVariantList values = {id,
                                  input.parentId,
-                                 name,
+                                 RemoveSpaces(input.name),
                                  RemoveSpaces(input.head),
                                  RemoveSpaces(input.phone),
                                  RemoveSpaces(input.fax),
@@ -178,34 +223,10 @@ InstitutionSaveResult SaveInstitution(Connection& connection, const InstitutionI
                                  treeCode};
     int rowId = input.editedRowId;
     if (isNew) {
-        const StatementResult result = connection.ExecuteStatement(
-            QStringLiteral(
-                "insert into 管理机构信息表 (本ID, 父ID, 机构名称, 负责人, 联系电话, 传真号码, 邮政编码, "
-                "通信地址, TreeCode) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            values);
-        if (!result.ok || result.rowsAffected < 1) return SaveFailure(SaveFailedText());
-        if (!rs.OpenQuery(QStringLiteral("select ID from 管理机构信息表 where 本ID = ?"), {id})) {
-            return SaveFailure(SaveFailedText());
-        }
-        rowId = rs.ReadInteger(0);
-        rs.CloseRecordset();
-    } else {
-        const StatementResult result = connection.ExecuteStatement(
-            QStringLiteral(
-                "update 管理机构信息表 set 本ID = ?, 父ID = ?, 机构名称 = ?, 负责人 = ?, 联系电话 = ?, "
-                "传真号码 = ?, 邮政编码 = ?, 通信地址 = ?, TreeCode = ? where ID = ?"),
-            values + QVariantList{input.editedRowId});
-        if (!result.ok || result.rowsAffected < 1) return SaveFailure(SaveFailedText());
-        if (id != oldId) {
-            const StatementResult children = connection.ExecuteStatement(
-                QStringLiteral("update 管理机构信息表 set 父ID = ? where 父ID = ? and ID <> ?"),
-                {id, oldId, input.editedRowId});
-            if (!children.ok) return SaveFailure(SaveFailedText());
-        }
-        if ((id != oldId || treeCode != oldTreeCode) &&
-            !RewriteDescendantPaths(connection, input.editedRowId, id, treeCode)) {
-            return SaveFailure(SaveFailedText());
-        }
+        rowId = InsertNode(connection, rs, values, id);
+        if (rowId == 0) return SaveFailure(SaveFailedText());
+    } else if (!UpdateNode(connection, values, rowId, oldId, id, oldTreeCode, treeCode)) {
+        return SaveFailure(SaveFailedText());
     }
     if (!transaction.Commit()) return SaveFailure(SaveFailedText());
     return {true, QString(), rowId, id};
