@@ -37,7 +37,13 @@ bool ReadTeachingClass(Connection& connection, const QString& number, TeachingCl
 }
 
 TeachingResult SaveTeachingClass(Connection& connection, int editMode, const TeachingClassRow& row) {
-    if (row.number.isEmpty()) return {false, QStringLiteral("班号不能为空！")};
+    if (row.number.isEmpty()) {
+        // The editor shows no number when the month's are used up.
+        if (editMode == app::EditModeNew &&
+            SequenceUsedUp(connection, TeachingClassNumberColumns(), MonthPrefix(QStringLiteral("B")), 4))
+            return {false, NumbersUsedUpText(QStringLiteral("本月的教学班编号"))};
+        return {false, QStringLiteral("班号不能为空！")};
+    }
     const StatementResult result =
         editMode == app::EditModeNew
             ? connection.ExecuteStatement(

@@ -80,6 +80,8 @@ StudentSaveResult SaveStudent(Connection& connection, const StudentSaveInput& in
     result.ok = written.ok;
     result.studentNumber = written.key;
     result.message = result.ok ? QString() : messages::SaveFailedText;
+    if (!result.ok && input.isNew && StudentNumbersUsedUp(connection))
+        result.message = NumbersUsedUpText(QStringLiteral("本月的学生编号"));
     return result;
 }
 

@@ -265,6 +265,17 @@ class StudentEditorTest : public QObject {
         QCOMPARE(Text(*db_, "姓名", "2024030043"), QString("丁"));
     }
 
+    // The month's last number is …9999; after it the save is refused with a message saying so.
+    void numbersUsedUp() {
+        AddStudent(*db_, "2024039999", "甲");
+        const StudentSaveResult result = SaveStudent(*db_, NewInput("乙"));
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, QString("本月的学生编号已用完，数据没有保存！"));
+        Recordset rs(*db_);
+        QVERIFY(rs.OpenQuery("select count(*) from 学生信息表"));
+        QCOMPARE(rs.ReadInteger(0), 1);
+    }
+
     // A failed insert that is no collision is reported at once and leaves nothing behind; so does a failed
     // photo write, which belongs to the same transaction as the row.
     void failedWritesLeaveNothing_data() {

@@ -63,6 +63,14 @@ class WeeklyLessonTest : public QObject {
         QCOMPARE(GenerateWeeklyLessonNumber(*db_, QStringLiteral("P201603008")),
                  QStringLiteral("P20160300806"));
         QCOMPARE(GenerateWeeklyLessonNumber(*db_, QString()), QString());
+
+        // A plan's 99 lessons used up: no 100th number of 13 characters, and the save says why.
+        QVERIFY(AddLesson(*db_, QStringLiteral("P20160300799"), kPlan, "三", "S01"));
+        QCOMPARE(GenerateWeeklyLessonNumber(*db_, kPlan), QString());
+        const TeachingResult refused = SaveWeeklyLesson(
+            *db_, app::EditModeNew, Lesson(GenerateWeeklyLessonNumber(*db_, kPlan), "四", "S01"));
+        QCOMPARE(refused.message, QStringLiteral("该授课计划的周课编号已用完，数据没有保存！"));
+        QCOMPARE(Count(*db_, QStringLiteral("每周课程安排表")), 4);
     }
 
     void saveRefuses_data() {
