@@ -52,6 +52,7 @@ SignInResult SignInStudentForLesson(Connection& connection, const StudentSignIn&
     const auto refuse = [](const QString& text) { return SignInResult{false, text, {}, {}}; };
     const SignInLesson lesson = ReadSignInLesson(connection, input.weeklyLessonNumber);
     if (!lesson.found) return refuse(signintexts::LessonGone);
+    if (const QString slotGone = PlannedSlotRefusal(lesson); !slotGone.isEmpty()) return refuse(slotGone);
     if (input.key.trimmed().isEmpty()) return refuse(signintexts::StudentKeyMissing);
     const FoundPerson student = FindStudentByKey(connection, input.keyColumn, input.key);
     if (!student.refusal.isEmpty()) return refuse(student.refusal);

@@ -53,8 +53,9 @@ struct SignInResult {
     QString studentNumber;
 };
 
-// Refuses in order: lesson gone, key empty, student not found, shared key or soft-deleted, hours, slot,
-// already signed in, fee missing, price below 0. Then writes the charge (WriteStudentLessonCharge).
+// Refuses in order: lesson gone, its planned slot gone, key empty, student not found, shared key or
+// soft-deleted, hours, slot, already signed in, fee missing, price below 0. Then writes the charge
+// (WriteStudentLessonCharge).
 SignInResult SignInStudentForLesson(Connection& connection, const StudentSignIn& input);
 
 // The charge, its number and the balance in one transaction: "当前学生已签到过了！" when the lesson was

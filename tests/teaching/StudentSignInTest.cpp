@@ -79,6 +79,9 @@ class StudentSignInTest : public QObject {
         QTest::newRow("rounded first") << QVariant(33.33) << "比例" << 0.15 << 3 << 28.33 << 84.99 << "";
         QTest::newRow("surcharge") << QVariant(100.0) << "数额" << -10.0 << 1 << 110.0 << 110.0 << "";
         QTest::newRow("free") << QVariant(100.0) << "比例" << 1.0 << 2 << 0.0 << 0.0 << "";
+        // Half cents round up by the decimal value: 45.5 less 15% is 38.675.
+        QTest::newRow("half cent by ratio") << QVariant(45.5) << "比例" << 0.15 << 1 << 38.68 << 38.68 << "";
+        QTest::newRow("half cent in the fee") << QVariant(76.475) << "" << 0.0 << 2 << 76.48 << 152.96 << "";
         QTest::newRow("below zero") << QVariant(100.0) << "数额" << 120.0 << 1 << 0.0 << 0.0
                                     << signintexts::PriceNegative;
         QTest::newRow("no fee") << QVariant() << "" << 0.0 << 1 << 0.0 << 0.0 << signintexts::FeeMissing;
@@ -215,6 +218,14 @@ class StudentSignInTest : public QObject {
                                    << "K01"
                                    << "abc"
                                    << "" << signintexts::HoursNotPositive;
+        QTest::newRow("hours 1e2") << kLesson << "自定编号"
+                                   << "K01"
+                                   << "1e2"
+                                   << "" << signintexts::HoursNotWhole;
+        QTest::newRow("hours 1001") << kLesson << "自定编号"
+                                    << "K01"
+                                    << "1001"
+                                    << "" << signintexts::HoursTooMany;
         QTest::newRow("no slot") << kLesson << "自定编号"
                                  << "K01"
                                  << "1"
@@ -231,6 +242,17 @@ class StudentSignInTest : public QObject {
         input.weeklyLessonNumber = lesson;
         input.keyColumn = column;
         QCOMPARE(SignInStudentForLesson(*db_, input).refusal, refusal);
+        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 0);
+    }
+
+    // The planned slot deleted from the slot table: refused by name, whichever slot is chosen, and nothing
+    // written (a charge under another slot would let the planned one be charged again).
+    void plannedSlotGone() {
+        QVERIFY(Run(*db_, QStringLiteral("delete from 时间段信息表 where 时段号='S01'")));
+        for (const QString& slot : {QStringLiteral("S02"), QStringLiteral("S01")})
+            QCOMPARE(SignInStudentForLesson(*db_, Input(QStringLiteral("2026030001"), slot)).refusal,
+                     QStringLiteral(
+                         "本周课安排的上课时段“S01”已在时间段设置中删除，请先修改周课安排的上课时段！"));
         QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 0);
     }
 
