@@ -51,4 +51,16 @@ QString ChooseFolder(QWidget* parent, const QString& caption, const QString& fol
     return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
 
+bool ConfirmDefaultNo(const QString& text, QWidget* parent) {
+    if (responder) {
+        responder->shown.append(text);
+        return responder->confirm(text);
+    }
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+    Untitled(box);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Cancel);
+    return box.exec() == QMessageBox::Ok;
+}
+
 }  // namespace messages

@@ -35,4 +35,8 @@ struct TestResponder {
 };
 void InstallTestResponder(TestResponder* responder);  // nullptr removes it
 
+// Confirmation with OK and Cancel, no title, Cancel the default button (Enter or Space on the box keeps
+// what is there); true when OK was chosen. The test responder answers it like Confirm.
+bool ConfirmDefaultNo(const QString& text, QWidget* parent = nullptr);
+
 }  // namespace messages

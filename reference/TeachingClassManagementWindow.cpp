@@ -349,8 +349,8 @@ void TeachingClassManagementWindow::ModifyPlan() {
 
 void TeachingClassManagementWindow::DeletePlan() {
     const QString plan = Required(CurrentPlanNumber(), kNoPlanChosen);
-    if (plan.isEmpty() || !messages::Confirm(QStringLiteral("确定要删除当前选择的授课计划？？"), this) ||
-        !MainConnection())
+    if (plan.isEmpty() || !MainConnection() ||
+        !messages::ConfirmDefaultNo(PlanDeleteQuestion(*MainConnection(), plan), this))
         return;
     if (Succeeded(DeleteTeachingPlan(*MainConnection(), plan))) LoadClassTeachingPlans();
 }

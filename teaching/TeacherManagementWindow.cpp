@@ -616,15 +616,9 @@ void TeacherManagementWindow::DeletePlan() {
         messages::ShowMessage(kChooseData, this);
         return;
     }
-    // The question names the plan, so that the user sees which one goes.
-    const int row = historyGrid_->CurrentRow();
-    const QString question =
-        QStringLiteral("确定要删除当前选择的授课计划（排课号：%1，学期：%2，教学班：%3，课程：%4）？？")
-            .arg(plan, historyGrid_->CellText(row, 2), historyGrid_->CellText(row, 3),
-                 historyGrid_->CellText(row, 4));
-    if (!messages::Confirm(question, this)) return;
-    const TeachingResult result = MainConnection() ? DeleteTeachingPlan(*MainConnection(), plan)
-                                                   : TeachingResult{false, messages::DeleteFailedText};
+    if (!MainConnection() || !messages::ConfirmDefaultNo(PlanDeleteQuestion(*MainConnection(), plan), this))
+        return;
+    const TeachingResult result = DeleteTeachingPlan(*MainConnection(), plan);
     if (!result.ok) messages::ShowMessage(result.message, this);
     ReloadHistory();
 }

@@ -443,8 +443,8 @@ void TeachingPlanManagementWindow::ModifyPlan() {
 
 void TeachingPlanManagementWindow::DeletePlan() {
     QString plan;
-    if (!PlanCommandAllowed(plan) ||
-        !messages::Confirm(QStringLiteral("确定要删除当前选择的授课计划？？"), this) || !MainConnection())
+    if (!PlanCommandAllowed(plan) || !MainConnection() ||
+        !messages::ConfirmDefaultNo(PlanDeleteQuestion(*MainConnection(), plan), this))
         return;
     const TeachingResult result = DeleteTeachingPlan(*MainConnection(), plan);
     if (!result.ok) {

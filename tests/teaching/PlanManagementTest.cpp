@@ -211,6 +211,8 @@ class PlanManagementTest : public QObject {
         // Delete the current plan: its lessons go, its teaching records stay.
         plans->SetCurrentCell(1, 1);
         Find<QPushButton>(window, "按钮_删除授课计划")->click();
+        QVERIFY(responder_.Last().startsWith(
+            QStringLiteral("确定要删除当前选择的授课计划？？\n该授课计划已有2条教师教学记录")));
         QCOMPARE(Count(*db_, QStringLiteral("排课计划表")), 3);
         QCOMPARE(
             Value(*db_, QStringLiteral("select count(*) from 每周课程安排表 where 对应排课号='P202603001'"))

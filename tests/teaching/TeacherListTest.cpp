@@ -2,9 +2,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "AppState.h"
@@ -263,7 +265,7 @@ class TeacherListTest : public QObject {
     }
 
     // The plan commands act on the plan row current in this window. A plan another window chose (the
-    // program-wide value) is never the one deleted, and the question names the plan.
+    // program-wide value) is never the one deleted, and the question says what stays behind.
     void windowPlanCommandsOwnTheirKey() {
         Run(*db_, "insert into 课程信息表 (课程编号, 课程名称) values ('K1', '语文')");
         AddPlan(*db_, "P202403001", "J202403001", 10, 10, "待执行", "K1");
@@ -291,9 +293,31 @@ class TeacherListTest : public QObject {
         app::state().SelectedPlanNumber = "P202403003";  // written by another window meanwhile
         responder_.confirm = [](const QString&) { return false; };
         remove->trigger();
-        QVERIFY(responder_.Last().startsWith("确定要删除当前选择的授课计划"));
-        QVERIFY(responder_.Last().contains("P202403002"));
-        QVERIFY(responder_.Last().endsWith("？？"));
+        // The shared question, with what stays behind: the plan has a teaching record.
+        QCOMPARE(responder_.Last(), QString("确定要删除当前选择的授课计划？？"));
+        AddRecord(*db_, "J202403100001", "J202403001", "P202403002", 2);
+        remove->trigger();
+        const QString question(
+            "确定要删除当前选择的授课计划？？\n该授课计划已有1条教师教学记录和0条学生上课消费记录，"
+            "删除授课计划后这些记录仍会保留，但不再显示课时酬金和学期。");
+        QCOMPARE(responder_.Last(), question);
+        QCOMPARE(Count(*db_, "select count(*) from 排课计划表"), 3);
+
+        // On the real box No is the default: Enter keeps the plan.
+        messages::InstallTestResponder(nullptr);
+        QString shown;
+        bool cancelIsDefault = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shown = box->text();
+            cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        remove->trigger();
+        messages::InstallTestResponder(&responder_);
+        QCOMPARE(shown, question);
+        QVERIFY(cancelIsDefault);
         QCOMPARE(Count(*db_, "select count(*) from 排课计划表"), 3);
 
         responder_.confirm = [](const QString&) { return true; };
