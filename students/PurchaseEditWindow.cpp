@@ -21,13 +21,15 @@
 #include "Messages.h"
 #include "PickList.h"
 #include "StudentLedger.h"
+#include "TextRoutines.h"
 
 namespace {
 
-// The number a box reads as for the live arithmetic; a text that is no number counts as 0.
+// The number a box reads as for the live arithmetic (full-width digits as digits, as the save reads
+// them); a text that is no number counts as 0.
 double BoxNumber(const QLineEdit* box) {
     bool ok = false;
-    const double value = QLocale::c().toDouble(box->text().trimmed(), &ok);
+    const double value = QLocale::c().toDouble(HalfWidthNumberText(box->text()).trimmed(), &ok);
     return ok && std::isfinite(value) ? value : 0.0;
 }
 

@@ -87,7 +87,7 @@ class PurchaseTest : public QObject {
                                                 "商品单价 应大于0"}));
 
         // Quantity 3 × 2.5 = 7.5; a discount of 1 gives 6.5; a hand-typed total holds until an input changes.
-        Type(editor, "编辑框_商品单价", QStringLiteral("2.5"));
+        Type(editor, "编辑框_商品单价", QStringLiteral("２．５"));  // typed with a Chinese input method
         QCOMPARE(Text(editor, "编辑框_商品总价"), QStringLiteral("7.5"));
         Type(editor, "编辑框_优惠金额", QStringLiteral("1"));
         QCOMPARE(Text(editor, "编辑框_消费金额"), QStringLiteral("6.5"));
