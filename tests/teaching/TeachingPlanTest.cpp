@@ -398,9 +398,8 @@ class TeachingPlanTest : public QObject {
         QTest::addColumn<QString>("state");
 
         // 4 hours were taught; the stored remainder 7 is stale on purpose. A new total sets the remaining
-        // hours and then the state by the hours, as a registration does (no longer "the state stays":
-        // that left completed plans with hours left and running plans with none); an unchanged total
-        // touches neither.
+        // hours and then the state by the hours, as a registration does, so no plan is left completed
+        // with hours to give or running with none; 复核情况 stays. An unchanged total touches neither.
         QTest::newRow("total unchanged")         << "已完成" << "10" << 7.0 << "已完成";
         QTest::newRow("completed plan raised")   << "已完成" << "12" << 8.0 << "执行中";
         QTest::newRow("running plan lowered")    << "执行中" << "4"  << 0.0 << "已完成";
