@@ -13,6 +13,9 @@
 
 namespace {
 
+constexpr int kPlanNumberDigits = 3;
+QString PlanNumberPrefix() { return MonthPrefix(QStringLiteral("P")); }
+
 TeachingResult SaveFailed() { return {false, messages::SaveFailedText}; }
 TeachingResult SaveSucceeded() { return {true, QStringLiteral("数据保存成功！")}; }
 
@@ -116,7 +119,7 @@ const QList<KeyColumn>& PlanNumberColumns() {
 }
 
 QString GeneratePlanNumber(Connection& connection) {
-    return NextSequenceCode(connection, PlanNumberColumns(), MonthPrefix(QStringLiteral("P")), 3);
+    return NextSequenceCode(connection, PlanNumberColumns(), PlanNumberPrefix(), kPlanNumberDigits);
 }
 
 bool ReadPlanForEditing(Connection& connection, const QString& planNumber, PlanInput& plan) {
@@ -163,7 +166,7 @@ TeachingResult SavePlan(Connection& connection, int editMode, const PlanInput& p
     if (const QString missing = FirstRefusal(plan); !missing.isEmpty()) {
         // The editor shows no number when the month's are used up.
         if (plan.planNumber.isEmpty() && editMode == app::EditModeNew &&
-            SequenceUsedUp(connection, PlanNumberColumns(), MonthPrefix(QStringLiteral("P")), 3))
+            SequenceUsedUp(connection, PlanNumberColumns(), PlanNumberPrefix(), kPlanNumberDigits))
             return {false, NumbersUsedUpText(QStringLiteral("本月的授课计划编号"))};
         return {false, missing};
     }
