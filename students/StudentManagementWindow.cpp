@@ -541,8 +541,10 @@ void StudentManagementWindow::TickAll(bool ticked) {
 
 // ---------------------------------------------------------------- commands
 
+QString StudentManagementWindow::ChosenStudentNumber() const { return grid_->ChosenText(2); }
+
 QString StudentManagementWindow::RequireCurrentStudent() {
-    const QString number = CurrentStudentNumber();
+    const QString number = ChosenStudentNumber();
     if (number.isEmpty()) messages::ShowMessage(kNothingChosen, this);
     return number;
 }
@@ -604,7 +606,7 @@ void StudentManagementWindow::AdjustClasses() {
         OpenBatchClassAssignmentWindow(app::state().CheckedRowKeys, this);
         return;
     }
-    const QString number = CurrentStudentNumber();
+    const QString number = ChosenStudentNumber();
     if (number.isEmpty()) {
         messages::ShowMessage(QStringLiteral("没有学生被选择，不能执行此操作！"), this);
         return;

@@ -38,6 +38,8 @@ class StudentManagementWindow : public QWidget {
 
     // 学生编号 of the current data row; "" when none is current.
     QString CurrentStudentNumber() const;
+    // 学生编号 of the row the user chose (ListGrid::ChosenRow), which the commands act on.
+    QString ChosenStudentNumber() const;
     // The captions of the category tabs, in tab order.
     QStringList CategoryTabCaptions() const;
     int CurrentCategoryTab() const;

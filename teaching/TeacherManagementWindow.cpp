@@ -458,6 +458,12 @@ QString TeacherManagementWindow::CurrentPlanNumber() const {
     return historyGrid_->CellText(row, 1);
 }
 
+QString TeacherManagementWindow::ChosenTeacherNumber() const { return grid_->ChosenText(2); }
+
+QString TeacherManagementWindow::ChosenPlanNumber() const {
+    return historyTabs_->currentIndex() == 0 ? historyGrid_->ChosenText(1) : QString();
+}
+
 void TeacherManagementWindow::TeacherSelected() {
     app::state().SelectedTeacherNumber = CurrentTeacherNumber();
     ShowTeacherSummary();
@@ -533,7 +539,7 @@ void TeacherManagementWindow::NewTeacher() {
 }
 
 void TeacherManagementWindow::ModifyTeacher() {
-    const QString teacher = CurrentTeacherNumber();
+    const QString teacher = ChosenTeacherNumber();
     if (teacher.isEmpty()) {
         messages::ShowMessage(QStringLiteral("没有数据被选择，不能执行此操作！"), this);
         return;
@@ -590,7 +596,7 @@ void TeacherManagementWindow::PrintTeacherLabels() {
 }
 
 void TeacherManagementWindow::NewPlan() {
-    const QString teacher = CurrentTeacherNumber();
+    const QString teacher = ChosenTeacherNumber();
     if (teacher.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请先选择教师！"), this);
         return;
@@ -600,7 +606,7 @@ void TeacherManagementWindow::NewPlan() {
 }
 
 void TeacherManagementWindow::ModifyPlan() {
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (plan.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请选择要修改的授课计划!"), this);
         return;
@@ -611,13 +617,13 @@ void TeacherManagementWindow::ModifyPlan() {
 }
 
 void TeacherManagementWindow::DeletePlan() {
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (plan.isEmpty()) {
         messages::ShowMessage(kChooseData, this);
         return;
     }
     // The question names the plan, so that the user sees which one goes.
-    const int row = historyGrid_->CurrentRow();
+    const int row = historyGrid_->ChosenRow();
     const QString question =
         QStringLiteral("确定要删除当前选择的授课计划（排课号：%1，学期：%2，教学班：%3，课程：%4）？？")
             .arg(plan, historyGrid_->CellText(row, 2), historyGrid_->CellText(row, 3),
@@ -630,12 +636,12 @@ void TeacherManagementWindow::DeletePlan() {
 }
 
 void TeacherManagementWindow::OpenPlanHistory() {
-    TeachingPlanHistoryWindow window(CurrentTeacherNumber(), this);
+    TeachingPlanHistoryWindow window(ChosenTeacherNumber(), this);
     window.exec();
 }
 
 void TeacherManagementWindow::OpenLessonRecords() {
-    TeacherLessonRecordsWindow window(CurrentTeacherNumber(), this);
+    TeacherLessonRecordsWindow window(ChosenTeacherNumber(), this);
     window.exec();
 }
 

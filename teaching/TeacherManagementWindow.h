@@ -44,6 +44,9 @@ class TeacherManagementWindow : public QWidget {
     // (plans tab, not the totals row); "" when none.
     QString CurrentTeacherNumber() const;
     QString CurrentPlanNumber() const;
+    // The same of the row the user chose (ListGrid::ChosenRow), which the commands act on.
+    QString ChosenTeacherNumber() const;
+    QString ChosenPlanNumber() const;
 
     // The commands.
     void NewTeacher();
