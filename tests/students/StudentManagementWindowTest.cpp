@@ -242,22 +242,23 @@ class StudentManagementWindowTest : public QObject {
                               "此操作 属危险操作，只能由具有最高管理权的 admin账户来操作！"}));
         app::state().CurrentUserName = QStringLiteral("admin");
 
-        // Ticked rows go, the current one stays unless ticked; a refused update keeps them all.
+        // Ticked rows go, the current one stays unless ticked; a refused update leaves that student, who
+        // is named, and the others go.
         grid->SetCell(2, 0, CellKindCheck, true);
         grid->SetCell(4, 0, CellKindCheck, true);
         QVERIFY(Run(*db_, QStringLiteral("create trigger refuse before update on 学生信息表 when "
                                          "new.学生编号='2024010005' begin select raise(abort, 'x'); end")));
         Click(window, "超级按钮_删除学生");
-        QCOMPARE(responder_.shown.mid(2), (QStringList{"确定要删除当前选中的全部学生么？", "删除失败！"}));
-        QCOMPARE(Deleted(*db_), QStringLiteral("2024010004"));
-        QCOMPARE(Keys(*grid).size(), 4);
+        QCOMPARE(responder_.shown.mid(2),
+                 (QStringList{"确定要删除当前选中的全部学生么？", "以下学生未能删除：2024010005"}));
+        QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010004"));
+        QCOMPARE(Keys(*grid), (QStringList{"0001", "0003", "0005"}));
 
         QVERIFY(Run(*db_, QStringLiteral("drop trigger refuse")));
-        grid->SetCell(2, 0, CellKindCheck, true);
-        grid->SetCell(4, 0, CellKindCheck, true);
+        grid->SetCell(3, 0, CellKindCheck, true);
         responder_.confirm = [](const QString&) { return false; };
         Click(window, "超级按钮_删除学生");
-        QCOMPARE(Deleted(*db_), QStringLiteral("2024010004"));
+        QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010004"));
         responder_.confirm = [](const QString&) { return true; };
         Click(window, "超级按钮_删除学生");
         QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010004,2024010005"));
