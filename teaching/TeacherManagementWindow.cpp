@@ -376,24 +376,17 @@ void TeacherManagementWindow::RefreshTeacherList(int tabIndex) {
                                          ReadTabColumnList(persons::Teachers(), CurrentTabCaption()));
     request.institutionPath = institutionPath_;
     if (tabIndex > 0 && tabIndex < categoryCodes_.size()) request.categoryCode = categoryCodes_.at(tabIndex);
+    // The search conditions are the ones the last search button took; boxes changed since count only
+    // at the next search, so a command's reload never fails on them.
     request.searchMode = searchMode_;
-    request.searchField = searchField_->currentIndex();
-    request.keyword = searchMode_ == searchmodes::Keyword ? searchKeyword_ : keyword_->text();
-    request.dateField = dateField_->currentIndex();
+    request.searchField = search_.field;
+    request.keyword = search_.keyword;
+    request.dateField = search_.dateField;
+    request.from = search_.from;
+    request.to = search_.to;
     request.sortField = sortField_->currentIndex();
     request.descending = sortOrder_->currentIndex() == 1;
     request.today = CurrentDate();
-    if (searchMode_ == searchmodes::DateRange || searchMode_ == searchmodes::KeywordAndDateRange) {
-        // The date texts are read afresh; one changed into no date since the search is refused here.
-        const SearchCheck check = CheckListSearch(searchMode_, request.keyword, fromBox_->TextBox()->text(),
-                                                  toBox_->TextBox()->text());
-        if (!check.ok) {
-            messages::ShowMessage(check.message, this);
-            return;
-        }
-        request.from = check.from;
-        request.to = check.to;
-    }
     Recordset recordset(*connection);
     if (!OpenPersonList(recordset, persons::Teachers(), request)) {
         messages::ShowMessage(QStringLiteral("教师列表查询失败！"), this);
@@ -430,7 +423,8 @@ void TeacherManagementWindow::Search(int mode) {
         messages::ShowMessage(check.message, this);
         return;
     }
-    if (mode == searchmodes::Keyword) searchKeyword_ = keyword_->text();
+    search_ = {searchField_->currentIndex(), keyword_->text(), dateField_->currentIndex(), check.from,
+               check.to};
     searchMode_ = mode;
     ReloadList();
 }
