@@ -59,6 +59,8 @@ class StudentManagementWindow : public QWidget {
     void StudentSelected();
     void ShowStudentDetails();
     void ClearStudentDetails();
+    // RefreshStudentList, then the ticks and the student current before it come back.
+    void ReloadKeepingChoice(const QString& studentNumber);
     void LoadStudentDetailTab(int tab);
     void ApplyStudentGridColumnWidths(int tab);
     void SaveStudentGridColumnWidths();

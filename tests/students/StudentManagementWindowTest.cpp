@@ -184,7 +184,8 @@ class StudentManagementWindowTest : public QObject {
         QCOMPARE(Keys(*grid), (QStringList{"0001", "0002", "0005", "0003"}));
     }
 
-    // Each ledger window can change the balance (a delete, a purchase); the list shows it when it returns.
+    // Each ledger window can change the balance (a delete, a purchase); the list shows it when it returns,
+    // with the student still current and every tick kept.
     void ledgerWindowsLeaveTheNewBalanceInTheList_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("title");
@@ -202,16 +203,24 @@ class StudentManagementWindowTest : public QObject {
         auto* grid = Find<ListGrid>(window, "高级表格1");
         const int balance = int(Headers(*grid).indexOf(QStringLiteral("充值余额")));
         QVERIFY(balance > 0);
-        QCOMPARE(grid->CellText(1, balance), QStringLiteral("￥0.00"));
+        QCOMPARE(grid->CellText(3, 2), QStringLiteral("2024010003"));
+        QCOMPARE(grid->CellText(3, balance), QStringLiteral("￥0.00"));
+        grid->SetCell(1, 0, CellKindCheck, true);
+        grid->SetCell(3, 0, CellKindCheck, true);
+        grid->SetCurrentCell(3, 2);
         WhenModalOpens([this, title](QWidget* dialog) {
             QCOMPARE(dialog->windowTitle(), title);
-            QVERIFY(SaveNewTopUp(*db_, {QStringLiteral("2024010001"), {}, "2024-05-01 9:0:0", "25.5", "学费"},
+            QVERIFY(SaveNewTopUp(*db_, {QStringLiteral("2024010003"), {}, "2024-05-01 9:0:0", "25.5", "学费"},
                                  "admin")
                         .ok);
         });
         Click(window, command.toUtf8().constData());
-        QCOMPARE(grid->CellText(1, 2), QStringLiteral("2024010001"));
-        QCOMPARE(grid->CellText(1, balance), QStringLiteral("￥25.50"));
+        QCOMPARE(grid->CellText(3, 2), QStringLiteral("2024010003"));
+        QCOMPARE(grid->CellText(3, balance), QStringLiteral("￥25.50"));
+        QCOMPARE(window.ChosenStudentNumber(), QStringLiteral("2024010003"));
+        QCOMPARE(app::state().SelectedStudentNumber, QStringLiteral("2024010003"));
+        QVERIFY(grid->IsTicked(1, 0) && !grid->IsTicked(2, 0) && grid->IsTicked(3, 0) &&
+                !grid->IsTicked(4, 0));
     }
 
     void hostileColumnListAndFailedList() {
