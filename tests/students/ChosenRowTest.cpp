@@ -20,8 +20,8 @@
 #include "Messages.h"
 #include "ReferenceData.h"
 #include "ReferenceDataWindow.h"
-#include "StudentLedger.h"
 #include "StudentClassMembershipWindow.h"
+#include "StudentLedger.h"
 #include "StudentManagementWindow.h"
 #include "TeacherLessonRecordsWindow.h"
 #include "TeacherManagementWindow.h"
@@ -60,15 +60,20 @@ void ClickRow(ListGrid& grid, int row, int column) {
 // first teacher with a weekly lesson; a classroom.
 bool SeedMore(Connection& c) {
     bool ok = Run(c, QStringLiteral("insert into 教学班信息表 (班号, 班名) values ('B2024010001', '一班')"));
-    ok = ok && Run(c, QStringLiteral("insert into 学生与班级关系表 (所属学期, 学生号, 教学班) values "
-                                     "('XQ002', ?, 'B2024010001')"),
+    ok = ok && Run(c,
+                   QStringLiteral("insert into 学生与班级关系表 (所属学期, 学生号, 教学班) values "
+                                  "('XQ002', ?, 'B2024010001')"),
                    {kZhang});
-    ok = ok && Run(c, QStringLiteral("update 排课计划表 set 授课对象 = 'B2024010001' where 排课号 = ?"), {kPlan2});
-    ok = ok && Run(c, QStringLiteral("insert into 排课计划表 (排课号, 所属学期, 授课教师, 课程, 总课时数, 剩余时数, "
-                                     "状态) values ('P202401003', 'XQ002', 'J202401001', 'KC001', 2, 0, '已完成')"));
-    ok = ok && Run(c, QStringLiteral("insert into 每周课程安排表 (周计划号, 对应排课号, 周几, 教学时段) values "
-                                     "('P20240100201', ?, '一', 'SD001'), ('P20240100301', 'P202401003', '二', "
-                                     "'SD001')"),
+    ok = ok &&
+         Run(c, QStringLiteral("update 排课计划表 set 授课对象 = 'B2024010001' where 排课号 = ?"), {kPlan2});
+    ok =
+        ok &&
+        Run(c, QStringLiteral("insert into 排课计划表 (排课号, 所属学期, 授课教师, 课程, 总课时数, 剩余时数, "
+                              "状态) values ('P202401003', 'XQ002', 'J202401001', 'KC001', 2, 0, '已完成')"));
+    ok = ok && Run(c,
+                   QStringLiteral("insert into 每周课程安排表 (周计划号, 对应排课号, 周几, 教学时段) values "
+                                  "('P20240100201', ?, '一', 'SD001'), ('P20240100301', 'P202401003', '二', "
+                                  "'SD001')"),
                    {kPlan2});
     ok = ok && Run(c, QStringLiteral("insert into 课室信息表 (课室编号, 课室名称) values ('JS01', '一教')"));
     return ok;
@@ -164,7 +169,8 @@ class ChosenRowTest : public QObject {
         grid.resize(400, 300);
         grid.show();
         Recordset rows(*db_);
-        QVERIFY(rows.OpenQuery(QStringLiteral("select 充值流水号, 充值金额 from 充值记录表 order by 充值流水号")));
+        QVERIFY(rows.OpenQuery(
+            QStringLiteral("select 充值流水号, 充值金额 from 充值记录表 order by 充值流水号")));
         FillGridFromRecordset(grid, {QStringLiteral("充值金额")}, rows, false);
         QCOMPARE(grid.RowCount(), 5);  // header, three top-ups, totals
         QVERIFY(grid.HasTotalsRow());
@@ -221,11 +227,13 @@ class ChosenRowTest : public QObject {
         QVERIFY(row > 1);  // not the framed first row
         ClickRow(*grid, row, 3);
         remove->trigger();
-        QCOMPARE(Value(*db_, QStringLiteral("select count(*) from 消费记录表 where 消费记录号 = 'X202403050001'"))
-                     .toInt(),
-                 1);
         QCOMPARE(
-            Value(*db_, QStringLiteral("select count(*) from 消费记录表 where 消费记录号 = 'X202403060001'")).toInt(),
+            Value(*db_, QStringLiteral("select count(*) from 消费记录表 where 消费记录号 = 'X202403050001'"))
+                .toInt(),
+            1);
+        QCOMPARE(
+            Value(*db_, QStringLiteral("select count(*) from 消费记录表 where 消费记录号 = 'X202403060001'"))
+                .toInt(),
             0);
         QCOMPARE(Balance(*db_, kLi), 200.0);
     }
@@ -267,20 +275,16 @@ class ChosenRowTest : public QObject {
         QTest::newRow("teacher: modify plan") << Make<TeacherManagementWindow>() << "高级表格_教学历史记录"
                                               << "修改排课"
                                               << "请选择要修改的授课计划!";
-        QTest::newRow("lesson records: delete")
-            << WindowMaker([](Connection&) {
-                   return std::unique_ptr<QWidget>(
-                       std::make_unique<TeacherLessonRecordsWindow>(QStringLiteral("J202401001")));
-               })
-            << "高级表格1"
-            << "按钮_删除记录"
-            << "没有记录被选择";
-        QTest::newRow("top-up history: delete")
-            << WindowMaker([](Connection&) {
-                   return std::unique_ptr<QWidget>(std::make_unique<TopUpHistoryWindow>(kZhang));
-               })
-            << "高级表格1"
-            << "按钮_删除充值记录" << ledgertexts::TopUpNotSelected;
+        QTest::newRow("lesson records: delete") << WindowMaker([](Connection&) {
+            return std::unique_ptr<QWidget>(
+                std::make_unique<TeacherLessonRecordsWindow>(QStringLiteral("J202401001")));
+        }) << "高级表格1"
+                                                << "按钮_删除记录"
+                                                << "没有记录被选择";
+        QTest::newRow("top-up history: delete") << WindowMaker([](Connection&) {
+            return std::unique_ptr<QWidget>(std::make_unique<TopUpHistoryWindow>(kZhang));
+        }) << "高级表格1"
+                                                << "按钮_删除充值记录" << ledgertexts::TopUpNotSelected;
         QTest::newRow("classes: modify") << Make<TeachingClassManagementWindow>() << "高级表格_教学班"
                                          << "按钮_修改教学班" << nothingChosen;
         QTest::newRow("classes: delete") << Make<TeachingClassManagementWindow>() << "高级表格_教学班"
@@ -310,20 +314,16 @@ class ChosenRowTest : public QObject {
         QTest::newRow("class sign-in: teacher") << Make<ClassSignInWindow>() << "高级表格1"
                                                 << "按钮_教师上课登记"
                                                 << "请在周课计划明细中选择 一条 周课计划！";
-        QTest::newRow("classrooms: delete")
-            << WindowMaker([](Connection& c) {
-                   return std::unique_ptr<QWidget>(
-                       std::make_unique<ReferenceDataWindow>(c, ReferenceKind::Classroom));
-               })
-            << "高级表格1"
-            << "按钮_删除" << messages::NothingSelectedText;
-        QTest::newRow("memberships: remove")
-            << WindowMaker([](Connection& c) {
-                   return std::unique_ptr<QWidget>(std::make_unique<StudentClassMembershipWindow>(c, kZhang));
-               })
-            << "高级表格1"
-            << "按钮_删除所选记录"
-            << "请选择要删除的数据！";
+        QTest::newRow("classrooms: delete") << WindowMaker([](Connection& c) {
+            return std::unique_ptr<QWidget>(
+                std::make_unique<ReferenceDataWindow>(c, ReferenceKind::Classroom));
+        }) << "高级表格1"
+                                            << "按钮_删除" << messages::NothingSelectedText;
+        QTest::newRow("memberships: remove") << WindowMaker([](Connection& c) {
+            return std::unique_ptr<QWidget>(std::make_unique<StudentClassMembershipWindow>(c, kZhang));
+        }) << "高级表格1"
+                                             << "按钮_删除所选记录"
+                                             << "请选择要删除的数据！";
     }
     void commandsRefuseAFramedRow() {
         QFETCH(WindowMaker, make);

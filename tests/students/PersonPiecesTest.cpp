@@ -129,9 +129,9 @@ class PersonPiecesTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db);
         const QString number = teacher ? SaveNewPerson<TeacherSaveInput>(*db, idNumber, &SaveTeacher,
-                                                                          &TeacherSaveResult::teacherNumber)
+                                                                         &TeacherSaveResult::teacherNumber)
                                        : SaveNewPerson<StudentSaveInput>(*db, idNumber, &SaveStudent,
-                                                                          &StudentSaveResult::studentNumber);
+                                                                         &StudentSaveResult::studentNumber);
         QVERIFY(!number.isEmpty());
         const PersonTable& table = teacher ? persons::Teachers() : persons::Students();
         Recordset rs(*db);
