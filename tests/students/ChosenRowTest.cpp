@@ -187,6 +187,11 @@ class ChosenRowTest : public QObject {
         QCOMPARE(grid.ChosenRow(), 0);
         ClickRow(grid, 3, 1);
         QCOMPARE(grid.ChosenRow(), 3);
+        // A right click (which opens a window's pop-up menu) chooses the row under it.
+        QTest::mouseClick(grid.viewport(), Qt::RightButton, {},
+                          grid.visualRect(grid.model()->index(0, 1)).center());
+        QCOMPARE(grid.ChosenRow(), 1);
+        ClickRow(grid, 3, 1);
         // Ctrl and a click on the chosen row takes the choice back.
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::ControlModifier,
                           grid.visualRect(grid.model()->index(2, 1)).center());
