@@ -485,6 +485,20 @@ int ListGrid::CurrentRow() const {
     return current.isValid() ? current.row() + 1 : 0;
 }
 
+int ListGrid::ChosenRow() const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !selectionModel()->isSelected(current)) return 0;
+    const int row = current.row() + 1;
+    return HasTotalsRow() && row == RowCount() - 1 ? 0 : row;
+}
+
+bool ListGrid::HasTotalsRow() const {
+    const int last = RowCount() - 1;
+    if (last < 1) return false;
+    const int indexColumn = ColumnType(0) == CellKindCheck ? 1 : 0;
+    return CellText(last, indexColumn) == QStringLiteral("合计");
+}
+
 int ListGrid::CurrentColumn() const {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.column() : -1;

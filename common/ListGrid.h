@@ -143,6 +143,16 @@ class ListGrid : public QTableView {
 
     // Grid row of the current cell; 0 when no data row is current.
     int CurrentRow() const;
+    // The row the user chose, for a command to act on: the current data row when it is shown selected.
+    // A row the grid only framed when it took the focus, and the totals row, are no choice: 0.
+    int ChosenRow() const;
+    // The text of a column of the chosen row; "" when no row is chosen.
+    QString ChosenText(int column) const {
+        const int row = ChosenRow();
+        return row > 0 ? CellText(row, column) : QString();
+    }
+    // The last row holds the totals: its index column (1 after a check column, else 0) reads 合计.
+    bool HasTotalsRow() const;
     int CurrentColumn() const;
     void SetCurrentCell(int row, int column);  // row 0 or out of range: no current cell
 

@@ -59,21 +59,18 @@ class IdNumberValidator : public QValidator {
 
 IdNumberFacts DeriveFromIdNumber(const QString& idNumber) {
     IdNumberFacts facts;
-    if (idNumber.size() != IdNumberLength) return facts;
-    facts.derived = true;
+    static const QRegularExpression form(QStringLiteral("^[0-9]{17}[0-9X]$"));
+    if (!form.match(idNumber).hasMatch()) return facts;
     const QString year = idNumber.mid(6, 4);
     const QString month = idNumber.mid(10, 2);
     const QString day = idNumber.mid(12, 2);
-    const int yearNumber = DigitsNumber(year);
-    const int monthNumber = DigitsNumber(month);
-    const int dayNumber = DigitsNumber(day);
-    facts.birthText = (yearNumber > 1752 ? year : QStringLiteral("1900")) + QStringLiteral("年") +
-                      (monthNumber >= 1 && monthNumber <= 12 ? month : QStringLiteral("01")) +
-                      QStringLiteral("月") +
-                      (dayNumber >= 1 && dayNumber <= 31 ? day : QStringLiteral("01")) + QStringLiteral("日");
-    const QChar sexDigit = idNumber.at(16);
-    facts.sex =
-        sexDigit.isDigit() && (sexDigit.digitValue() % 2) == 1 ? QStringLiteral("男") : QStringLiteral("女");
+    // A number whose date is none (30 February, month 13) or lies before 1900 tells nothing: a made-up
+    // birth date would be saved as the person's.
+    const QDate birth(DigitsNumber(year), DigitsNumber(month), DigitsNumber(day));
+    if (!birth.isValid() || birth.year() < 1900) return facts;
+    facts.derived = true;
+    facts.birthText = year + QStringLiteral("年") + month + QStringLiteral("月") + day + QStringLiteral("日");
+    facts.sex = idNumber.at(16).digitValue() % 2 == 1 ? QStringLiteral("男") : QStringLiteral("女");
     return facts;
 }
 
@@ -83,17 +80,6 @@ bool IsIdNumberInput(const QString& text) {
         if (!(c >= u'0' && c <= u'9') && c != u'X') return false;
     }
     return true;
-}
-
-QString IdNumberProblem(const QString& idNumber) {
-    if (idNumber.isEmpty()) return {};
-    static const QRegularExpression form(QStringLiteral("^[0-9]{17}[0-9X]$"));
-    if (!form.match(idNumber).hasMatch())
-        return QStringLiteral("身份证号应为18位：前17位为数字，最后一位为数字或X！");
-    const QDate birth(idNumber.mid(6, 4).toInt(), idNumber.mid(10, 2).toInt(), idNumber.mid(12, 2).toInt());
-    if (!birth.isValid() || birth.year() < 1900)
-        return QStringLiteral("身份证号中的出生日期不是有效的日期，请检查！");
-    return {};
 }
 
 // ---------------------------------------------------------------- birth date

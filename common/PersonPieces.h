@@ -28,10 +28,11 @@ class Connection;
 
 inline constexpr int IdNumberLength = 18;
 
-// What an 18-character identity number tells. derived is false for any other length.
-// birthText: year + "年" + month + "月" + day + "日" with the characters as they stand in the number;
-// a year of 1752 or below (or no number) gives "1900", a month outside 1..12 "01", a day outside 1..31 "01".
-// sex: "男" when character 17 is an odd digit, else "女".
+// What an identity number tells: only a valid 18-character number (17 digits, then a digit or "X")
+// whose characters 7 to 14 name a calendar date from 1900 on tells anything; derived is false for every
+// other text (a 15-digit number, 30 February, month 13), which is saved as it is all the same.
+// birthText: year + "年" + month + "月" + day + "日" with the characters as they stand in the number.
+// sex: "男" when character 17 is odd, else "女".
 struct IdNumberFacts {
     bool derived = false;
     QString birthText;
@@ -41,10 +42,6 @@ IdNumberFacts DeriveFromIdNumber(const QString& idNumber);
 
 // Whether a text may stand in the identity box: digits and capital "X" only, at most 18 characters.
 bool IsIdNumberInput(const QString& text);
-
-// "" when the number may be saved (the empty text included); otherwise the message telling why not:
-// not 17 digits and a digit or "X", or a birth date inside it that is no calendar date.
-QString IdNumberProblem(const QString& idNumber);
 
 // ---------------------------------------------------------------- birth date
 

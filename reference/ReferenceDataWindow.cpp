@@ -217,7 +217,8 @@ void ReferenceDataWindow::AddNew() {
 }
 
 void ReferenceDataWindow::Modify() {
-    if (codeBox_->text().isEmpty()) {
+    // The boxes follow the current row; a row the grid only framed is no choice.
+    if (grid_->ChosenRow() < 1 || codeBox_->text().isEmpty()) {
         messages::ShowMessage(kNothingSelected, this);
         return;
     }
@@ -238,7 +239,8 @@ void ReferenceDataWindow::Save() {
 }
 
 void ReferenceDataWindow::Delete() {
-    if (codeBox_->text().isEmpty()) {
+    // The boxes follow the current row; a row the grid only framed is no choice.
+    if (grid_->ChosenRow() < 1 || codeBox_->text().isEmpty()) {
         messages::ShowMessage(kNothingSelected, this);
         return;
     }

@@ -225,7 +225,7 @@ void StudentClassMembershipWindow::JoinChosenClasses() {
 }
 
 void StudentClassMembershipWindow::RemoveChosenMembership() {
-    const int row = membershipGrid_->CurrentRow();
+    const int row = membershipGrid_->ChosenRow();
     if (row < 1) {
         messages::ShowMessage(QStringLiteral("请选择要删除的数据！"), this);
         return;

@@ -417,10 +417,8 @@ void FinancialDataWindow::SaveColumnWidths() {
 }
 
 QString FinancialDataWindow::SelectedChargeNumber() const {
-    const int row = grid_->CurrentRow();
-    // The last row is the totals row "合计"; with no rows there is none.
-    if (row <= 0 || row >= grid_->RowCount() - 1) return {};
-    return grid_->CellText(row, 2);
+    // Only a row the user chose: a framed row or the totals row would delete a record nobody picked.
+    return grid_->ChosenText(2);
 }
 
 void FinancialDataWindow::DeleteFinancialDetail() {

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -541,8 +542,10 @@ void StudentManagementWindow::TickAll(bool ticked) {
 
 // ---------------------------------------------------------------- commands
 
+QString StudentManagementWindow::ChosenStudentNumber() const { return grid_->ChosenText(2); }
+
 QString StudentManagementWindow::RequireCurrentStudent() {
-    const QString number = CurrentStudentNumber();
+    const QString number = ChosenStudentNumber();
     if (number.isEmpty()) messages::ShowMessage(kNothingChosen, this);
     return number;
 }
@@ -604,7 +607,7 @@ void StudentManagementWindow::AdjustClasses() {
         OpenBatchClassAssignmentWindow(app::state().CheckedRowKeys, this);
         return;
     }
-    const QString number = CurrentStudentNumber();
+    const QString number = ChosenStudentNumber();
     if (number.isEmpty()) {
         messages::ShowMessage(QStringLiteral("没有学生被选择，不能执行此操作！"), this);
         return;
@@ -613,26 +616,41 @@ void StudentManagementWindow::AdjustClasses() {
 }
 
 // The three ledger windows can change the student's balance (a modify, a delete, a purchase): the list
-// reloads when they close so that it shows the balance as it now is.
+// reloads when they close so that it shows the balance as it now is, keeping the student and the ticks.
 void StudentManagementWindow::ShowTopUpHistory() {
     const QString number = RequireCurrentStudent();
     if (number.isEmpty()) return;
     OpenTopUpHistoryWindow(number);
-    RefreshStudentList();
+    ReloadKeepingChoice(number);
 }
 
 void StudentManagementWindow::ShowLessonCharges() {
     const QString number = RequireCurrentStudent();
     if (number.isEmpty()) return;
     OpenLessonChargeHistoryWindow(number);
-    RefreshStudentList();
+    ReloadKeepingChoice(number);
 }
 
 void StudentManagementWindow::ManagePurchases() {
     const QString number = RequireCurrentStudent();
     if (number.isEmpty()) return;
     OpenPurchaseListWindow(number);
+    ReloadKeepingChoice(number);
+}
+
+void StudentManagementWindow::ReloadKeepingChoice(const QString& studentNumber) {
+    QSet<QString> ticked;
+    for (int row = 1; row < grid_->RowCount(); ++row)
+        if (grid_->IsTicked(row, 0)) ticked.insert(grid_->CellText(row, 2));
     RefreshStudentList();
+    // Cell by cell: a bulk update would reset the grid and lose its current row.
+    int chosen = 0;
+    for (int row = 1; row < grid_->RowCount(); ++row) {
+        const QString key = grid_->CellText(row, 2);
+        if (ticked.contains(key)) grid_->SetCell(row, 0, CellKindCheck, true);
+        if (key == studentNumber) chosen = row;
+    }
+    if (chosen > 0) grid_->SetCurrentCell(chosen, 2);
 }
 
 void StudentManagementWindow::PrintStudentCards() {

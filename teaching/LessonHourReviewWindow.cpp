@@ -171,7 +171,8 @@ void LessonHourReviewWindow::Mark(bool reviewed) {
                               this);
         return;
     }
-    const QString plan = CurrentPlan();
+    // The mark acts on the plan row the user chose, not on one the grid only framed.
+    const QString plan = plans_->ChosenText(2);
     if (plan.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请先选择数据！"), this);
         return;

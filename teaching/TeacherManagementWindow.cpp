@@ -376,24 +376,17 @@ void TeacherManagementWindow::RefreshTeacherList(int tabIndex) {
                                          ReadTabColumnList(persons::Teachers(), CurrentTabCaption()));
     request.institutionPath = institutionPath_;
     if (tabIndex > 0 && tabIndex < categoryCodes_.size()) request.categoryCode = categoryCodes_.at(tabIndex);
+    // The search conditions are the ones the last search button took; boxes changed since count only
+    // at the next search, so a command's reload never fails on them.
     request.searchMode = searchMode_;
-    request.searchField = searchField_->currentIndex();
-    request.keyword = searchMode_ == searchmodes::Keyword ? searchKeyword_ : keyword_->text();
-    request.dateField = dateField_->currentIndex();
+    request.searchField = search_.field;
+    request.keyword = search_.keyword;
+    request.dateField = search_.dateField;
+    request.from = search_.from;
+    request.to = search_.to;
     request.sortField = sortField_->currentIndex();
     request.descending = sortOrder_->currentIndex() == 1;
     request.today = CurrentDate();
-    if (searchMode_ == searchmodes::DateRange || searchMode_ == searchmodes::KeywordAndDateRange) {
-        // The date texts are read afresh; one changed into no date since the search is refused here.
-        const SearchCheck check = CheckListSearch(searchMode_, request.keyword, fromBox_->TextBox()->text(),
-                                                  toBox_->TextBox()->text());
-        if (!check.ok) {
-            messages::ShowMessage(check.message, this);
-            return;
-        }
-        request.from = check.from;
-        request.to = check.to;
-    }
     Recordset recordset(*connection);
     if (!OpenPersonList(recordset, persons::Teachers(), request)) {
         messages::ShowMessage(QStringLiteral("教师列表查询失败！"), this);
@@ -430,7 +423,8 @@ void TeacherManagementWindow::Search(int mode) {
         messages::ShowMessage(check.message, this);
         return;
     }
-    if (mode == searchmodes::Keyword) searchKeyword_ = keyword_->text();
+    search_ = {searchField_->currentIndex(), keyword_->text(), dateField_->currentIndex(), check.from,
+               check.to};
     searchMode_ = mode;
     ReloadList();
 }
@@ -456,6 +450,12 @@ QString TeacherManagementWindow::CurrentPlanNumber() const {
     const int row = historyGrid_->CurrentRow();
     if (historyTabs_->currentIndex() != 0 || row <= 0 || row >= historyGrid_->RowCount() - 1) return {};
     return historyGrid_->CellText(row, 1);
+}
+
+QString TeacherManagementWindow::ChosenTeacherNumber() const { return grid_->ChosenText(2); }
+
+QString TeacherManagementWindow::ChosenPlanNumber() const {
+    return historyTabs_->currentIndex() == 0 ? historyGrid_->ChosenText(1) : QString();
 }
 
 void TeacherManagementWindow::TeacherSelected() {
@@ -533,7 +533,7 @@ void TeacherManagementWindow::NewTeacher() {
 }
 
 void TeacherManagementWindow::ModifyTeacher() {
-    const QString teacher = CurrentTeacherNumber();
+    const QString teacher = ChosenTeacherNumber();
     if (teacher.isEmpty()) {
         messages::ShowMessage(QStringLiteral("没有数据被选择，不能执行此操作！"), this);
         return;
@@ -590,7 +590,7 @@ void TeacherManagementWindow::PrintTeacherLabels() {
 }
 
 void TeacherManagementWindow::NewPlan() {
-    const QString teacher = CurrentTeacherNumber();
+    const QString teacher = ChosenTeacherNumber();
     if (teacher.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请先选择教师！"), this);
         return;
@@ -600,7 +600,7 @@ void TeacherManagementWindow::NewPlan() {
 }
 
 void TeacherManagementWindow::ModifyPlan() {
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (plan.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请选择要修改的授课计划!"), this);
         return;
@@ -611,7 +611,7 @@ void TeacherManagementWindow::ModifyPlan() {
 }
 
 void TeacherManagementWindow::DeletePlan() {
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (plan.isEmpty()) {
         messages::ShowMessage(kChooseData, this);
         return;
@@ -624,12 +624,12 @@ void TeacherManagementWindow::DeletePlan() {
 }
 
 void TeacherManagementWindow::OpenPlanHistory() {
-    TeachingPlanHistoryWindow window(CurrentTeacherNumber(), this);
+    TeachingPlanHistoryWindow window(ChosenTeacherNumber(), this);
     window.exec();
 }
 
 void TeacherManagementWindow::OpenLessonRecords() {
-    TeacherLessonRecordsWindow window(CurrentTeacherNumber(), this);
+    TeacherLessonRecordsWindow window(ChosenTeacherNumber(), this);
     window.exec();
 }
 

@@ -231,6 +231,14 @@ QString TeachingPlanManagementWindow::CurrentWeeklyLessonNumber() const {
     return row > 0 ? weeklyGrid_->CellText(row, 1) : QString();
 }
 
+QString TeachingPlanManagementWindow::ChosenOwnerKey() const { return ownerGrid_->ChosenText(1); }
+
+QString TeachingPlanManagementWindow::ChosenPlanNumber() const {
+    return detailTabs_->currentIndex() == PlanDetailsTab ? planGrid_->ChosenText(2) : QString();
+}
+
+QString TeachingPlanManagementWindow::ChosenWeeklyLessonNumber() const { return weeklyGrid_->ChosenText(1); }
+
 void TeachingPlanManagementWindow::LoadPlanSemesterChoices() {
     semester_->clear();
     QList<CodePickEntry> semesters;
@@ -406,7 +414,7 @@ bool TeachingPlanManagementWindow::PlanCommandAllowed(QString& plan) {
         messages::ShowMessage(kSwitchToDetails, this);
         return false;
     }
-    plan = CurrentPlanNumber();
+    plan = ChosenPlanNumber();
     if (plan.isEmpty()) messages::ShowMessage(kNoPlan, this);
     return !plan.isEmpty();
 }
@@ -422,8 +430,9 @@ void TeachingPlanManagementWindow::NewPlan() {
     PlanEditorRequest request;
     request.editMode = app::EditModeNew;
     // Without an owner chosen nothing is fixed and the editor offers every class and teacher.
-    if (!ownerKey_.isEmpty()) request.origin = byClass ? PlanEditorFromClass : PlanEditorFromTeacher;
-    (byClass ? request.classNumber : request.teacherNumber) = ownerKey_;
+    const QString owner = ChosenOwnerKey();
+    if (!owner.isEmpty()) request.origin = byClass ? PlanEditorFromClass : PlanEditorFromTeacher;
+    (byClass ? request.classNumber : request.teacherNumber) = owner;
     TeachingPlanEditWindow::Open(this, request);
     RefreshPlanDetailArea();
 }
@@ -466,13 +475,13 @@ void TeachingPlanManagementWindow::MarkCompleted() {
 }
 
 void TeachingPlanManagementWindow::ClearRemainingHours() {
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (!plan.isEmpty() && MainConnection()) RecomputeRemainingHours(*MainConnection(), plan);
     RefreshPlanList();
 }
 
 void TeachingPlanManagementWindow::PrintLessonHourSlip() {
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (plan.isEmpty()) {
         messages::ShowMessage(kNoPlan, this);
         return;
@@ -492,7 +501,7 @@ void TeachingPlanManagementWindow::PrintTimetable() {
 
 void TeachingPlanManagementWindow::NewWeeklyLesson() {
     if (!WeeklyCommandAllowed()) return;
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (plan.isEmpty()) {
         messages::ShowMessage(kNoPlan, this);
         return;
@@ -503,7 +512,7 @@ void TeachingPlanManagementWindow::NewWeeklyLesson() {
 
 void TeachingPlanManagementWindow::ModifyWeeklyLesson() {
     if (!WeeklyCommandAllowed()) return;
-    const QString lesson = CurrentWeeklyLessonNumber();
+    const QString lesson = ChosenWeeklyLessonNumber();
     if (lesson.isEmpty()) {
         messages::ShowMessage(kNoWeeklyLesson, this);
         return;
@@ -514,7 +523,7 @@ void TeachingPlanManagementWindow::ModifyWeeklyLesson() {
 
 void TeachingPlanManagementWindow::DeleteWeeklyLesson() {
     if (!WeeklyCommandAllowed()) return;
-    const QString lesson = CurrentWeeklyLessonNumber();
+    const QString lesson = ChosenWeeklyLessonNumber();
     if (lesson.isEmpty()) {
         messages::ShowMessage(kNoWeeklyLesson, this);
         return;

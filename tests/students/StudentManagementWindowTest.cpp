@@ -184,7 +184,8 @@ class StudentManagementWindowTest : public QObject {
         QCOMPARE(Keys(*grid), (QStringList{"0001", "0002", "0005", "0003"}));
     }
 
-    // Each ledger window can change the balance (a delete, a purchase); the list shows it when it returns.
+    // Each ledger window can change the balance (a delete, a purchase); the list shows it when it returns,
+    // with the student still current and every tick kept.
     void ledgerWindowsLeaveTheNewBalanceInTheList_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("title");
@@ -202,16 +203,24 @@ class StudentManagementWindowTest : public QObject {
         auto* grid = Find<ListGrid>(window, "高级表格1");
         const int balance = int(Headers(*grid).indexOf(QStringLiteral("充值余额")));
         QVERIFY(balance > 0);
-        QCOMPARE(grid->CellText(1, balance), QStringLiteral("￥0.00"));
+        QCOMPARE(grid->CellText(3, 2), QStringLiteral("2024010003"));
+        QCOMPARE(grid->CellText(3, balance), QStringLiteral("￥0.00"));
+        grid->SetCell(1, 0, CellKindCheck, true);
+        grid->SetCell(3, 0, CellKindCheck, true);
+        grid->SetCurrentCell(3, 2);
         WhenModalOpens([this, title](QWidget* dialog) {
             QCOMPARE(dialog->windowTitle(), title);
-            QVERIFY(SaveNewTopUp(*db_, {QStringLiteral("2024010001"), {}, "2024-05-01 9:0:0", "25.5", "学费"},
+            QVERIFY(SaveNewTopUp(*db_, {QStringLiteral("2024010003"), {}, "2024-05-01 9:0:0", "25.5", "学费"},
                                  "admin")
                         .ok);
         });
         Click(window, command.toUtf8().constData());
-        QCOMPARE(grid->CellText(1, 2), QStringLiteral("2024010001"));
-        QCOMPARE(grid->CellText(1, balance), QStringLiteral("￥25.50"));
+        QCOMPARE(grid->CellText(3, 2), QStringLiteral("2024010003"));
+        QCOMPARE(grid->CellText(3, balance), QStringLiteral("￥25.50"));
+        QCOMPARE(window.ChosenStudentNumber(), QStringLiteral("2024010003"));
+        QCOMPARE(app::state().SelectedStudentNumber, QStringLiteral("2024010003"));
+        QVERIFY(grid->IsTicked(1, 0) && !grid->IsTicked(2, 0) && grid->IsTicked(3, 0) &&
+                !grid->IsTicked(4, 0));
     }
 
     void hostileColumnListAndFailedList() {
@@ -242,22 +251,23 @@ class StudentManagementWindowTest : public QObject {
                               "此操作 属危险操作，只能由具有最高管理权的 admin账户来操作！"}));
         app::state().CurrentUserName = QStringLiteral("admin");
 
-        // Ticked rows go, the current one stays unless ticked; a refused update keeps them all.
+        // Ticked rows go, the current one stays unless ticked; a refused update leaves that student, who
+        // is named, and the others go.
         grid->SetCell(2, 0, CellKindCheck, true);
         grid->SetCell(4, 0, CellKindCheck, true);
         QVERIFY(Run(*db_, QStringLiteral("create trigger refuse before update on 学生信息表 when "
                                          "new.学生编号='2024010005' begin select raise(abort, 'x'); end")));
         Click(window, "超级按钮_删除学生");
-        QCOMPARE(responder_.shown.mid(2), (QStringList{"确定要删除当前选中的全部学生么？", "删除失败！"}));
-        QCOMPARE(Deleted(*db_), QStringLiteral("2024010004"));
-        QCOMPARE(Keys(*grid).size(), 4);
+        QCOMPARE(responder_.shown.mid(2),
+                 (QStringList{"确定要删除当前选中的全部学生么？", "以下学生未能删除：2024010005"}));
+        QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010004"));
+        QCOMPARE(Keys(*grid), (QStringList{"0001", "0003", "0005"}));
 
         QVERIFY(Run(*db_, QStringLiteral("drop trigger refuse")));
-        grid->SetCell(2, 0, CellKindCheck, true);
-        grid->SetCell(4, 0, CellKindCheck, true);
+        grid->SetCell(3, 0, CellKindCheck, true);
         responder_.confirm = [](const QString&) { return false; };
         Click(window, "超级按钮_删除学生");
-        QCOMPARE(Deleted(*db_), QStringLiteral("2024010004"));
+        QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010004"));
         responder_.confirm = [](const QString&) { return true; };
         Click(window, "超级按钮_删除学生");
         QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010004,2024010005"));

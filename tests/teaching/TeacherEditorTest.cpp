@@ -96,10 +96,6 @@ class TeacherEditorTest : public QObject {
                                                         << "110101198502021238"
                                                         << ""
                                                         << "" << IdNumberTakenText;
-        QTest::newRow("impossible id date") << ""
-                                            << "110101199002301235"
-                                            << ""
-                                            << "" << IdNumberProblem("110101199002301235");
     }
     void refusals() {
         QFETCH(QString, customNumber);

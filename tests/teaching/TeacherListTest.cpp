@@ -264,6 +264,66 @@ class TeacherListTest : public QObject {
         QCOMPARE(responder_.Last(), QString("请先选择数据！"));
     }
 
+    // A command reloads the list with the conditions of the last search, whatever the boxes hold now:
+    // the deleted teacher leaves the list and no search message comes.
+    void commandReloadKeepsTheSearchConditions_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("keyword") << "按钮_查询"
+                                 << "王"
+                                 << ""
+                                 << "";
+        QTest::newRow("date range") << "按钮_时段查询"
+                                    << ""
+                                    << "1990-07-15"
+                                    << "1990-07-16";
+        QTest::newRow("keyword and dates") << "按钮_时段和关键词组合查询"
+                                           << "王"
+                                           << "1990-07-15"
+                                           << "1990-07-16";
+    }
+    void commandReloadKeepsTheSearchConditions() {
+        QFETCH(QString, button);
+        QFETCH(QString, keyword);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        TeacherManagementWindow window;
+        auto* grid = Find<ListGrid>(&window, "高级表格1");
+        auto* keywordBox = Find<QLineEdit>(&window, "编辑框_关键词");
+        auto* fromBox = Find<QLineEdit>(&window, "编辑框_起始日期");
+        auto* toBox = Find<QLineEdit>(&window, "编辑框_终止日期");
+        keywordBox->setText(keyword);
+        fromBox->setText(from);
+        toBox->setText(to);
+        Click(&window, button.toUtf8().constData());
+        QCOMPARE(GridColumn(*grid, 2), (QStringList{"J202403001", "J202403002"}));
+        // The boxes change afterwards: emptied, reversed, another keyword.
+        keywordBox->setText("李");
+        fromBox->setText("");
+        toBox->setText("1980-01-01");
+        grid->SetCurrentCell(1, 2);
+        responder_.shown.clear();
+        Click(&window, "超级按钮_删除教师");
+        QCOMPARE(responder_.shown, QStringList{"确定要删除当前选中的全部教师么？"});
+        QCOMPARE(GridColumn(*grid, 2), QStringList{"J202403002"});
+        QCOMPARE(Find<QLabel>(&window, "透明标签_汇总显示")->text(), QString("当前数据条数：1"));
+    }
+
+    // A soft delete of several names the teachers it could not mark and marks the others.
+    void windowSoftDeleteNamesTheTeachersLeft() {
+        TeacherManagementWindow window;
+        auto* grid = Find<ListGrid>(&window, "高级表格1");
+        grid->SetCell(1, 0, CellKindCheck, true);
+        grid->SetCell(3, 0, CellKindCheck, true);
+        Run(*db_, "delete from 教师信息表 where 教师编号 = 'J202403001'");  // purged meanwhile elsewhere
+        Click(&window, "超级按钮_删除教师");
+        QCOMPARE(responder_.Last(), QString("以下教师未能删除：J202403001"));
+        QCOMPARE(Count(*db_, "select count(*) from 教师信息表 where 删除状态 = '已删除'"), 2);
+        QCOMPARE(GridColumn(*grid, 2), QStringList{"J202403002"});
+    }
+
     // The plan commands act on the plan row current in this window. A plan another window chose (the
     // program-wide value) is never the one deleted, and the question says what stays behind.
     void windowPlanCommandsOwnTheirKey() {
