@@ -1,3 +1,4 @@
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -5,6 +6,7 @@
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <ctime>
 
@@ -378,10 +380,45 @@ class ExportsTest : public QObject {
         ListGrid grid;
         FillGrid(grid);
         QVERIFY(ExportGridToExcel(grid, QStringLiteral("进度"), notice.Progress()).ok);
+        // The bars show the latest positions at the next tick of the throttle, or now when flushed.
+        notice.Flush();
         QCOMPARE(notice.findChild<QProgressBar*>(QStringLiteral("进度条1"))->value(), 100);
         QCOMPARE(notice.findChild<QProgressBar*>(QStringLiteral("进度条2"))->value(), 100);
         QVERIFY(notice.Bar1Trace().size() > 2);
         QVERIFY(notice.Bar2Trace().size() > 2);
+    }
+
+    // Moved once per cell, the bars still paint only every few hundredths of a second, and the window's
+    // timers run meanwhile.
+    void progressBarsPaintAtTheThrottle() {
+        ExportProgressWindow notice;
+        notice.ShowNow();
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        for (auto* bar : notice.findChildren<QProgressBar*>()) bar->installEventFilter(&counter);
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(5);
+        const ExportProgress progress = notice.Progress();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        int moves = 0;
+        while (elapsed.elapsed() < 300) {
+            for (int cell = 1; cell <= 14; ++cell) progress.bar1(cell * 100 / 14);
+            progress.bar2(++moves % 101);
+        }
+        const qint64 ms = elapsed.elapsed();
+        QVERIFY(moves > 1000);
+        QVERIFY2(counter.paints <= 2 * (ms / ThrottledBars::IntervalMs + 2),
+                 qPrintable(QString::number(counter.paints)));
+        QVERIFY2(counter.paints > 0, "the bars never showed their progress");
+        QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
     }
 };
 
