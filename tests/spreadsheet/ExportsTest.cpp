@@ -1,3 +1,5 @@
+#include <sys/resource.h>
+
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <ctime>
 
 #include "AppState.h"
@@ -21,6 +24,7 @@
 #include "TestDatabase.h"
 #include "TestSession.h"
 #include "Workbook.h"
+#include "WorkbookWriter.h"
 
 namespace {
 
@@ -369,6 +373,31 @@ class ExportsTest : public QObject {
         const ExportResult failed = RunCheckedGridRowsExport(nullptr, grid, QStringLiteral("学生信息"));
         QVERIFY(!failed.ok);
         QVERIFY(responder_.Last().startsWith(QStringLiteral("EXCEL文件创建失败！")));
+    }
+
+    // A file the disk took only in part (a file size limit stands in for a full disk) is no export: the
+    // failure message, no file left, nothing opened.
+    void exportCutShortIsAFailure() {
+        ListGrid grid;
+        FillGrid(grid, QStringLiteral(
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                           "select i as 序号, '第' || i || '行的文字' as 内容 from n"));
+        WorkbookWriter::SetTemporaryFolderForTests(folder_.path());
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = 256 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const ExportResult result = RunGridExport(nullptr, grid, QStringLiteral("学生信息"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedSignal);
+        WorkbookWriter::SetTemporaryFolderForTests(QString());
+        QVERIFY(!result.ok);
+        QVERIFY2(responder_.Last().startsWith(QStringLiteral("EXCEL文件创建失败！")),
+                 qPrintable(responder_.Last()));
+        QVERIFY(!QFile::exists(result.path));
+        QVERIFY(opened_.isEmpty());
     }
 
     void progressWindowShowsBothBars() {

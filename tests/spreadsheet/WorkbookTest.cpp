@@ -481,6 +481,9 @@ class WorkbookTest : public QObject {
             << "notes.xlsx" << QByteArray("姓名,电话\n张三,1\n") << "所选文件不是EXCEL工作簿";
         QTest::newRow("truncated") << "cut.xlsx" << good.left(good.size() / 2) << "EXCEL文档已损坏";
         QTest::newRow("password protected") << "secret.xlsx" << fakeEncrypted << "EXCEL文档设有打开密码";
+        const QByteArray formulas = ReadBytes(Fixture(QStringLiteral("students-formulas.xls")));
+        QTest::newRow("xls FreeXL cannot parse, cut short")
+            << "cut.xls" << formulas.left(formulas.size() - 1024) << "EXCEL文档已损坏";
         QTest::newRow("compound file that is no workbook")
             << "other.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2048, '\x01')
             << "EXCEL文档已损坏";
