@@ -750,6 +750,54 @@ WorkbookReadResult ReadWorkbook(const QString& path, const SheetChoice& choice) 
     return result;
 }
 
+namespace {
+
+// Whether an XML part is whole: every element closed, nothing cut off. A scan of the tags, far quicker than
+// parsing a sheet of 100,000 rows again; the zip layer has checked the bytes against their checksum.
+bool XmlIsWhole(QIODevice& device) {
+    enum { Text, TagStart, InTag, InQuote, Declaration } state = Text;
+    qint64 depth = 0;
+    bool closing = false, seen = false;
+    char quote = 0, previous = 0;
+    char buffer[65536];
+    for (qint64 n; (n = device.read(buffer, sizeof buffer)) > 0;) {
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            switch (state) {
+                case Text:
+                    if (c == '<') state = TagStart;
+                    break;
+                case TagStart:
+                    closing = c == '/';
+                    state = c == '?' || c == '!' ? Declaration : InTag;
+                    previous = c;
+                    break;
+                case InTag:
+                    if (c == '"' || c == '\'') {
+                        quote = c;
+                        state = InQuote;
+                    } else if (c == '>') {
+                        if (closing && --depth < 0) return false;
+                        if (!closing && previous != '/') ++depth;
+                        seen = true;
+                        state = Text;
+                    }
+                    previous = c;
+                    break;
+                case InQuote:
+                    if (c == quote) state = InTag;
+                    break;
+                case Declaration:
+                    if (c == '>') state = Text;
+                    break;
+            }
+        }
+    }
+    return state == Text && depth == 0 && seen;
+}
+
+}  // namespace
+
 QString WorkbookFileDamage(const QString& path) {
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
@@ -763,10 +811,7 @@ QString WorkbookFileDamage(const QString& path) {
         const QString name = QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
         ZipEntryDevice device(file);
         if (name.endsWith(QStringLiteral(".xml")) || name.endsWith(QStringLiteral(".rels"))) {
-            QXmlStreamReader xml(&device);
-            bool rooted = false;
-            while (!xml.atEnd()) rooted |= xml.readNext() == QXmlStreamReader::StartElement;
-            if (xml.hasError() || !rooted) return DamagedText(path);
+            if (!XmlIsWhole(device)) return DamagedText(path);
         } else {
             char buffer[65536];
             while (device.read(buffer, sizeof buffer) > 0) {

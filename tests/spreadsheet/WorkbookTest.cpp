@@ -465,6 +465,28 @@ class WorkbookTest : public QObject {
         QVERIFY(!ReadWorkbook(path).ok);
     }
 
+    // The writer's check that a file is a whole workbook.
+    void wholeWorkbookCheck_data() {
+        QTest::addColumn<QByteArray>("sheetData");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&gt;b</t></is></c></row>")
+            << true;
+        QTest::newRow("a row cut off before the sheet's end")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a") << false;
+        QTest::newRow("quoted angle bracket") << QByteArray("<row r=\"1\" spans=\"1>2\"/>") << true;
+    }
+    void wholeWorkbookCheck() {
+        QFETCH(QByteArray, sheetData);
+        QFETCH(bool, whole);
+        const QString path = Path(QStringLiteral("whole.xlsx"));
+        QVERIFY(WriteZip(path, XlsxParts(sheetData)));
+        QCOMPARE(WorkbookFileDamage(path).isEmpty(), whole);
+        const QByteArray bytes = ReadBytes(path);
+        QVERIFY(WriteBytes(path, bytes.left(bytes.size() - 30)));
+        QVERIFY(!WorkbookFileDamage(path).isEmpty());
+    }
+
     // Bad files: a clear message and no workbook.
     void badFiles_data() {
         QTest::addColumn<QString>("name");
