@@ -5,7 +5,7 @@
 //   bench_workbook window: in one process, with the notices shown (offscreen unless QT_QPA_PLATFORM says
 //   otherwise), the student window's 导出表单 of 10,000 students through its button against
 //   ExportGridToExcel alone, and a 10,000-row row-by-row import through its window against ReadWorkbook and
-//   ImportSheetRows alone; one RESULT line each.
+//   ImportSheetRows alone; one RESULT line each, the median of three runs taken in turn.
 
 #include <sys/resource.h>
 
@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "AppState.h"
@@ -233,16 +234,21 @@ int BenchWindows(const QString& folder) {
     auto* exportButton = Child<QAbstractButton>(*students, "超级按钮_导出学生");
     if (!grid || !exportButton) return 1;
     std::printf("grid rows %d x columns %d\n", grid->RowCount(), grid->ColumnCount());
+    // Each path three times, window and routine in turn, after one unmeasured export; the medians count.
+    ExportGridToExcel(*grid, QStringLiteral("学生信息"));
+    QVector<double> exportWindowRuns, exportRoutineRuns, importWindowRuns, importRoutineRuns;
     QElapsedTimer t;
-    t.start();
-    exportButton->click();
-    const double exportWindow = Ms(t);
-    const bool exportedOk = responder.shown.isEmpty();
-    t.start();
-    const ExportResult routine = ExportGridToExcel(*grid, QStringLiteral("学生信息"));
-    const double exportRoutine = Ms(t);
-    if (!exportedOk || !routine.ok)
-        std::printf("export failed: %s\n", qPrintable(responder.Last() + routine.message));
+    for (int run = 0; run < 3; ++run) {
+        responder.shown.clear();
+        t.start();
+        exportButton->click();
+        exportWindowRuns.append(Ms(t));
+        if (!responder.shown.isEmpty()) std::printf("export failed: %s\n", qPrintable(responder.Last()));
+        t.start();
+        const ExportResult routine = ExportGridToExcel(*grid, QStringLiteral("学生信息"));
+        exportRoutineRuns.append(Ms(t));
+        if (!routine.ok) std::printf("export failed: %s\n", qPrintable(routine.message));
+    }
 
     const QString path = folder + QStringLiteral("/import-10000.xlsx");
     WriteStudentWorkbook(path);
@@ -251,38 +257,47 @@ int BenchWindows(const QString& folder) {
     windowDb.ExecuteScript(SqliteCreationScript());
     routineDb.ConnectSqlite(folder + QStringLiteral("/import-routine.sqlite"));
     routineDb.ExecuteScript(SqliteCreationScript());
-    StudentExcelImportWindow importWindow(windowDb, {}, &main);
-    importWindow.show();
-    Child<QComboBox>(importWindow, "组合框_是否重新编号")->setCurrentText(QStringLiteral("否"));
-    Child<QLineEdit>(importWindow, "编辑框_EXCEL文档")->setText(path);
-    Child<QLineEdit>(importWindow, "编辑框_EXCEL列名所在行号")->setText(QStringLiteral("1"));
-    auto* source = Child<QListWidget>(importWindow, "列表框_可导出字段");
-    auto* target = Child<QListWidget>(importWindow, "列表框_可接收字段");
-    auto* pickSource = Child<QAbstractButton>(importWindow, "按钮_导出字段选择");
-    auto* pickTarget = Child<QAbstractButton>(importWindow, "按钮_接收字段选择");
-    responder.shown.clear();
-    t.start();
-    Child<QAbstractButton>(importWindow, "按钮_读入源字段")->click();
-    Child<QAbstractButton>(importWindow, "按钮_读入接收字段")->click();
-    for (const QString& column : kImportHeader) {
-        Pick(source, column, pickSource);
-        Pick(target, column, pickTarget);
+    for (int run = 0; run < 3; ++run) {
+        windowDb.ExecuteStatement(QStringLiteral("delete from 学生信息表"));
+        routineDb.ExecuteStatement(QStringLiteral("delete from 学生信息表"));
+        StudentExcelImportWindow importWindow(windowDb, {}, &main);
+        importWindow.show();
+        Child<QComboBox>(importWindow, "组合框_是否重新编号")->setCurrentText(QStringLiteral("否"));
+        Child<QLineEdit>(importWindow, "编辑框_EXCEL文档")->setText(path);
+        Child<QLineEdit>(importWindow, "编辑框_EXCEL列名所在行号")->setText(QStringLiteral("1"));
+        auto* source = Child<QListWidget>(importWindow, "列表框_可导出字段");
+        auto* target = Child<QListWidget>(importWindow, "列表框_可接收字段");
+        auto* pickSource = Child<QAbstractButton>(importWindow, "按钮_导出字段选择");
+        auto* pickTarget = Child<QAbstractButton>(importWindow, "按钮_接收字段选择");
+        responder.shown.clear();
+        t.start();
+        Child<QAbstractButton>(importWindow, "按钮_读入源字段")->click();
+        Child<QAbstractButton>(importWindow, "按钮_读入接收字段")->click();
+        for (const QString& column : kImportHeader) {
+            Pick(source, column, pickSource);
+            Pick(target, column, pickTarget);
+        }
+        Child<QAbstractButton>(importWindow, "按钮_执行导入")->click();
+        importWindowRuns.append(Ms(t));
+        if (run == 0) std::printf("window import: %s\n", qPrintable(responder.Last().section(u'\n', 0, 0)));
+
+        t.start();
+        const WorkbookReadResult read = ReadWorkbook(path, SheetChoice::FirstSheet());
+        ImportRequest request;
+        request.markLive = true;
+        request.lastRow = read.ok ? read.workbook.sheets[0].LastRow() : 0;
+        for (int c = 0; c < kImportHeader.size(); ++c) request.pairs.append({kImportHeader[c], {c + 1}});
+        const ImportSummary summary =
+            read.ok ? ImportSheetRows(routineDb, read.workbook.sheets[0], request) : ImportSummary();
+        importRoutineRuns.append(Ms(t));
+        if (run == 0) std::printf("routine import: %s\n", qPrintable(summary.Text().section(u'\n', 0, 0)));
     }
-    Child<QAbstractButton>(importWindow, "按钮_执行导入")->click();
-    const double importWindowMs = Ms(t);
-    std::printf("window import: %s\n", qPrintable(responder.Last().section(u'\n', 0, 0)));
-
-    t.start();
-    const WorkbookReadResult read = ReadWorkbook(path, SheetChoice::FirstSheet());
-    ImportRequest request;
-    request.markLive = true;
-    request.lastRow = read.ok ? read.workbook.sheets[0].LastRow() : 0;
-    for (int c = 0; c < kImportHeader.size(); ++c) request.pairs.append({kImportHeader[c], {c + 1}});
-    const ImportSummary summary =
-        read.ok ? ImportSheetRows(routineDb, read.workbook.sheets[0], request) : ImportSummary();
-    const double importRoutine = Ms(t);
-    std::printf("routine import: %s\n", qPrintable(summary.Text().section(u'\n', 0, 0)));
-
+    auto median = [](QVector<double> runs) {
+        std::sort(runs.begin(), runs.end());
+        return runs[runs.size() / 2];
+    };
+    const double exportWindow = median(exportWindowRuns), exportRoutine = median(exportRoutineRuns);
+    const double importWindowMs = median(importWindowRuns), importRoutine = median(importRoutineRuns);
     std::printf("RESULT export-window %.0f ms\n", exportWindow);
     std::printf("RESULT export-routine %.0f ms\n", exportRoutine);
     std::printf("RESULT import-window %.0f ms\n", importWindowMs);
