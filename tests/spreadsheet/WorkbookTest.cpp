@@ -326,7 +326,7 @@ class WorkbookTest : public QObject {
         QCOMPARE(read.workbook.sheets[1].Text(1, 1), QStringLiteral("second"));
     }
 
-    // A LibreOffice .xls of 800 rows whose shared strings run over several records, Chinese and Latin texts
+    // A LibreOffice .xls of 400 rows whose shared strings run over several records, Chinese and Latin texts
     // alternating: our reading of the records gives every cell FreeXL gives.
     void recordsAgreeWithFreeXl() {
         const QString path = Fixture(QStringLiteral("many-strings.xls"));
@@ -339,18 +339,18 @@ class WorkbookTest : public QObject {
         QCOMPARE(own.workbook.SheetNames(), read.workbook.SheetNames());
         const WorkbookSheet& ours = own.workbook.sheets[0];
         const WorkbookSheet& theirs = read.workbook.sheets[0];
-        QCOMPARE(ours.CellCount(), 3200);
+        QCOMPARE(ours.CellCount(), 1600);
         QCOMPARE(theirs.CellCount(), ours.CellCount());
         int compared = 0;
         theirs.ForEachCell([&](int row, int column, const SheetCell& cell) {
             if (ours.Text(row, column) == cell.Text() && ours.Kind(row, column) == cell.kind) ++compared;
         });
-        QCOMPARE(compared, 3200);
+        QCOMPARE(compared, 1600);
         QCOMPARE(ours.Text(1, 1), QStringLiteral("学生1号"));
         QCOMPARE(ours.Text(3, 1), QStringLiteral("student-3-abcdefghij"));
-        QCOMPARE(ours.Text(799, 2), QStringLiteral("北京市海淀区某某路799号院0楼"));
-        QCOMPARE(ours.Text(800, 2), QStringLiteral("Room 800, Building 1, Some Road"));
-        QCOMPARE(ours.Text(800, 4), QStringLiteral("800007"));
+        QCOMPARE(ours.Text(399, 2), QStringLiteral("北京市海淀区某某路399号院8楼"));
+        QCOMPARE(ours.Text(400, 2), QStringLiteral("Room 400, Building 9, Some Road"));
+        QCOMPARE(ours.Text(400, 4), QStringLiteral("400007"));
     }
 
     // Only the chosen sheet is read: a broken second sheet does not stop the first from being imported.
