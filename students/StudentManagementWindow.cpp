@@ -717,7 +717,8 @@ void StudentManagementWindow::ImportStudents() {
     mode.exec();
     app::state().ImportAsDataSet = mode.ImportAsDataSet();
     if (app::state().ImportAsDataSet) {
-        ExcelDatasetImportWindow window(*MainConnection(), ImportTargetTable::Students, this);
+        ExcelDatasetImportWindow window(*MainConnection(), ImportTargetTable::Students, this,
+                                        [this] { RefreshStudentList(); });
         window.exec();
     } else {
         StudentExcelImportWindow window(

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -22,6 +23,7 @@
 #include "StudentManagementWindow.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
+#include "WorkbookWriter.h"
 
 namespace {
 
@@ -341,6 +343,47 @@ class StudentManagementWindowTest : public QObject {
         Click(window, "超级按钮_打印证卡");
         QVERIFY(previewed);
         QCOMPARE(app::state().CheckedRowKeys, (QStringList{"2024010001", "2024010003"}));
+    }
+
+    // The data-set import of students leaves the new students in the open list.
+    void datasetImportReloadsTheList() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("new.xlsx"));
+        {
+            WorkbookWriter writer(path, QStringLiteral("Sheet1"));
+            const QStringList cells = {"编号", "姓名", "", "新生甲", "", "新生乙"};
+            for (int i = 0; i < cells.size(); ++i) writer.WriteText(i / 2 + 1, i % 2 + 1, cells[i]);
+            QVERIFY(writer.Close());
+        }
+        StudentManagementWindow window;
+        auto* grid = Find<ListGrid>(window, "高级表格1");
+        QCOMPARE(Keys(*grid).size(), 4);
+        WhenModalOpens([&](QWidget* mode) {
+            mode->findChild<QComboBox*>(QStringLiteral("组合框1"))->setCurrentIndex(1);
+            WhenModalOpens([&](QWidget* dataset) {
+                Type(*dataset, "编辑框_EXCEL文档", path);
+                Type(*dataset, "编辑框_终止列", QStringLiteral("B"));
+                Click(*dataset, "按钮_读入表列");
+                Click(*dataset, "按钮_读入接收字段");
+                const QList<QPair<const char*, const char*>> picks = {{"列表框_可导出字段", "编号"},
+                                                                      {"列表框_可导出字段", "姓名"},
+                                                                      {"列表框_可接收字段", "学生编号"},
+                                                                      {"列表框_可接收字段", "姓名"}};
+                for (const auto& pick : picks) {
+                    auto* list = Find<QListWidget>(*dataset, pick.first);
+                    list->setCurrentItem(
+                        list->findItems(QString::fromUtf8(pick.second), Qt::MatchExactly).value(0));
+                    Click(*dataset, QByteArray(pick.first) == "列表框_可导出字段" ? "按钮_导出字段选择"
+                                                                                  : "按钮_接收字段选择");
+                }
+                Click(*dataset, "按钮_执行导入");
+            });
+            Click(*mode, "按钮1");
+        });
+        Click(window, "超级按钮_导入人员");
+        QVERIFY2(responder_.Last().startsWith(QStringLiteral("导入结束：写入 2 行")),
+                 qPrintable(responder_.Last()));
+        QCOMPARE(Keys(*grid).size(), 6);
     }
 
   private:
