@@ -505,7 +505,7 @@ void TeacherManagementWindow::LoadTeacherPlansTab() {
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("总课时数"), QStringLiteral("剩余时数")}, recordset,
                           false);
-    historyGrid_->SetColumnWidths({40, 0, 150, 90, 80, 55, 55});  // "合计" readable in the index column
+    historyGrid_->SetColumnWidths({30, 0, 150, 90, 80, 55, 55});
     app::state().SelectedPlanNumber = CurrentPlanNumber();
 }
 
@@ -519,7 +519,7 @@ void TeacherManagementWindow::LoadTeacherLessonRecordsTab() {
         return;
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("教学时数")}, recordset, false);
-    historyGrid_->SetColumnWidths({40, 0, 60, 60, 60, 60, 80, 170});
+    historyGrid_->SetColumnWidths({30, 0, 60, 60, 60, 60, 80, 170});
     app::state().SelectedPlanNumber.clear();
 }
 

@@ -457,7 +457,8 @@ void TeachingPlanManagementWindow::DeletePlan() {
 void TeachingPlanManagementWindow::MarkCompleted() {
     QString plan;
     if (!PlanCommandAllowed(plan) ||
-        !messages::Confirm(QStringLiteral("确定要将当前选择的授课计划标注为【已完成】么？"), this) ||
+        !messages::Confirm(QStringLiteral("确定要将当前选择的授课计划标注为【已完成】么？"), this,
+                           messages::OkByDefault) ||
         !MainConnection())
         return;
     const TeachingResult result = MarkPlanCompleted(*MainConnection(), plan);

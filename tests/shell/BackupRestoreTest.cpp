@@ -537,6 +537,7 @@ class BackupRestoreTest : public QObject {
         run->click();
         QCOMPARE(responder_.shown.size(), 1);
         QVERIFY(responder_.shown[0].endsWith(QStringLiteral("么？")));
+        QCOMPARE(responder_.cancelByDefault, responder_.shown);
         QCOMPARE(Snapshot(*db_), changed);
 
         responder_.shown.clear();

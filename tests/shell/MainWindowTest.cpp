@@ -263,6 +263,7 @@ class MainWindowTest : public QObject {
         responder_.confirm = [](const QString&) { return false; };
         window.findChild<QAction*>(QStringLiteral("退出系统"))->trigger();
         QCOMPARE(responder_.shown, QStringList{QStringLiteral("确定要退出系统么？")});
+        QCOMPARE(responder_.cancelByDefault, responder_.shown);
         QVERIFY(window.isVisible());
 
         responder_.confirm = [](const QString&) { return true; };

@@ -249,6 +249,7 @@ class StudentManagementWindowTest : public QObject {
                                          "new.学生编号='2024010005' begin select raise(abort, 'x'); end")));
         Click(window, "超级按钮_删除学生");
         QCOMPARE(responder_.shown.mid(2), (QStringList{"确定要删除当前选中的全部学生么？", "删除失败！"}));
+        QCOMPARE(responder_.cancelByDefault, QStringList{"确定要删除当前选中的全部学生么？"});
         QCOMPARE(Deleted(*db_), QStringLiteral("2024010004"));
         QCOMPARE(Keys(*grid).size(), 4);
 
@@ -268,8 +269,11 @@ class StudentManagementWindowTest : public QObject {
         Click(window, "超级按钮_删除学生");
         QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010003,2024010004,2024010005"));
 
+        responder_.cancelByDefault.clear();
         Click(window, "超级按钮_清空学生数据");
         QCOMPARE(responder_.Last(), QStringLiteral("学生信息清空执行完成！"));
+        QCOMPARE(responder_.cancelByDefault,
+                 QStringList{"当前操作会清空全部学生数据，清空后不能恢复。现在确定要清空么？"});
         QCOMPARE(Value(*db_, QStringLiteral("select count(*) from 学生信息表")).toInt(), 0);
         QCOMPARE(grid->RowCount(), 1);
     }
