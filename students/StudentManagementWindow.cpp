@@ -384,7 +384,7 @@ void StudentManagementWindow::BuildStudentCategoryTabs() {
     categoryTabs_->addTab(kAll);
     if (classify_->currentText() == QStringLiteral("类别") && MainConnection()) {
         QList<CodePickEntry> categories;
-        CodePickEntries(*MainConnection(), picklists::StudentCategories(), categories);
+        CodePickEntries(*MainConnection(), picklists::StudentCategoryTabs(), categories);
         for (const CodePickEntry& category : categories) {
             const int tab = categoryTabs_->addTab(category.name);
             categoryTabs_->setTabData(tab, category.code);

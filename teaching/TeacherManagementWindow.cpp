@@ -354,7 +354,7 @@ void TeacherManagementWindow::LoadTeacherCategoryTabs() {
     categoryCodes_ = {QString()};
     QList<CodePickEntry> entries;
     if (Connection* connection = MainConnection())
-        CodePickEntries(*connection, picklists::TeacherCategories(), entries);
+        CodePickEntries(*connection, picklists::TeacherCategoryTabs(), entries);
     for (const CodePickEntry& entry : entries) {
         categoryTabs_->addTab(entry.name);
         categoryCodes_.append(entry.code);

@@ -94,6 +94,13 @@ class StudentManagementWindowTest : public QObject {
         SetClockForTests(nullptr);
     }
 
+    // The tabs follow the table's own order, not the codes: a category added later comes last.
+    void categoryTabsInTableOrder() {
+        QVERIFY(Run(*db_, QStringLiteral("insert into 学生类别表 values ('C0', '学前')")));
+        StudentManagementWindow window;
+        QCOMPARE(window.CategoryTabCaptions(), (QStringList{"所有", "小学", "初中", "小学", "学前"}));
+    }
+
     void tabsTreeAndDetails() {
         StudentManagementWindow window;
         auto* grid = Find<ListGrid>(window, "高级表格1");
