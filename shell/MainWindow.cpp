@@ -20,6 +20,7 @@
 #include "Organisation.h"
 #include "Paths.h"
 #include "StartUp.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -240,4 +241,10 @@ void RefreshMainBanner() {
 
 void ReloadMainOrganisation() {
     if (theMainWindow) theMainWindow->ReloadOrganisation();
+}
+
+void ReloadMainWindowAfterRestore() {
+    if (!theMainWindow) return;
+    theMainWindow->ReloadOrganisation();
+    workspace::ReopenWorkspaceWindows(theMainWindow);
 }
