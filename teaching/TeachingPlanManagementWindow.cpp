@@ -463,7 +463,14 @@ void TeachingPlanManagementWindow::MarkCompleted() {
         return;
     const TeachingResult result = MarkPlanCompleted(*MainConnection(), plan);
     messages::ShowMessage(result.message, this);
-    if (result.ok) RefreshPlanList();
+    if (!result.ok) return;
+    RefreshPlanList();
+    // The plan just marked stays current (打印课时单 comes next), when its tab still lists it.
+    for (int row = 1; row < planGrid_->RowCount(); ++row) {
+        if (planGrid_->CellText(row, 2) != plan) continue;
+        planGrid_->SetCurrentCell(row, 2);
+        break;
+    }
 }
 
 void TeachingPlanManagementWindow::ClearRemainingHours() {
