@@ -503,9 +503,11 @@ void StudentManagementWindow::ShowStudentDetails() {
     phoneBox_->setText(StudentPhoneText(details));
     parentBox_->setText(StudentParentText(details));
     addressBox_->setText(details.address);
-    QPixmap picture;
-    if (!details.photo.isEmpty() && picture.loadFromData(details.photo))
-        photo_->setPixmap(picture.scaled(photo_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Decoded at the box's size: a large stored photo is not decoded whole at every selection.
+    const QImage picture = DecodePhoto(details.photo, photo_->size());
+    if (!picture.isNull())
+        photo_->setPixmap(QPixmap::fromImage(picture).scaled(photo_->size(), Qt::KeepAspectRatio,
+                                                             Qt::SmoothTransformation));
     else
         photo_->clear();
 }
