@@ -182,13 +182,7 @@ class PersonPiecesTest : public QObject {
         QTest::addColumn<QSize>("stored");
         QTest::addColumn<QByteArray>("storedFormat");
         const auto encode = [](QSize size, QImage::Format format, const char* as) {
-            QImage image(size, format);
-            image.fill(Qt::darkCyan);
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, as);
-            return bytes;
+            return ImageBytes(as, size, format);
         };
         QTest::newRow("48-megapixel JPEG")
             << "phone.jpg" << encode({8000, 6000}, QImage::Format_RGB888, "JPG") << "" << QSize(1600, 1200)
