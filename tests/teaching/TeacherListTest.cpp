@@ -286,6 +286,9 @@ class TeacherListTest : public QObject {
         QCOMPARE(history->ColumnWidth(0), 30);
         QCOMPARE(history->ColumnWidth(1), 0);
         QCOMPARE(history->CellText(history->RowCount() - 1, 0), QString("合计"));
+        // The narrow index column still shows the whole label of the totals row.
+        QVERIFY(history->visualRect(history->model()->index(history->RowCount() - 2, 0)).width() >
+                history->fontMetrics().horizontalAdvance(QString("合计")) + 20);
 
         auto* menu = Find<QMenu>(&window, "右键菜单2");
         QAction* remove = menu->actions().at(1);
