@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -43,4 +44,12 @@ ListGrid* MakeGrid(const QString& name, QWidget* parent) {
     auto* grid = new ListGrid(parent);
     grid->setObjectName(name);
     return grid;
+}
+
+QLabel* MakeTextLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
 }

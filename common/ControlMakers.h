@@ -9,6 +9,7 @@
 class ListGrid;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -21,3 +22,6 @@ QComboBox* MakeChoices(const QString& name, const QStringList& items, int curren
 // A group box (an area of the window), titled or not.
 QGroupBox* MakeArea(const QString& name, const QString& title = {}, QWidget* parent = nullptr);
 ListGrid* MakeGrid(const QString& name, QWidget* parent = nullptr);
+// A label for texts that come from the data or the user (names, paths, outcomes): always shown as plain
+// text, so a stored "<img src=...>" reads as those characters and loads nothing.
+QLabel* MakeTextLabel(const QString& name, const QString& text = {}, QWidget* parent = nullptr);

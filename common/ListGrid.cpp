@@ -375,6 +375,11 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), model_(new ListGridMod
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ReportCurrent(); });
+    // A disabled list (an editor's list while it edits) stays readable over its silver rows: the style's
+    // light grey would all but vanish there.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Disabled, QPalette::Text, QColor(70, 70, 70));
+    setPalette(colours);
 }
 
 void ListGrid::ReportCurrent() {

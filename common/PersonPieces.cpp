@@ -134,18 +134,85 @@ QString PhotoFileFilter() {
     return QStringLiteral("JPG图片 (*.jpg *.jpeg);;BMP图片 (*.bmp);;PNG图片 (*.png)");
 }
 
+namespace {
+
+// A reader over photo bytes that knows its format and size from the header alone.
+struct PhotoReader {
+    explicit PhotoReader(const QByteArray& bytes) : copy(bytes), buffer(&copy) {
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setAutoTransform(true);
+        format = reader.format().toLower();
+        size = reader.size();
+    }
+    bool KnownFormat() const {
+        return format == "jpeg" || format == "jpg" || format == "bmp" || format == "png";
+    }
+    bool TooLarge() const { return qint64(size.width()) * size.height() > MaxPhotoPixels; }
+
+    QByteArray copy;
+    QBuffer buffer;
+    QImageReader reader;
+    QByteArray format;
+    QSize size;
+};
+
+// Qt refuses to decode pictures above its allocation limit (128 MB); the pixel limit is ours here.
+class AllocationAllowance {
+  public:
+    AllocationAllowance() : before_(QImageReader::allocationLimit()) {
+        // 8 bytes a pixel: a 16-bit PNG decodes to 64-bit colour.
+        const int needed = int(MaxPhotoPixels * 8 / (1024 * 1024)) + 1;
+        if (before_ != 0 && before_ < needed) QImageReader::setAllocationLimit(needed);
+    }
+    ~AllocationAllowance() { QImageReader::setAllocationLimit(before_); }
+    AllocationAllowance(const AllocationAllowance&) = delete;
+    AllocationAllowance& operator=(const AllocationAllowance&) = delete;
+
+  private:
+    int before_;
+};
+
+}  // namespace
+
+QImage DecodePhoto(const QByteArray& bytes, QSize bound) {
+    if (bytes.isEmpty()) return {};
+    PhotoReader photo(bytes);
+    if (!photo.KnownFormat() || !photo.size.isValid() || photo.TooLarge()) return {};
+    if (bound.isValid() && (photo.size.width() > bound.width() || photo.size.height() > bound.height()))
+        photo.reader.setScaledSize(photo.size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    const AllocationAllowance allowance;
+    return photo.reader.read();
+}
+
 QString PhotoBytesProblem(const QByteArray& bytes) {
     if (bytes.size() > MaxPhotoBytes) return QStringLiteral("照片文件不能大于5MB，请重新选择！");
     const QString notAPicture = QStringLiteral("所选文件不是JPG、BMP或PNG图片，请重新选择！");
     if (bytes.isEmpty()) return notAPicture;
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toLower();
-    if (format != "jpeg" && format != "jpg" && format != "bmp" && format != "png") return notAPicture;
-    if (reader.read().isNull()) return notAPicture;
+    {
+        const PhotoReader photo(bytes);
+        if (!photo.KnownFormat() || !photo.size.isValid()) return notAPicture;
+        if (photo.TooLarge()) return PhotoTooLargeText;
+    }
+    if (DecodePhoto(bytes, QSize(StoredPhotoSide, StoredPhotoSide)).isNull()) return notAPicture;
     return {};
+}
+
+QByteArray PhotoBytesToStore(const QByteArray& bytes) {
+    QByteArray format;
+    {
+        const PhotoReader photo(bytes);
+        if (photo.size.width() <= StoredPhotoSide && photo.size.height() <= StoredPhotoSide) return bytes;
+        format = photo.format;
+    }
+    const QImage picture = DecodePhoto(bytes, QSize(StoredPhotoSide, StoredPhotoSide));
+    if (picture.isNull()) return bytes;
+    QByteArray scaled;
+    QBuffer out(&scaled);
+    out.open(QIODevice::WriteOnly);
+    const bool jpeg = format == "jpeg" || format == "jpg";
+    if (!picture.save(&out, jpeg ? "JPG" : "PNG", jpeg ? 90 : -1)) return bytes;
+    return scaled;
 }
 
 PhotoFileResult ReadPhotoFile(const QString& path) {
@@ -165,7 +232,7 @@ PhotoFileResult ReadPhotoFile(const QString& path) {
     result.message = PhotoBytesProblem(bytes);
     if (!result.message.isEmpty()) return result;
     result.ok = true;
-    result.bytes = bytes;
+    result.bytes = PhotoBytesToStore(bytes);
     return result;
 }
 
@@ -274,11 +341,14 @@ PhotoBox::PhotoBox(QWidget* parent) : QLabel(parent) {
 
 void PhotoBox::SetPhoto(const QByteArray& bytes) {
     bytes_ = bytes;
+    // Once, at a size that stays sharp in any box a window gives it.
+    picture_ = QPixmap::fromImage(DecodePhoto(bytes_, QSize(480, 480)));
     ShowScaled();
 }
 
 void PhotoBox::ClearPhoto() {
     bytes_.clear();
+    picture_ = QPixmap();
     clear();
 }
 
@@ -301,12 +371,11 @@ void PhotoBox::resizeEvent(QResizeEvent* event) {
 }
 
 void PhotoBox::ShowScaled() {
-    QPixmap picture;
-    if (bytes_.isEmpty() || !picture.loadFromData(bytes_)) {
+    if (picture_.isNull()) {
         clear();
         return;
     }
-    setPixmap(picture.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    setPixmap(picture_.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 InstitutionPicker::InstitutionPicker(QLineEdit* pathBox, QPushButton* button, QTreeWidget* tree,

@@ -354,7 +354,7 @@ void TeachingClassManagementWindow::ModifyPlan() {
 void TeachingClassManagementWindow::DeletePlan() {
     const QString plan = Required(ChosenPlanNumber(), kNoPlanChosen);
     if (plan.isEmpty() || !MainConnection() ||
-        !messages::ConfirmDefaultNo(PlanDeleteQuestion(*MainConnection(), plan), this))
+        !messages::Confirm(PlanDeleteQuestion(*MainConnection(), plan), this))
         return;
     if (Succeeded(DeleteTeachingPlan(*MainConnection(), plan))) LoadClassTeachingPlans();
 }

@@ -11,6 +11,7 @@
 #include <QSvgRenderer>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "Gates.h"
 #include "MainLayout.h"
@@ -19,6 +20,7 @@
 #include "Organisation.h"
 #include "Paths.h"
 #include "StartUp.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -101,8 +103,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildWorkspace();
 
     statusBar()->setObjectName(QStringLiteral("状态条1"));
-    userPane_ = new QLabel(this);
-    userPane_->setObjectName(QStringLiteral("状态条1_当前用户"));
+    userPane_ = MakeTextLabel(QStringLiteral("状态条1_当前用户"), {}, this);
     userPane_->setContentsMargins(6, 0, 6, 0);
     statusBar()->addWidget(userPane_, 1);
 
@@ -143,8 +144,7 @@ void MainWindow::BuildWorkspace() {
     auto* workspace = new Workspace(this);
     setCentralWidget(workspace);
 
-    banner_ = new QLabel(workspace);
-    banner_->setObjectName(QStringLiteral("透明标签1"));
+    banner_ = MakeTextLabel(QStringLiteral("透明标签1"), {}, workspace);
     banner_->setAlignment(Qt::AlignCenter);
     banner_->setAttribute(Qt::WA_TranslucentBackground);
     QFont bannerFont = banner_->font();
@@ -210,8 +210,7 @@ void MainWindow::FinishStartUp() {
     state.ImportTableNames = DefaultImportTableNames();
     userPane_->setText(QStringLiteral("当前用户：") + state.CurrentUserName);
     if (!organisationPane_) {
-        organisationPane_ = new QLabel(this);
-        organisationPane_->setObjectName(QStringLiteral("状态条1_使用单位"));
+        organisationPane_ = MakeTextLabel(QStringLiteral("状态条1_使用单位"), {}, this);
         organisationPane_->setFixedWidth(200);
         organisationPane_->setContentsMargins(6, 0, 6, 0);
         statusBar()->addPermanentWidget(organisationPane_);
@@ -242,4 +241,10 @@ void RefreshMainBanner() {
 
 void ReloadMainOrganisation() {
     if (theMainWindow) theMainWindow->ReloadOrganisation();
+}
+
+void ReloadMainWindowAfterRestore() {
+    if (!theMainWindow) return;
+    theMainWindow->ReloadOrganisation();
+    workspace::ReopenWorkspaceWindows(theMainWindow);
 }

@@ -385,7 +385,7 @@ void StudentManagementWindow::BuildStudentCategoryTabs() {
     categoryTabs_->addTab(kAll);
     if (classify_->currentText() == QStringLiteral("类别") && MainConnection()) {
         QList<CodePickEntry> categories;
-        CodePickEntries(*MainConnection(), picklists::StudentCategories(), categories);
+        CodePickEntries(*MainConnection(), picklists::StudentCategoryTabs(), categories);
         for (const CodePickEntry& category : categories) {
             const int tab = categoryTabs_->addTab(category.name);
             categoryTabs_->setTabData(tab, category.code);
@@ -504,9 +504,11 @@ void StudentManagementWindow::ShowStudentDetails() {
     phoneBox_->setText(StudentPhoneText(details));
     parentBox_->setText(StudentParentText(details));
     addressBox_->setText(details.address);
-    QPixmap picture;
-    if (!details.photo.isEmpty() && picture.loadFromData(details.photo))
-        photo_->setPixmap(picture.scaled(photo_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Decoded at the box's size: a large stored photo is not decoded whole at every selection.
+    const QImage picture = DecodePhoto(details.photo, photo_->size());
+    if (!picture.isNull())
+        photo_->setPixmap(QPixmap::fromImage(picture).scaled(photo_->size(), Qt::KeepAspectRatio,
+                                                             Qt::SmoothTransformation));
     else
         photo_->clear();
 }

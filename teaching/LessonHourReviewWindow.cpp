@@ -179,7 +179,7 @@ void LessonHourReviewWindow::Mark(bool reviewed) {
     }
     if (!messages::Confirm(reviewed ? QStringLiteral("确定要将当前选择的计划标注为【已复核】么？")
                                     : QStringLiteral("确定要将当前选择的计划标注为【待复核】么？"),
-                           this))
+                           this, messages::OkByDefault))
         return;
     Connection* connection = teachingui::MainConnection();
     if (!connection) return;

@@ -58,6 +58,15 @@ const QString kExportName = QStringLiteral("教师信息");
 
 Connection* MainConnection() { return app::state().MainConnection; }
 
+// The history grids' index column is 30 pixels, too narrow for "合计": the totals row's label runs on
+// over the hidden key column and the next one, both empty in that row.
+void SpanTotalsLabel(ListGrid& grid) {
+    grid.clearSpans();
+    const int last = grid.RowCount() - 1;
+    if (last >= 1 && grid.ColumnCount() > 2 && grid.CellText(last, 0) == QStringLiteral("合计"))
+        grid.setSpan(last - 1, 0, 1, 3);
+}
+
 }  // namespace
 
 TeacherManagementWindow::TeacherManagementWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
@@ -354,7 +363,7 @@ void TeacherManagementWindow::LoadTeacherCategoryTabs() {
     categoryCodes_ = {QString()};
     QList<CodePickEntry> entries;
     if (Connection* connection = MainConnection())
-        CodePickEntries(*connection, picklists::TeacherCategories(), entries);
+        CodePickEntries(*connection, picklists::TeacherCategoryTabs(), entries);
     for (const CodePickEntry& entry : entries) {
         categoryTabs_->addTab(entry.name);
         categoryCodes_.append(entry.code);
@@ -505,7 +514,8 @@ void TeacherManagementWindow::LoadTeacherPlansTab() {
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("总课时数"), QStringLiteral("剩余时数")}, recordset,
                           false);
-    historyGrid_->SetColumnWidths({40, 0, 150, 90, 80, 55, 55});  // "合计" readable in the index column
+    historyGrid_->SetColumnWidths({30, 0, 150, 90, 80, 55, 55});
+    SpanTotalsLabel(*historyGrid_);
     app::state().SelectedPlanNumber = CurrentPlanNumber();
 }
 
@@ -519,7 +529,8 @@ void TeacherManagementWindow::LoadTeacherLessonRecordsTab() {
         return;
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("教学时数")}, recordset, false);
-    historyGrid_->SetColumnWidths({40, 0, 60, 60, 60, 60, 80, 170});
+    historyGrid_->SetColumnWidths({30, 0, 60, 60, 60, 60, 80, 170});
+    SpanTotalsLabel(*historyGrid_);
     app::state().SelectedPlanNumber.clear();
 }
 
@@ -616,7 +627,7 @@ void TeacherManagementWindow::DeletePlan() {
         messages::ShowMessage(kChooseData, this);
         return;
     }
-    if (!MainConnection() || !messages::ConfirmDefaultNo(PlanDeleteQuestion(*MainConnection(), plan), this))
+    if (!MainConnection() || !messages::Confirm(PlanDeleteQuestion(*MainConnection(), plan), this))
         return;
     const TeachingResult result = DeleteTeachingPlan(*MainConnection(), plan);
     if (!result.ok) messages::ShowMessage(result.message, this);

@@ -453,7 +453,7 @@ void TeachingPlanManagementWindow::ModifyPlan() {
 void TeachingPlanManagementWindow::DeletePlan() {
     QString plan;
     if (!PlanCommandAllowed(plan) || !MainConnection() ||
-        !messages::ConfirmDefaultNo(PlanDeleteQuestion(*MainConnection(), plan), this))
+        !messages::Confirm(PlanDeleteQuestion(*MainConnection(), plan), this))
         return;
     const TeachingResult result = DeleteTeachingPlan(*MainConnection(), plan);
     if (!result.ok) {
@@ -466,12 +466,20 @@ void TeachingPlanManagementWindow::DeletePlan() {
 void TeachingPlanManagementWindow::MarkCompleted() {
     QString plan;
     if (!PlanCommandAllowed(plan) ||
-        !messages::Confirm(QStringLiteral("确定要将当前选择的授课计划标注为【已完成】么？"), this) ||
+        !messages::Confirm(QStringLiteral("确定要将当前选择的授课计划标注为【已完成】么？"), this,
+                           messages::OkByDefault) ||
         !MainConnection())
         return;
     const TeachingResult result = MarkPlanCompleted(*MainConnection(), plan);
     messages::ShowMessage(result.message, this);
-    if (result.ok) RefreshPlanList();
+    if (!result.ok) return;
+    RefreshPlanList();
+    // The plan just marked stays current (打印课时单 comes next), when its tab still lists it.
+    for (int row = 1; row < planGrid_->RowCount(); ++row) {
+        if (planGrid_->CellText(row, 2) != plan) continue;
+        planGrid_->SetCurrentCell(row, 2);
+        break;
+    }
 }
 
 void TeachingPlanManagementWindow::ClearRemainingHours() {

@@ -321,6 +321,54 @@ class ImportsTest : public QObject {
             (QStringList{"2026120001张三13800138000", "2026120002李四+8613900139000"}));
     }
 
+    // At their designed sizes the four field lists of both import windows show a whole column name such
+    // as 家长联系方式 beside their scroll bars.
+    void fieldListsShowWholeNames_data() {
+        QTest::addColumn<bool>("rowByRow");
+        QTest::newRow("row by row") << true;
+        QTest::newRow("data set") << false;
+    }
+    void fieldListsShowWholeNames() {
+        QFETCH(bool, rowByRow);
+        std::unique_ptr<QDialog> window;
+        if (rowByRow)
+            window = std::make_unique<StudentExcelImportWindow>(*db_, [] {});
+        else
+            window = std::make_unique<ExcelDatasetImportWindow>(*db_, ImportTargetTable::Students);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (const char* name :
+             {"列表框_可导出字段", "列表框_拟导出字段", "列表框_拟接收字段", "列表框_可接收字段"}) {
+            auto* list = Find<QListWidget>(*window, QString::fromUtf8(name));
+            for (int i = 0; i < 30; ++i) list->addItem(QStringLiteral("家长联系方式"));
+            QCoreApplication::processEvents();
+            const int text = list->fontMetrics().horizontalAdvance(QStringLiteral("家长联系方式"));
+            QVERIFY2(
+                list->viewport()->width() >= text + 6,
+                qPrintable(QStringLiteral("%1: %2 < %3").arg(name).arg(list->viewport()->width()).arg(text)));
+        }
+    }
+
+    // ">>>" pressed again and again moves every item, the last one too, without a click in between.
+    void pickMovesUpToTheLastItem() {
+        const QString path = dir_.filePath(QStringLiteral("three.xlsx"));
+        QVERIFY(WriteSheet(path, QStringLiteral("Sheet1"), 1, 1, {"编号|名字|电话", "2026120001|张三|1"}));
+        StudentExcelImportWindow window(*db_, {});
+        Find<QComboBox>(window, QStringLiteral("组合框_是否重新编号"))->setCurrentText(QStringLiteral("否"));
+        Find<QLineEdit>(window, QStringLiteral("编辑框_EXCEL文档"))->setText(path);
+        Find<QLineEdit>(window, QStringLiteral("编辑框_EXCEL列名所在行号"))->setText(QStringLiteral("1"));
+        Find<QPushButton>(window, QStringLiteral("按钮_读入源字段"))->click();
+        auto* source = Find<QListWidget>(window, QStringLiteral("列表框_可导出字段"));
+        QCOMPARE(source->count(), 3);
+        source->setCurrentRow(0);
+        for (int i = 0; i < 3; ++i) Find<QPushButton>(window, QStringLiteral("按钮_导出字段选择"))->click();
+        QCOMPARE(source->count(), 0);
+        QCOMPARE(ItemTexts(Find<QListWidget>(window, QStringLiteral("列表框_拟导出字段"))),
+                 (QStringList{"编号", "名字", "电话"}));
+        QCOMPARE(Find<QGroupBox>(window, QStringLiteral("分组框6"))->title(),
+                 QStringLiteral("拟导出字段(3)"));
+    }
+
     // Sheets saved by LibreOffice (fixtures/students-formulas.fods): formulas give their stored results, an
     // empty text cell is an empty value, a long number in a text column refuses its row, the blank row is
     // passed over.

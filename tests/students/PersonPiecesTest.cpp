@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -209,6 +210,53 @@ class PersonPiecesTest : public QObject {
         QCOMPARE(result.ok, message.isEmpty());
         QCOMPARE(result.bytes, result.ok ? bytes : QByteArray());
         QVERIFY(!ReadPhotoFile(dir.filePath("missing.png")).ok);
+    }
+
+    // Large pictures: a phone's 48-megapixel JPEG and a small PNG that decodes to 100 MB are taken and
+    // stored scaled down to StoredPhotoSide; a picture above MaxPhotoPixels is refused as too large (read
+    // from its header), not as "not a picture".
+    void largePhotos_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QByteArray>("storedFormat");
+        const auto encode = [](QSize size, QImage::Format format, const char* as) {
+            return ImageBytes(as, size, format);
+        };
+        QTest::newRow("48-megapixel JPEG")
+            << "phone.jpg" << encode({8000, 6000}, QImage::Format_RGB888, "JPG") << "" << QSize(1600, 1200)
+            << QByteArray("jpeg");
+        QTest::newRow("PNG of 100 MB decoded")
+            << "wide.png" << encode({5000, 5000}, QImage::Format_ARGB32, "PNG") << "" << QSize(1600, 1600)
+            << QByteArray("png");
+        QTest::newRow("BMP above the stored side")
+            << "scan.bmp" << encode({2000, 1000}, QImage::Format_Mono, "BMP") << "" << QSize(1600, 800)
+            << QByteArray("png");
+        QTest::newRow("100 megapixels") << "huge.png" << encode({10000, 10000}, QImage::Format_Mono, "PNG")
+                                        << PhotoTooLargeText << QSize() << QByteArray();
+    }
+    void largePhotos() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(QSize, stored);
+        QFETCH(QByteArray, storedFormat);
+        QVERIFY(!bytes.isEmpty() && bytes.size() <= MaxPhotoBytes);
+        QTemporaryDir dir;
+        const PhotoFileResult result = ReadPhotoFile(WriteFile(dir, name, bytes));
+        QCOMPARE(result.message, message);
+        QCOMPARE(result.ok, message.isEmpty());
+        if (!result.ok) return;
+        QByteArray copy = result.bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QCOMPARE(reader.format(), storedFormat);
+        QCOMPARE(reader.size(), stored);
+        // Shown from one bounded decode.
+        QCOMPARE(DecodePhoto(result.bytes, QSize(120, 160)).size(),
+                 stored.scaled(120, 160, Qt::KeepAspectRatio));
     }
 
     // The photo box keeps what it took; a refused file leaves the earlier photo.

@@ -96,6 +96,13 @@ class StudentManagementWindowTest : public QObject {
         SetClockForTests(nullptr);
     }
 
+    // The tabs follow the table's own order, not the codes: a category added later comes last.
+    void categoryTabsInTableOrder() {
+        QVERIFY(Run(*db_, QStringLiteral("insert into 学生类别表 values ('C0', '学前')")));
+        StudentManagementWindow window;
+        QCOMPARE(window.CategoryTabCaptions(), (QStringList{"所有", "小学", "初中", "小学", "学前"}));
+    }
+
     void tabsTreeAndDetails() {
         StudentManagementWindow window;
         auto* grid = Find<ListGrid>(window, "高级表格1");
@@ -262,6 +269,7 @@ class StudentManagementWindowTest : public QObject {
         Click(window, "超级按钮_删除学生");
         QCOMPARE(responder_.shown.mid(2),
                  (QStringList{"确定要删除当前选中的全部学生么？", "以下学生未能删除：2024010005"}));
+        QCOMPARE(responder_.cancelByDefault, QStringList{"确定要删除当前选中的全部学生么？"});
         QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010004"));
         QCOMPARE(Keys(*grid), (QStringList{"0001", "0003", "0005"}));
 
@@ -280,8 +288,11 @@ class StudentManagementWindowTest : public QObject {
         Click(window, "超级按钮_删除学生");
         QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010003,2024010004,2024010005"));
 
+        responder_.cancelByDefault.clear();
         Click(window, "超级按钮_清空学生数据");
         QCOMPARE(responder_.Last(), QStringLiteral("学生信息清空执行完成！"));
+        QCOMPARE(responder_.cancelByDefault,
+                 QStringList{"当前操作会清空全部学生数据，清空后不能恢复。现在确定要清空么？"});
         QCOMPARE(Value(*db_, QStringLiteral("select count(*) from 学生信息表")).toInt(), 0);
         QCOMPARE(grid->RowCount(), 1);
     }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -123,6 +124,12 @@ class TopUpWindowTest : public QObject {
             // Picking a date writes its moment text.
             Find<QDateTimeEdit>(window, "日期框_充值时间")
                 ->setDateTime(QDateTime(QDate(2024, 3, 4), QTime(9, 5, 7)));
+            QCOMPARE(Text(window, "编辑框_充值时间"), QStringLiteral("2024-03-04 9:5:7"));
+            // Picking the day the picker already shows, after the box was typed over, copies it again.
+            Type(window, "编辑框_充值时间", QStringLiteral("2024-03-09 10:00:00"));
+            auto* calendar = Find<QDateTimeEdit>(window, "日期框_充值时间")->calendarWidget();
+            QVERIFY(calendar);
+            emit calendar->clicked(QDate(2024, 3, 4));
             QCOMPARE(Text(window, "编辑框_充值时间"), QStringLiteral("2024-03-04 9:5:7"));
             Type(window, "编辑框_充值金额", QStringLiteral("100.50"));
             Click(window, "按钮_确定充值");

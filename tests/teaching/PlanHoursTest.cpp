@@ -240,7 +240,8 @@ class PlanHoursTest : public QObject {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* w = qobject_cast<BusyNoticeWindow*>(top); w && w->isVisible()) window = w;
             QVERIFY(window);
-            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("标签_提示"))->text(),
+            QCOMPARE(window->size(), QSize(614, 131));
+            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("透明标签1"))->text(),
                      QStringLiteral("正在执行，请稍候...."));
         }
         QCOMPARE(BusyNoticeWindow::OpenCount(), 0);

@@ -257,6 +257,22 @@ class PlanManagementTest : public QObject {
             kPlanStateWaiting);
     }
 
+    // After 授课完成标注 the plan just marked is still the current one, so 打印课时单 takes it.
+    void markedPlanStaysCurrent() {
+        Plan second{QStringLiteral("P202603005")};
+        QVERIFY(AddPlan(*db_, second));
+        TeachingPlanManagementWindow window;
+        auto* plans = Find<ListGrid>(window, "高级表格_计划表");
+        QVERIFY(plans->RowCount() > 2);
+        plans->SetCurrentCell(2, 2);
+        const QString marked = plans->CellText(2, 2);
+        QVERIFY(marked != plans->CellText(1, 2));
+        Find<QPushButton>(window, "按钮_授课完成标注")->click();
+        QCOMPARE(responder_.Last(), QStringLiteral("标注成功！"));
+        QCOMPARE(app::state().SelectedPlanNumber, marked);
+        QCOMPARE(plans->CellText(plans->CurrentRow(), 2), marked);
+    }
+
   private:
     messages::TestResponder responder_;
     std::unique_ptr<Connection> db_;

@@ -210,6 +210,16 @@ class TeacherListTest : public QObject {
 
     // The window lists, searches, filters by category tab and keeps per-tab widths; hostile widths in
     // the settings file are passed over.
+    // The tabs follow the table's own order, not the codes: a category added later comes last.
+    void categoryTabsInTableOrder() {
+        Run(*db_, "insert into 教师类别表 (教师类别号, 教师类别名) values ('00', '外聘')");
+        TeacherManagementWindow window;
+        auto* tabs = Find<QTabBar>(&window, "高级选择夹_教师信息管理");
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i) captions.append(tabs->tabText(i));
+        QCOMPARE(captions, (QStringList{"所有", "专职", "兼职", "外聘"}));
+    }
+
     void windowListsAndSearches() {
         QVERIFY(WriteSetting(persons::Teachers().columnWidthSection, "专职", "30|40|abc|-5|999999|77"));
         TeacherManagementWindow window;
@@ -335,8 +345,12 @@ class TeacherListTest : public QObject {
         TeacherManagementWindow window;
         auto* history = Find<ListGrid>(&window, "高级表格_教学历史记录");
         QCOMPARE(GridColumn(*history, 1), (QStringList{"P202403002", "P202403001"}));  // newest first
+        QCOMPARE(history->ColumnWidth(0), 30);
         QCOMPARE(history->ColumnWidth(1), 0);
         QCOMPARE(history->CellText(history->RowCount() - 1, 0), QString("合计"));
+        // The narrow index column still shows the whole label of the totals row.
+        QVERIFY(history->visualRect(history->model()->index(history->RowCount() - 2, 0)).width() >
+                history->fontMetrics().horizontalAdvance(QString("合计")) + 20);
 
         auto* menu = Find<QMenu>(&window, "右键菜单2");
         QAction* remove = menu->actions().at(1);
@@ -390,6 +404,7 @@ class TeacherListTest : public QObject {
 
         // The records tab has no plan commands.
         Find<QTabBar>(&window, "高级选择夹1")->setCurrentIndex(1);
+        QCOMPARE(history->ColumnWidth(0), 30);
         QCOMPARE(window.CurrentPlanNumber(), QString());
         menu->actions().at(0)->trigger();
         QCOMPARE(responder_.Last(), QString("请选择要修改的授课计划!"));
