@@ -12,7 +12,10 @@
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -1341,7 +1344,212 @@ bool Report::CheckFields() {
 
 namespace {
 
-bool MendPdfTextMap(const QString&) { return true; }
+// --- the PDF's text layer -----------------------------------------------------------------------
+
+// Qt writes each font's text map (ToUnicode) from the lowest code point that shows a glyph. In the CJK
+// fonts a radical (⽣ U+2F63, ⻢ U+2EE2) shares its glyph with the common character (生, 马), so the
+// text read back from the PDF holds radicals, and searching it for a name finds nothing. The map is
+// written again with the character for every radical the fonts draw with a character's glyph, unless
+// the radical itself was printed.
+
+// Radical -> the character that shares its glyph, over the report's fonts.
+const QHash<char16_t, char16_t>& RadicalCharacters() {
+    static const QHash<char16_t, char16_t> map = [] {
+        QHash<char16_t, char16_t> result;
+        QString radicals, characters;
+        for (char16_t c = 0x2E80; c <= 0x2FDF; ++c) radicals.append(QChar(c));
+        for (char16_t c = 0x4E00; c <= 0x9FFF; ++c) characters.append(QChar(c));
+        const QFont base = ReportFont();
+        for (const QString& family : base.families()) {
+            for (const bool bold : {false, true}) {
+                QFont font(family);
+                font.setBold(bold);
+                const QRawFont raw = QRawFont::fromFont(font);
+                if (!raw.isValid() || !raw.supportsCharacter(QChar(0x751F))) continue;
+                const QList<quint32> radicalGlyphs = raw.glyphIndexesForString(radicals);
+                const QList<quint32> characterGlyphs = raw.glyphIndexesForString(characters);
+                if (radicalGlyphs.size() != radicals.size() || characterGlyphs.size() != characters.size())
+                    continue;
+                QHash<quint32, char16_t> ofGlyph;
+                for (qsizetype i = characterGlyphs.size() - 1; i >= 0; --i)
+                    if (characterGlyphs[i] != 0) ofGlyph.insert(characterGlyphs[i], characters[i].unicode());
+                for (qsizetype i = 0; i < radicalGlyphs.size(); ++i) {
+                    const auto it = ofGlyph.constFind(radicalGlyphs[i]);
+                    if (radicalGlyphs[i] != 0 && it != ofGlyph.constEnd() &&
+                        !result.contains(radicals[i].unicode()))
+                        result.insert(radicals[i].unicode(), it.value());
+                }
+            }
+        }
+        return result;
+    }();
+    return map;
+}
+
+QByteArray Hex4(uint value) { return QByteArray::number(value, 16).toUpper().rightJustified(4, '0'); }
+
+// One line of a bfrange or bfchar section written again; false when it needs no change.
+bool MendCmapLine(const QByteArray& line, bool range, const QHash<char16_t, char16_t>& map, QByteArray* out) {
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]{4})>"));
+    QList<uint> codes;
+    for (auto it = hex.globalMatch(QString::fromLatin1(line)); it.hasNext();)
+        codes.append(it.next().captured(1).toUInt(nullptr, 16));
+    const int sources = range ? 2 : 1;
+    if (codes.size() <= sources) return false;
+    const auto mapped = [&](uint code) { return uint(map.value(char16_t(code), char16_t(code))); };
+    QList<uint> targets;
+    if (range && !line.contains('[') && codes.size() == 3) {
+        for (uint cid = codes[0]; cid <= codes[1] && cid - codes[0] < 0x10000; ++cid)
+            targets.append(codes[2] + (cid - codes[0]));  // consecutive targets
+    } else {
+        targets = codes.mid(sources);
+    }
+    bool changed = false;
+    for (uint& target : targets) {
+        const uint mend = mapped(target);
+        changed = changed || mend != target;
+        target = mend;
+    }
+    if (!changed) return false;
+    QByteArray text = '<' + Hex4(codes[0]) + '>';
+    if (range) text += " <" + Hex4(codes[1]) + '>';
+    if (targets.size() == 1) {
+        text += " <" + Hex4(targets[0]) + ">";
+    } else {
+        text += " [";
+        for (uint target : targets) text += '<' + Hex4(target) + "> ";
+        text += ']';
+    }
+    *out = text;
+    return true;
+}
+
+// The CMap text written again; false when nothing changed.
+bool MendCmap(const QByteArray& cmap, const QHash<char16_t, char16_t>& map, QByteArray* out) {
+    QList<QByteArray> lines = cmap.split('\n');
+    bool changed = false;
+    int section = 0;  // 1 bfrange, 2 bfchar
+    for (QByteArray& line : lines) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.endsWith("beginbfrange")) {
+            section = 1;
+        } else if (trimmed.endsWith("beginbfchar")) {
+            section = 2;
+        } else if (trimmed == "endbfrange" || trimmed == "endbfchar") {
+            section = 0;
+        } else if (section != 0) {
+            QByteArray mended;
+            if (MendCmapLine(trimmed, section == 1, map, &mended)) {
+                line = mended;
+                changed = true;
+            }
+        }
+    }
+    if (changed) *out = lines.join('\n');
+    return changed;
+}
+
+// Rewrites the text maps of the PDF Qt wrote (uncompressed CMap streams, a classic cross-reference
+// table), moving the offsets of what follows. False when the file cannot be read or written; a file
+// of another shape is left as it is.
+bool MendPdfTextMap(const QString& path, const QSet<char16_t>& printed) {
+    QHash<char16_t, char16_t> map = RadicalCharacters();
+    for (const char16_t c : printed) map.remove(c);
+    if (map.isEmpty()) return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray pdf = file.readAll();
+    file.close();
+
+    struct Change {
+        qsizetype from, to;  // the bytes replaced: "<< /Length …>>\nstream\n…\nendstream"
+        QByteArray with;
+    };
+    QList<Change> changes;
+    static const QRegularExpression lengthEntry(QStringLiteral("<< /Length (\\d+) >>\\s*$"));
+    for (qsizetype at = pdf.indexOf("/CIDInit /ProcSet findresource begin"); at >= 0;
+         at = pdf.indexOf("/CIDInit /ProcSet findresource begin", at + 1)) {
+        const qsizetype stream = pdf.lastIndexOf("stream\n", at);
+        const qsizetype dict = pdf.lastIndexOf("<< /Length ", stream);
+        const qsizetype end = pdf.indexOf("endstream", at);
+        if (stream < 0 || dict < 0 || end < 0 || stream + 7 > at) continue;
+        const QRegularExpressionMatch length =
+            lengthEntry.match(QString::fromLatin1(pdf.mid(dict, stream - dict).trimmed()));
+        if (!length.hasMatch()) continue;
+        const qsizetype dataStart = stream + 7;
+        const qsizetype dataLength = length.captured(1).toLongLong();
+        if (dataStart + dataLength > end) continue;
+        QByteArray mended;
+        if (!MendCmap(pdf.mid(dataStart, dataLength), map, &mended)) continue;
+        const QByteArray tail = pdf.mid(dataStart + dataLength, end - dataStart - dataLength);
+        changes.append(
+            {dict, end, "<< /Length " + QByteArray::number(mended.size()) + " >>\nstream\n" + mended + tail});
+    }
+    if (changes.isEmpty()) return true;
+
+    // The cross-reference table and where it starts.
+    const qsizetype startxref = pdf.lastIndexOf("startxref");
+    if (startxref < 0) return true;
+    bool ok = false;
+    const qsizetype xref = pdf.mid(startxref + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+    if (!ok || xref <= 0 || xref >= startxref || !pdf.mid(xref).startsWith("xref")) return true;
+    const auto shifted = [&](qsizetype offset) {
+        qsizetype delta = 0;
+        for (const Change& change : changes)
+            if (change.from < offset) delta += change.with.size() - (change.to - change.from);
+        return offset + delta;
+    };
+    QByteArray out;
+    out.reserve(pdf.size() + 4096);
+    qsizetype copied = 0;
+    for (const Change& change : changes) {
+        out += pdf.mid(copied, change.from - copied);
+        out += change.with;
+        copied = change.to;
+    }
+    out += pdf.mid(copied, xref - copied);
+    // "xref\n0 N\n" then N entries "oooooooooo ggggg n \n".
+    const qsizetype table = pdf.indexOf('\n', pdf.indexOf('\n', xref) + 1) + 1;
+    const QList<QByteArray> head = pdf.mid(xref, table - xref).split('\n');
+    const int count = head.value(1).split(' ').value(1).toInt(&ok);
+    if (!ok || count <= 0 || table + qsizetype(count) * 20 > startxref) return true;
+    out += pdf.mid(xref, table - xref);
+    for (int i = 0; i < count; ++i) {
+        QByteArray entry = pdf.mid(table + qsizetype(i) * 20, 20);
+        if (entry.size() != 20) return true;
+        if (entry[17] == 'n') {
+            const qsizetype offset = entry.left(10).toLongLong(&ok);
+            if (!ok) return true;
+            entry.replace(0, 10, QByteArray::number(shifted(offset)).rightJustified(10, '0'));
+        }
+        out += entry;
+    }
+    const qsizetype trailer = table + qsizetype(count) * 20;
+    out += pdf.mid(trailer, startxref - trailer);
+    out += "startxref\n" + QByteArray::number(shifted(xref)) + " \n%%EOF\n";
+
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly)) return false;
+    save.write(out);
+    return save.commit();
+}
+
+// The radicals the report's own texts hold: those stay radicals in the text layer.
+QSet<char16_t> PrintedRadicals(const ReportTemplate& report, const ReportRows& rows) {
+    QSet<char16_t> found;
+    const auto look = [&](const QString& text) {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) found.insert(c.unicode());
+    };
+    for (const QString& text :
+         {report.pageHeader, report.pageFooter, report.header, report.footer, report.detail})
+        look(text);
+    for (const QString& text : report.staticTexts) look(text);
+    for (const QVector<QVariant>& row : rows.values)
+        for (const QVariant& value : row)
+            if (value.metaType().id() == QMetaType::QString) look(value.toString());
+    return found;
+}
 
 QSizeF PaperOf(const ReportTemplate& report) {
     return QPageLayout(QPageSize(report.pageSize), report.orientation, QMarginsF())
@@ -1479,7 +1687,8 @@ bool Report::WritePdf(const QString& path) {
             return Fail(reporttexts::PdfFailed + QDir::toNativeSeparators(path));
         }
     }
-    if (!MendPdfTextMap(path)) return Fail(reporttexts::PdfFailed + QDir::toNativeSeparators(path));
+    if (!MendPdfTextMap(path, PrintedRadicals(template_, rows_)))
+        return Fail(reporttexts::PdfFailed + QDir::toNativeSeparators(path));
     return QFileInfo(path).size() > 0 || Fail(reporttexts::PdfFailed + QDir::toNativeSeparators(path));
 }
 
