@@ -13,6 +13,7 @@
 
 #include "LoadProgressWindow.h"
 #include "Messages.h"
+#include "Report.h"
 #include "ResultTable.h"
 
 namespace {
@@ -691,5 +692,8 @@ bool ListGrid::PaintGrid(QPrinter& printer) const {
         }
         if (row <= dataRows && !printer.newPage()) return false;
     } while (row <= dataRows);
-    return painter.end();
+    if (!painter.end()) return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return MendPdfTextLayer(printer.outputFileName());
+    return true;
 }

@@ -1598,6 +1598,8 @@ std::function<void(Report&)>& PreviewHook() {
 
 void SetReportPreviewHook(std::function<void(Report&)> hook) { PreviewHook() = std::move(hook); }
 
+bool MendPdfTextLayer(const QString& path) { return MendPdfTextMap(path, {}); }
+
 Report::Layout* Report::PreparedLayout(const QSizeF& paperMm) {
     if (layout_ && SamePaper(layout_->PaperMm(), paperMm)) return layout_.get();
     layout_.reset();

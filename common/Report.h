@@ -186,6 +186,10 @@ class Report {
     QWidget* noticeParent_ = nullptr;
 };
 
+// A PDF that Qt wrote: its text layer made to carry the common characters where the CJK fonts share a
+// glyph with a radical (Report::WritePdf does this itself). False when the file cannot be rewritten.
+bool MendPdfTextLayer(const QString& path);
+
 // Test hook: while set, PrintPreview lays the pages out and hands the report to the hook instead of
 // showing the dialog (an empty function removes it).
 void SetReportPreviewHook(std::function<void(Report&)> hook);
