@@ -443,8 +443,11 @@ void ListGrid::FitRowsToTexts() {
         for (int c = 0; c < model_->columnCount(); ++c) {
             if (isColumnHidden(c)) continue;
             const QModelIndex index = model_->index(r, c);
-            option.rect = QRect(0, 0, columnWidth(c), defaultRowHeight_);
-            height = std::max(height, itemDelegateForIndex(index)->sizeHint(option, index).height());
+            // The grid line takes a pixel of the cell's width and height; the delegate elides a last line
+            // that has no room to spare.
+            option.rect = QRect(0, 0, columnWidth(c) - (showGrid() ? 1 : 0), defaultRowHeight_);
+            height = std::max(height, itemDelegateForIndex(index)->sizeHint(option, index).height() + 2 +
+                                          (showGrid() ? 1 : 0));
         }
         verticalHeader()->resizeSection(r, height);
     }

@@ -336,8 +336,8 @@ class ListGridTest : public QObject {
 
         grid.setWordWrap(true);
         grid.FitRowsToTexts();
-        const QRect room(0, 0, grid.columnWidth(1) - 6, 100000);
-        QVERIFY(grid.rowHeight(0) >= grid.fontMetrics().boundingRect(room, Qt::TextWordWrap, cell).height());
+        const QRect room(0, 0, grid.columnWidth(1) - 7, 100000);
+        QVERIFY(grid.rowHeight(0) > grid.fontMetrics().boundingRect(room, Qt::TextWordWrap, cell).height());
         QCOMPARE(grid.rowHeight(1), 30);
 
         QTemporaryDir dir;
