@@ -1662,7 +1662,11 @@ bool Report::Print(QPrinter& printer) {
         layout->PaintPage(painter, page);
         painter.restore();
     }
-    return painter.end();
+    if (!painter.end()) return false;
+    // A PDF file, whether written here or chosen in the print dialog, carries the printed characters.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return MendPdfTextMap(printer.outputFileName(), PrintedRadicals(template_, rows_));
+    return true;
 }
 
 namespace {
@@ -1689,8 +1693,6 @@ bool Report::WritePdf(const QString& path) {
             return Fail(reporttexts::PdfFailed + QDir::toNativeSeparators(path));
         }
     }
-    if (!MendPdfTextMap(path, PrintedRadicals(template_, rows_)))
-        return Fail(reporttexts::PdfFailed + QDir::toNativeSeparators(path));
     return QFileInfo(path).size() > 0 || Fail(reporttexts::PdfFailed + QDir::toNativeSeparators(path));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The report layer: templates of our own (report/<name>.grf beside the program), rows from bound
-// queries, pages painted with QTextDocument, a modal print preview, PDF output.
+// queries, cards and page sections painted with QTextDocument, list tables measured and paginated row
+// by row (a row never breaks), a modal print preview, PDF output.
 //
 // A template is a small XML file:
 //   <report format="1" kind="cards|list" title="…">
@@ -42,7 +43,9 @@ struct ReportColumn {
     QString title;
     QString field;
     ReportFormat format = ReportFormat::Auto;
-    double width = 0.0;  // share of the table width; 0 lets the column take what its texts need
+    // Share of the width the wrapping columns divide; 0 lets the column take what its texts need.
+    // Numbers, money and moments never wrap: their column is as wide as its widest text.
+    double width = 0.0;
     bool total = false;  // summed in the totals row "合计"
 };
 
