@@ -683,8 +683,10 @@ QString LayoutText(const QString& text) {
     return out;
 }
 
-// Lays the text out in lines of the given width, lineHeight apart; the lines it took.
-int LayOutLines(QTextLayout& layout, double width, double lineHeight, bool wraps, Qt::Alignment alignment) {
+// Lays the text out in lines of the given width, lineHeight apart, their baselines at baseline below
+// each line's top (Latin and Chinese faces differ in ascent); the lines it took.
+int LayOutLines(QTextLayout& layout, double width, double lineHeight, bool wraps, Qt::Alignment alignment,
+                double baseline = 0) {
     QTextOption option(alignment);
     option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -692,7 +694,7 @@ int LayOutLines(QTextLayout& layout, double width, double lineHeight, bool wraps
     int lines = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
-        line.setPosition(QPointF(0, lines * lineHeight));
+        line.setPosition(QPointF(0, lines * lineHeight + (baseline > 0 ? baseline - line.ascent() : 0)));
         ++lines;
     }
     layout.endLayout();
@@ -815,12 +817,14 @@ class Report::Layout {
         return texts_[qsizetype(row) * table_.size() + column];
     }
 
-    double LineHeightOf(const QFont& font) const {
+    // The height of a line holding both faces; baseline, where its baseline falls.
+    double LineHeightOf(const QFont& font, double* baseline) const {
         QTextLayout probe(QStringLiteral("国Ag0"), font, const_cast<QPaintDevice*>(LayoutDevice()));
         probe.beginLayout();
         QTextLine line = probe.createLine();
         line.setLineWidth(1e6);
         probe.endLayout();
+        *baseline = qMax(*baseline, line.ascent());
         return std::ceil(qMax(line.height(), QFontMetricsF(font, LayoutDevice()).lineSpacing()));
     }
 
@@ -846,7 +850,7 @@ class Report::Layout {
         cellFont_.setPointSizeF(9.0);
         headFont_ = cellFont_;
         headFont_.setBold(true);
-        lineHeight_ = qMax(LineHeightOf(cellFont_), LineHeightOf(headFont_));
+        lineHeight_ = qMax(LineHeightOf(cellFont_, &baseline_), LineHeightOf(headFont_, &baseline_));
         if (!report_.numberTitle.isEmpty()) {
             ListColumn number;
             number.wraps = false;
@@ -1038,7 +1042,7 @@ class Report::Layout {
         painter.drawRect(cell);
         if (text.isEmpty()) return;
         QTextLayout layout(LayoutText(text), font, const_cast<QPaintDevice*>(LayoutDevice()));
-        LayOutLines(layout, cell.width() - 2 * padding_, lineHeight_, column.wraps, alignment);
+        LayOutLines(layout, cell.width() - 2 * padding_, lineHeight_, column.wraps, alignment, baseline_);
         layout.draw(&painter, cell.topLeft() + QPointF(padding_, padding_));
     }
 
@@ -1205,6 +1209,7 @@ class Report::Layout {
     QFont cellFont_;
     QFont headFont_;
     double lineHeight_ = 0;
+    double baseline_ = 0;
     double padding_ = 3;
     QVector<ListColumn> table_;
     QStringList titles_;
