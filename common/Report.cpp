@@ -1746,7 +1746,6 @@ bool Report::PrintPreview(QWidget* parent) {
         });
     }
     dialog.exec();
-    noticeParent_ = nullptr;
     return true;
 }
 

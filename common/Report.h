@@ -24,6 +24,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -186,7 +187,7 @@ class Report {
     QString error_;
     std::unique_ptr<Layout> layout_;
     bool cancelled_ = false;
-    QWidget* noticeParent_ = nullptr;
+    QPointer<QWidget> noticeParent_;  // the window the notices show over
 };
 
 // A PDF that Qt wrote: its text layer made to carry the common characters where the CJK fonts share a
