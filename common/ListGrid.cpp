@@ -13,6 +13,7 @@
 
 #include "LoadProgressWindow.h"
 #include "Messages.h"
+#include "Report.h"
 #include "ResultTable.h"
 
 namespace {
@@ -439,6 +440,24 @@ void ListGrid::SetDefaultRowHeight(int pixels) {
 
 int ListGrid::DefaultRowHeight() const { return defaultRowHeight_; }
 
+void ListGrid::FitRowsToTexts() {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        int height = defaultRowHeight_;
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            if (isColumnHidden(c)) continue;
+            const QModelIndex index = model_->index(r, c);
+            // The grid line takes a pixel of the cell's width and height; the delegate elides a last line
+            // that has no room to spare.
+            option.rect = QRect(0, 0, columnWidth(c) - (showGrid() ? 1 : 0), defaultRowHeight_);
+            height = std::max(height, itemDelegateForIndex(index)->sizeHint(option, index).height() + 2 +
+                                          (showGrid() ? 1 : 0));
+        }
+        verticalHeader()->resizeSection(r, height);
+    }
+}
+
 void ListGrid::SetCell(int row, int column, int kind, const QVariant& value) {
     model_->SetCell(row, column, kind, value);
 }
@@ -625,16 +644,30 @@ bool ListGrid::PaintGrid(QPrinter& printer) const {
     headerFont.setBold(true);
     const QFontMetricsF metrics(font, &printer);
     const QFontMetricsF headerMetrics(headerFont, &printer);
-    const double rowHeight = std::max(defaultRowHeight_ * toDevice * fit, metrics.height() * 1.4);
+    const double minimumHeight = std::max(defaultRowHeight_ * toDevice * fit, metrics.height() * 1.4);
     const double padding = metrics.averageCharWidth() * 0.5;
-    const int rowsPerPage = std::max(1, int((pageHeight - rowHeight) / rowHeight));
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    // A cell shows every line of its text: long texts wrap, and a row is as tall as its tallest cell.
+    const auto printedText = [this](int row, int column) { return CellText(row, column).remove(u'\r'); };
+    const auto rowHeight = [&](int row) {
+        double height = minimumHeight;
+        for (int i = 0; i < shown.size(); ++i) {
+            if (row > 0 && CellKind(row, shown[i]) == CellKindCheck) continue;
+            const QString text = printedText(row, shown[i]);
+            if (text.isEmpty()) continue;
+            const QFontMetricsF& m = row == 0 ? headerMetrics : metrics;
+            const QRectF room(0, 0, std::max(1.0, widths[i] - 2 * padding), 1e9);
+            height = std::max(height, m.boundingRect(room, flags, text).height() + 2 * padding);
+        }
+        return height;
+    };
     QPen gridPen(Qt::gray);
     gridPen.setWidthF(std::max(1.0, toDevice * 0.5));
 
-    auto drawRow = [&](int row, double y) {
+    auto drawRow = [&](int row, double y, double height) {
         double x = 0;
         for (int i = 0; i < shown.size(); ++i) {
-            const QRectF cell(x, y, widths[i], rowHeight);
+            const QRectF cell(x, y, widths[i], height);
             x += widths[i];
             if (row == 0) painter.fillRect(cell, QColor(225, 225, 225));
             painter.setPen(gridPen);
@@ -642,7 +675,7 @@ bool ListGrid::PaintGrid(QPrinter& printer) const {
             painter.setPen(Qt::black);
             const int column = shown[i];
             if (row > 0 && CellKind(row, column) == CellKindCheck) {
-                const double side = std::min(rowHeight * 0.55, widths[i] * 0.8);
+                const double side = std::min(minimumHeight * 0.55, widths[i] * 0.8);
                 const QRectF box(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
                 painter.drawRect(box);
                 if (IsTicked(row, column)) {
@@ -653,22 +686,36 @@ bool ListGrid::PaintGrid(QPrinter& printer) const {
                 }
                 continue;
             }
-            const QRectF textArea = cell.adjusted(padding, 0, -padding, 0);
-            const QFontMetricsF& m = row == 0 ? headerMetrics : metrics;
-            painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                             m.elidedText(CellText(row, column), Qt::ElideRight, textArea.width()));
+            painter.save();
+            painter.setClipRect(cell);
+            painter.drawText(cell.adjusted(padding, padding, -padding, -padding), flags,
+                             printedText(row, column));
+            painter.restore();
         }
     };
 
+    // Rows move to the next page whole; every page starts with the header row.
     const int dataRows = RowCount() - 1;
+    const double headerHeight = std::min(rowHeight(0), pageHeight / 2);
     int row = 1;
     do {
         painter.setFont(headerFont);
-        drawRow(0, 0);
+        drawRow(0, 0, headerHeight);
         painter.setFont(font);
-        double y = rowHeight;
-        for (int n = 0; n < rowsPerPage && row <= dataRows; ++n, ++row, y += rowHeight) drawRow(row, y);
+        double y = headerHeight;
+        bool placed = false;
+        while (row <= dataRows) {
+            const double height = std::min(rowHeight(row), pageHeight - headerHeight);
+            if (placed && y + height > pageHeight) break;
+            drawRow(row, y, height);
+            y += height;
+            placed = true;
+            ++row;
+        }
         if (row <= dataRows && !printer.newPage()) return false;
     } while (row <= dataRows);
-    return painter.end();
+    if (!painter.end()) return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return MendPdfTextLayer(printer.outputFileName());
+    return true;
 }

@@ -122,6 +122,9 @@ class ListGrid : public QTableView {
     int DefaultColumnWidth() const;
     void SetDefaultRowHeight(int pixels);
     int DefaultRowHeight() const;
+    // Makes every row as tall as the wrapped texts of its cells need, at least the default height (the
+    // grid wraps words only after setWordWrap(true)).
+    void FitRowsToTexts();
 
     // kind CellKindPlain: text or number; CellKindCheck: yes/no. Row 0 sets the header text.
     void SetCell(int row, int column, int kind, const QVariant& value);

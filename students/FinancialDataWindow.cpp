@@ -444,7 +444,8 @@ void FinancialDataWindow::PrintFinancialDetails() {
     }
     Report report;
     PrepareFinancialList(report, currentTab_, FinanceTabCaption(currentTab_), lastQuery_.sql,
-                         lastQuery_.values, FinanceTotalColumns(), MainConnection());
+                         lastQuery_.values, FinanceTotalColumns(), MainConnection(),
+                         FinanceExpressionFieldTypes(currentTab_));
     report.PrintPreview(this);
 }
 

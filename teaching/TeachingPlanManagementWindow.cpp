@@ -368,13 +368,11 @@ void TeachingPlanManagementWindow::ShowWeekTimetable() {
         }
     }
     planGrid_->setWordWrap(true);
-    const int lineHeight = planGrid_->fontMetrics().lineSpacing();
-    // Every lesson of a crowded cell keeps its two lines in view.
-    const int needed = std::max(1, timetable_.MostLessonsInACell()) * 3 * lineHeight;
     const int rows = planGrid_->RowCount();
-    planGrid_->SetDefaultRowHeight(
-        std::max(needed, (planGrid_->viewport()->height() - 20) / std::max(1, rows)));
+    planGrid_->SetDefaultRowHeight((planGrid_->viewport()->height() - 20) / std::max(1, rows));
     planGrid_->SetDefaultColumnWidth(std::max(90, (planGrid_->viewport()->width() - 20) / 8));
+    // Every line of every lesson in view: a row is as tall as its most crowded cell needs.
+    planGrid_->FitRowsToTexts();
     loading_ = false;
 }
 

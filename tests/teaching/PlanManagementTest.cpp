@@ -234,6 +234,10 @@ class PlanManagementTest : public QObject {
         QVERIFY(plans->CellText(1, 1).contains(QStringLiteral("英语")));
         QVERIFY(plans->CellText(1, 1).contains(QStringLiteral("数学")));
         QCOMPARE(window.ShownTimetable().LessonCount(0, 0), 2);
+        // The crowded cell shows every line: its row is as tall as its wrapped text.
+        const QRect room(0, 0, plans->columnWidth(1) - 7, 100000);
+        QVERIFY(plans->rowHeight(0) >
+                plans->fontMetrics().boundingRect(room, Qt::TextWordWrap, plans->CellText(1, 1)).height());
         Find<QPushButton>(window, "按钮_修改授课计划")->click();
         QCOMPARE(responder_.Last(), QStringLiteral("请先切换到明细选项卡，选择一条计划明细后再执行此操作！"));
         Find<QPushButton>(window, "按钮_新增按周排课")->click();
