@@ -374,6 +374,8 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), model_(new ListGridMod
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Tab and Shift+Tab go on to the window's next control; the arrows move inside the grid.
+    setTabKeyNavigation(false);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ReportCurrent(); });
 }
 

@@ -225,6 +225,7 @@ void StudentManagementWindow::BuildSearchArea() {
     lowerRow->addWidget(tickNone);
     layout->addLayout(dateRow, 0, 0);
     layout->addLayout(lowerRow, 1, 0);
+    ChainTabsByLayout(layout);
 
     connect(keywordSearch, &QPushButton::clicked, this, [this] { Search(searchmodes::Keyword); });
     connect(keyword_, &QLineEdit::returnPressed, this, [this] { Search(searchmodes::Keyword); });
@@ -286,7 +287,7 @@ void StudentManagementWindow::BuildInformationArea() {
                                                      {QStringLiteral("家长信息"), parentBox_},
                                                      {QStringLiteral("住址"), addressBox_}};
     for (int i = 0; i < boxes.size(); ++i) {
-        boxes[i].second->setReadOnly(true);
+        SetReadOnlyBox(boxes[i].second);
         form->addWidget(new QLabel(boxes[i].first, basicInfo_), i, 0);
         form->addWidget(boxes[i].second, i, 1);
     }
