@@ -51,7 +51,13 @@ struct SignInResult {
     QString refusal;  // the message to show; empty on success
     QString chargeNumber;
     QString studentNumber;
+    QString studentName;  // on success: who was charged
+    double amount = 0;    // and how much
 };
+
+// The line the sign-in window shows for a result, so that each card scanned leaves its trace in the
+// window: "签到成功！" with the name and amount charged, or the refusal after the key it was for.
+QString SignInOutcomeText(const SignInResult& result, const QString& key);
 
 // Refuses in order: lesson gone, key empty, student not found, shared key or soft-deleted, hours, slot,
 // already signed in, fee missing, price below 0. Then writes the charge (WriteStudentLessonCharge).
