@@ -388,6 +388,14 @@ void ListGrid::ReportCurrent() {
     emit SelectionChanged(row, column);
 }
 
+void ListGrid::ScrollToRow(int row) {
+    if (row < 1 || row >= RowCount()) return;
+    // A refill lays the rows and scroll bars out later; the row must be in view of the final viewport.
+    doItemsLayout();
+    updateGeometries();
+    scrollTo(model_->index(row - 1, std::max(0, currentIndex().column())), QAbstractItemView::EnsureVisible);
+}
+
 void ListGrid::ClearGrid() {
     model_->Clear();
     if (model_->InBulkUpdate()) {

@@ -31,12 +31,17 @@ StudentLessonSignInWindow::StudentLessonSignInWindow(const QString& weeklyLesson
     outcome_ = new QLabel(this);
     outcome_->setObjectName(QStringLiteral("标签_执行后提示"));
     outcome_->setTextFormat(Qt::PlainText);
-    outcome_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    outcome_->setMinimumHeight(outcome_->fontMetrics().lineSpacing() * kShownOutcomes + 6);
+    earlierLabel_ = new QLabel(this);
+    earlierLabel_->setObjectName(QStringLiteral("标签_此前签到结果"));
+    earlierLabel_->setTextFormat(Qt::PlainText);
+    earlierLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    earlierLabel_->setStyleSheet(QStringLiteral("color: #505050;"));
+    earlierLabel_->setMinimumHeight(earlierLabel_->fontMetrics().lineSpacing() * kEarlierOutcomes + 4);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(form_.lessonGroup);
     layout->addWidget(form_.entryGroup);
     layout->addWidget(outcome_);
+    layout->addWidget(earlierLabel_);
     layout->addWidget(listGroup, 1);
     resize(760, 600);
 
@@ -75,9 +80,13 @@ void StudentLessonSignInWindow::SignIn() {
 }
 
 void StudentLessonSignInWindow::ShowOutcome(const QString& line, bool ok) {
-    outcomes_.prepend(line);
-    while (outcomes_.size() > kShownOutcomes) outcomes_.removeLast();
-    outcome_->setText(outcomes_.join(QLatin1Char('\n')));
+    // The result before moves down among the earlier ones.
+    if (!outcome_->text().isEmpty()) {
+        earlier_.prepend(outcome_->text());
+        while (earlier_.size() > kEarlierOutcomes) earlier_.removeLast();
+        earlierLabel_->setText(earlier_.join(QLatin1Char('\n')));
+    }
+    outcome_->setText(line);
     outcome_->setStyleSheet(ok ? QStringLiteral("color: #006000; font-weight: bold;")
                                : QStringLiteral("color: #a00000; font-weight: bold;"));
 }
@@ -85,7 +94,7 @@ void StudentLessonSignInWindow::ShowOutcome(const QString& line, bool ok) {
 void StudentLessonSignInWindow::ShowSignedInRow(const QString& chargeNumber) {
     for (int row = 1; row < signedIn_->RowCount(); ++row) {
         if (signedIn_->CellText(row, 1) != chargeNumber) continue;
-        signedIn_->scrollTo(signedIn_->model()->index(row - 1, 0));
+        signedIn_->ScrollToRow(row);
         return;
     }
 }

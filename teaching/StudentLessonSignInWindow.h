@@ -21,7 +21,7 @@ class StudentLessonSignInWindow : public QDialog {
     explicit StudentLessonSignInWindow(const QString& weeklyLessonNumber, QWidget* parent = nullptr);
 
   private:
-    static constexpr int kShownOutcomes = 4;  // the latest results, newest first
+    static constexpr int kEarlierOutcomes = 3;  // results shown below the latest, newest first
 
     void SignIn();
     void RefreshSignedInList();
@@ -33,6 +33,7 @@ class StudentLessonSignInWindow : public QDialog {
     QString planNumber_;
     SignInForm form_;
     ListGrid* signedIn_ = nullptr;
-    QLabel* outcome_ = nullptr;
-    QStringList outcomes_;
+    QLabel* outcome_ = nullptr;       // the latest card's result
+    QLabel* earlierLabel_ = nullptr;  // the cards' before it
+    QStringList earlier_;
 };

@@ -307,9 +307,8 @@ class StudentSignInTest : public QObject {
         QCOMPARE(list->RowCount(), 3);
         QTest::keyClicks(key, QStringLiteral("2026030001"));
         QVERIFY(responder_.shown.isEmpty());
-        QVERIFY(Find<QLabel>(window, "标签_执行后提示")
-                    ->text()
-                    .startsWith(QStringLiteral("2026030001：") + signintexts::StudentSignedIn));
+        QCOMPARE(Find<QLabel>(window, "标签_执行后提示")->text(),
+                 QStringLiteral("2026030001：") + signintexts::StudentSignedIn);
         // Another day shows its own list.
         Find<QDateEdit>(window, "日期框_签到日期")->setDate(kNow.date().addDays(1));
         QCOMPARE(list->RowCount(), 1);
@@ -377,10 +376,13 @@ class StudentSignInTest : public QObject {
         QCOMPARE(
             Value(*db_, QStringLiteral("select count(*) from 消费记录表 where 消费人='2026030002'")).toInt(),
             1);
-        QCOMPARE(outcome->textFormat(), Qt::PlainText);
-        QVERIFY(outcome->isVisible());
-        QCOMPARE(outcome->text().split(QLatin1Char('\n')).mid(0, 2),
-                 (QStringList{QStringLiteral("签到成功！李雷 消费金额 ￥80.00"), result}));
+        auto* earlier = Find<QLabel>(window, "标签_此前签到结果");
+        for (QLabel* label : {outcome, earlier}) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY(label->isVisible());
+        }
+        QCOMPARE(outcome->text(), QStringLiteral("签到成功！李雷 消费金额 ￥80.00"));
+        QCOMPARE(earlier->text().split(QLatin1Char('\n')).first(), result);
         QCOMPARE(window.focusWidget(), key);
     }
 
