@@ -194,8 +194,8 @@ void StudentManagementWindow::BuildSearchArea() {
     dateRow->addWidget(combined);
     dateRow->addStretch(1);
 
-    auto* keywordGroup =
-        MakeArea(QStringLiteral("分组框_关键词查询"), QStringLiteral("关键词查询"), searchArea_);
+    // Untitled (its button says what it does): a title takes the height the boxes need in the 90 pixels.
+    auto* keywordGroup = MakeArea(QStringLiteral("分组框_关键词查询"), {}, searchArea_);
     auto* keywordRow = new QHBoxLayout(keywordGroup);
     keywordRow->setContentsMargins(6, 2, 6, 2);
     searchField_ = MakeChoices(QStringLiteral("组合框_查询字段"),
