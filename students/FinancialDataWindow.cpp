@@ -237,7 +237,12 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     setTabOrder(field2_, keyword2_);
     setTabOrder(keyword2_, keywordsButton);
     setTabOrder(keywordsButton, refreshButton);
-    setTabOrder(refreshButton, tree_);
+    // The sort and tick row stands above the tree and the grid.
+    setTabOrder(refreshButton, sortField_);
+    setTabOrder(sortField_, sortOrder_);
+    setTabOrder(sortOrder_, tickAll);
+    setTabOrder(tickAll, untickAll);
+    setTabOrder(untickAll, tree_);
     setTabOrder(tree_, tabs_);
     setTabOrder(tabs_, grid_);
 

@@ -236,6 +236,13 @@ class KeyboardPathsTest : public QObject {
                                                          "编辑框_关键词",
                                                          "按钮_查询",
                                                          "按钮_刷新"};
+        // Commands made after the grid below them.
+        QTest::newRow("top-up history") << QStringLiteral("学生充值明细")
+                                        << QStringList{"按钮_修改充值记录", "按钮_删除充值记录", "高级表格1"};
+        QTest::newRow("financial sort row")
+            << QStringLiteral("财务数据")
+            << QStringList{"按钮_刷新",     "组合框_排序字段", "组合框_排序方式", "按钮_执行全选",
+                           "按钮_清除全选", "树型框1",         "高级表格1"};
     }
     void tabOrderFollowsScreen() {
         QFETCH(QString, window);
