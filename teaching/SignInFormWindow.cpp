@@ -42,7 +42,8 @@ class ScanGuard : public QObject {
         const bool fast = gap <= kFast && setting == burstSetting_;
         const bool enter = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter;
         const QString text = press->text();
-        const bool printable = !text.isEmpty() && text.at(0).isPrint() &&
+        // A key held down repeats as fast as a scanner types; it is the operator's.
+        const bool printable = !text.isEmpty() && text.at(0).isPrint() && !press->isAutoRepeat() &&
                                !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (redirecting_ && fast && (printable || enter)) {
             Forward(*press);
