@@ -26,17 +26,14 @@ class ScanGuard : public QObject {
   public:
     ScanGuard(QLineEdit* key, QObject* parent) : QObject(parent), key_(key) {}
 
-    void Watch(QWidget* setting) {
-        setting->installEventFilter(this);
-        // The date box types into a line edit of its own.
-        for (QLineEdit* inner : setting->findChildren<QLineEdit*>()) inner->installEventFilter(this);
-    }
+    // The setting's own key presses; a date box takes them before its inner line edit does.
+    void Watch(QWidget* setting) { setting->installEventFilter(this); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
         auto* press = static_cast<QKeyEvent*>(event);
-        QWidget* setting = SettingOf(watched);
+        auto* setting = static_cast<QWidget*>(watched);
         const qint64 gap = sinceLastKey_.isValid() ? sinceLastKey_.restart() : kFast + 1;
         if (!sinceLastKey_.isValid()) sinceLastKey_.start();
         const bool fast = gap <= kFast && setting == burstSetting_;
@@ -75,13 +72,6 @@ class ScanGuard : public QObject {
     static constexpr qint64 kFast = 30;     // ms between two keys of a scanner
     static constexpr int kBurstLength = 3;  // keys that fast before it counts as a card
 
-    QWidget* SettingOf(QObject* watched) const {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        // The date box's own line edit stands for the date box.
-        if (widget && qobject_cast<QLineEdit*>(widget) && qobject_cast<QDateEdit*>(widget->parentWidget()))
-            return widget->parentWidget();
-        return widget;
-    }
     void TakeSnapshot(QWidget* setting) {
         if (auto* box = qobject_cast<QLineEdit*>(setting)) snapshot_ = box->text();
         if (auto* date = qobject_cast<QDateEdit*>(setting)) snapshot_ = date->date();
