@@ -138,4 +138,7 @@ void WeeklyLessonEditWindow::Save() {
     const TeachingResult result = SaveWeeklyLesson(*connection, request_.editMode, row);
     messages::ShowMessage(result.message, this);
     if (result.ok) SetEditState(false);
+    if (!result.ok)
+        FocusBoxAtFault(result.message, {{QStringLiteral("请选择星期！"), weekday_},
+                                         {QStringLiteral("请选择授课时段！"), timeSlot_}});
 }
