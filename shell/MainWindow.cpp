@@ -194,9 +194,9 @@ void MainWindow::BuildWorkspace() {
     static const char* pictures[7] = {"main_students.svg", "main_teachers.svg", "main_plans.svg",
                                       "main_finance.svg",  "main_classes.svg",  "main_signin.svg",
                                       "main_review.svg"};
-    // What a screen reader says for a button that shows only a picture: the window it opens.
-    static const char* captions[7] = {"学生管理",   "教师管理",     "授课计划管理", "财务数据管理",
-                                      "教学班管理", "课堂签到管理", "课时复核"};
+    // What a screen reader says for a button that shows only a picture: the caption on the picture.
+    static const char* captions[7] = {"学生管理",   "教师管理", "授课计划", "财务数据",
+                                      "教学班管理", "课堂签到", "课时复核"};
     for (int i = 0; i < 7; ++i) {
         const QString name = QStringLiteral("图形按钮%1").arg(i + 1);
         auto* button = new PictureButton(
