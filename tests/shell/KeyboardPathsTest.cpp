@@ -37,6 +37,7 @@
 #include "TeacherLessonRecordsWindow.h"
 #include "TeacherLessonSignInWindow.h"
 #include "TeacherManagementWindow.h"
+#include "TeachingClassEditWindow.h"
 #include "TeachingClassManagementWindow.h"
 #include "TeachingPlanEditWindow.h"
 #include "TeachingPlanManagementWindow.h"
@@ -44,6 +45,7 @@
 #include "TestSession.h"
 #include "TopUpHistoryWindow.h"
 #include "UserManagementWindow.h"
+#include "WeeklyLessonEditWindow.h"
 
 using namespace fixture;
 
@@ -80,6 +82,14 @@ const QList<QPair<QString, WindowMaker>>& Windows() {
         {QStringLiteral("教师教学登记"), [](Connection&) { return new TeacherLessonSignInWindow(kLesson); }},
         {QStringLiteral("学生班级"),
          [](Connection& db) { return new StudentClassMembershipWindow(db, kStudent); }},
+        {QStringLiteral("周课编辑"),
+         [](Connection&) {
+             return new WeeklyLessonEditWindow({app::EditModeNew, kPlan, {}});
+         }},
+        {QStringLiteral("教学班编辑"),
+         [](Connection&) {
+             return new TeachingClassEditWindow(app::EditModeModify, QStringLiteral("B2026050001"));
+         }},
         {QStringLiteral("管理机构设置"), [](Connection& db) { return new InstitutionManagementWindow(db); }},
         {QStringLiteral("课程信息管理"),
          [](Connection& db) { return new ReferenceDataWindow(db, ReferenceKind::Course); }},
