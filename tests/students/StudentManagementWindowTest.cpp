@@ -318,21 +318,6 @@ class StudentManagementWindowTest : public QObject {
         QVERIFY(grid->ColumnWidth(3) != 177);
     }
 
-    void cardsOfTickedRows() {
-        StudentManagementWindow window;
-        auto* grid = Find<ListGrid>(window, "高级表格1");
-        Click(window, "超级按钮_打印证卡");
-        QCOMPARE(responder_.Last(), QStringLiteral("请先选择数据！"));
-        grid->SetCell(3, 0, CellKindCheck, true);
-        grid->SetCell(1, 0, CellKindCheck, true);
-        bool previewed = false;
-        WhenModalOpens(
-            [&previewed](QWidget* dialog) { previewed = qobject_cast<QPrintPreviewDialog*>(dialog); });
-        Click(window, "超级按钮_打印证卡");
-        QVERIFY(previewed);
-        QCOMPARE(app::state().CheckedRowKeys, (QStringList{"2024010001", "2024010003"}));
-    }
-
     // The search area keeps its designed height, and each of its controls still gets its size hint, at
     // the designed size and at the main window's default size.
     void searchAreaControlsFit_data() {
@@ -366,6 +351,21 @@ class StudentManagementWindowTest : public QObject {
             ++checked;
         }
         QVERIFY(checked >= 14);
+    }
+
+    void cardsOfTickedRows() {
+        StudentManagementWindow window;
+        auto* grid = Find<ListGrid>(window, "高级表格1");
+        Click(window, "超级按钮_打印证卡");
+        QCOMPARE(responder_.Last(), QStringLiteral("请先选择数据！"));
+        grid->SetCell(3, 0, CellKindCheck, true);
+        grid->SetCell(1, 0, CellKindCheck, true);
+        bool previewed = false;
+        WhenModalOpens(
+            [&previewed](QWidget* dialog) { previewed = qobject_cast<QPrintPreviewDialog*>(dialog); });
+        Click(window, "超级按钮_打印证卡");
+        QVERIFY(previewed);
+        QCOMPARE(app::state().CheckedRowKeys, (QStringList{"2024010001", "2024010003"}));
     }
 
   private:
