@@ -375,6 +375,8 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), model_(new ListGridMod
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Tab and Shift+Tab go on to the window's next control; the arrows move inside the grid.
+    setTabKeyNavigation(false);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ReportCurrent(); });
     // A disabled list (an editor's list while it edits) stays readable over its silver rows: the style's
     // light grey would all but vanish there.
@@ -390,6 +392,14 @@ void ListGrid::ReportCurrent() {
     reportedRow_ = row;
     reportedColumn_ = column;
     emit SelectionChanged(row, column);
+}
+
+void ListGrid::ScrollToRow(int row) {
+    if (row < 1 || row >= RowCount()) return;
+    // A refill lays the rows and scroll bars out later; the row must be in view of the final viewport.
+    doItemsLayout();
+    updateGeometries();
+    scrollTo(model_->index(row - 1, std::max(0, currentIndex().column())), QAbstractItemView::EnsureVisible);
 }
 
 void ListGrid::ClearGrid() {

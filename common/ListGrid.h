@@ -158,6 +158,8 @@ class ListGrid : public QTableView {
     bool HasTotalsRow() const;
     int CurrentColumn() const;
     void SetCurrentCell(int row, int column);  // row 0 or out of range: no current cell
+    // Scrolls the data row fully into view now, the scroll bars a refill brings included.
+    void ScrollToRow(int row);
 
     void SetReadOnlyRange(int firstRow, int firstColumn, int lastRow, int lastColumn, bool readOnly);
     bool IsReadOnly(int row, int column) const { return model_->IsReadOnly(row, column); }

@@ -264,6 +264,8 @@ TextOverPicker::TextOverPicker(QWidget* picker, const QString& textName, QWidget
     : QWidget(parent), text_(new QLineEdit(this)), picker_(picker) {
     picker_->setParent(this);
     picker_->setFocusPolicy(Qt::ClickFocus);  // Tab goes to the edit box
+    // So does a Tab that would land on the picker's own line edit, behind the edit box.
+    for (QWidget* inner : picker_->findChildren<QWidget*>()) inner->setFocusPolicy(Qt::ClickFocus);
     text_->setObjectName(textName);
     text_->raise();
     setFocusProxy(text_);

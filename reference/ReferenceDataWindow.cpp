@@ -159,7 +159,7 @@ void ReferenceDataWindow::ShowReferenceViewState() {
 void ReferenceDataWindow::ShowReferenceEditState() {
     editArea_->setEnabled(true);
     // The code is the row's key: typed for a new row, fixed while the row is modified.
-    codeBox_->setReadOnly(editMode_ != app::EditModeNew);
+    SetReadOnlyBox(codeBox_, editMode_ != app::EditModeNew);
     newButton_->setEnabled(false);
     modifyButton_->setEnabled(false);
     deleteButton_->setEnabled(false);

@@ -101,6 +101,8 @@ QString LedgerListWindow::SelectedNumber() const { return SelectedLedgerNumber(*
 QPushButton* LedgerListWindow::AddCommand(const QString& name, const QString& text) {
     QPushButton* button = MakeButton(name, text, commands_);
     commandRow_->addWidget(button);
+    // The commands stand above the list: Tab reaches them before it, though they are made after it.
+    setTabOrder(button, grid_);
     return button;
 }
 

@@ -204,6 +204,14 @@ void PurchaseEditWindow::SavePurchase() {
                                     : SaveNewPurchase(*connection, input);
     if (!result.ok) {
         messages::ShowMessage(result.message, this);
+        FocusBoxAtFault(result.message, {{ledgertexts::PurchaseGoodsMissing, goods_},
+                                         {ledgertexts::PurchaseQuantityNotPositive, quantity_},
+                                         {ledgertexts::PurchaseQuantityNotWhole, quantity_},
+                                         {ledgertexts::PurchasePriceNotPositive, unitPrice_},
+                                         {ledgertexts::PurchasePriceDecimals, unitPrice_},
+                                         {ledgertexts::PurchaseTotalInvalid, total_},
+                                         {ledgertexts::PurchaseDiscountInvalid, discount_},
+                                         {ledgertexts::PurchaseAmountMismatch, amount_}});
         return;
     }
     purchaseNumber_ = result.number;

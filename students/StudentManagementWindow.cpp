@@ -195,8 +195,8 @@ void StudentManagementWindow::BuildSearchArea() {
     dateRow->addWidget(combined);
     dateRow->addStretch(1);
 
-    auto* keywordGroup =
-        MakeArea(QStringLiteral("分组框_关键词查询"), QStringLiteral("关键词查询"), searchArea_);
+    // Untitled (its button says what it does): a title takes the height the boxes need in the 90 pixels.
+    auto* keywordGroup = MakeArea(QStringLiteral("分组框_关键词查询"), {}, searchArea_);
     auto* keywordRow = new QHBoxLayout(keywordGroup);
     keywordRow->setContentsMargins(6, 2, 6, 2);
     searchField_ = MakeChoices(QStringLiteral("组合框_查询字段"),
@@ -226,6 +226,7 @@ void StudentManagementWindow::BuildSearchArea() {
     lowerRow->addWidget(tickNone);
     layout->addLayout(dateRow, 0, 0);
     layout->addLayout(lowerRow, 1, 0);
+    ChainTabsByLayout(layout);
 
     connect(keywordSearch, &QPushButton::clicked, this, [this] { Search(searchmodes::Keyword); });
     connect(keyword_, &QLineEdit::returnPressed, this, [this] { Search(searchmodes::Keyword); });
@@ -287,7 +288,7 @@ void StudentManagementWindow::BuildInformationArea() {
                                                      {QStringLiteral("家长信息"), parentBox_},
                                                      {QStringLiteral("住址"), addressBox_}};
     for (int i = 0; i < boxes.size(); ++i) {
-        boxes[i].second->setReadOnly(true);
+        SetReadOnlyBox(boxes[i].second);
         form->addWidget(new QLabel(boxes[i].first, basicInfo_), i, 0);
         form->addWidget(boxes[i].second, i, 1);
     }

@@ -12,6 +12,7 @@
 
 #include "AppState.h"
 #include "Clock.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "LedgerInput.h"
 #include "LedgerListWindow.h"
@@ -153,6 +154,11 @@ void TopUpWindow::SaveTopUp() {
                                     : SaveNewTopUp(*connection, input, app::state().CurrentUserName);
     if (!result.ok) {
         messages::ShowMessage(result.message, this);
+        FocusBoxAtFault(result.message, {{ledgertexts::TopUpTimeInvalid, moment_},
+                                         {ledgertexts::TopUpAmountNotPositive, amount_},
+                                         {ledgertexts::TopUpAmountDecimals, amount_},
+                                         {ledgertexts::TopUpAmountTooLarge, amount_},
+                                         {ledgertexts::TopUpReasonMissing, reason_}});
         return;
     }
     accept();

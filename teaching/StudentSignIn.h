@@ -51,6 +51,8 @@ struct SignInResult {
     QString refusal;  // the message to show; empty on success
     QString chargeNumber;
     QString studentNumber;
+    QString studentName;  // on success: who was charged
+    double amount = 0;    // and how much
 };
 
 // Refuses in order: lesson gone, its planned slot gone, key empty, student not found, shared key or
@@ -62,3 +64,7 @@ SignInResult SignInStudentForLesson(Connection& connection, const StudentSignIn&
 // charged to him meanwhile, "学生充值余额结算失败！…" when the balance could not be recomputed (nothing
 // is kept), "签到信息保存失败！" for any other failure.
 SignInResult WriteStudentLessonCharge(Connection& connection, const LessonChargeInput& charge);
+
+// The line the sign-in window shows for a result, so that each card scanned leaves its trace in the
+// window: "签到成功！" with the name and amount charged, or the refusal after the key it was for.
+QString SignInOutcomeText(const SignInResult& result, const QString& key);

@@ -259,7 +259,7 @@ void TeacherManagementWindow::BuildRightPane() {
     summary->addWidget(photo_, 0, 0, 4, 1);
     const auto addBox = [&](int row, const QString& name, const QString& label) {
         auto* box = MakeEditBox(name, {}, summaryBox_);
-        box->setReadOnly(true);
+        SetReadOnlyBox(box);
         PlaceLabelled(summary, row, 1, label, box);
         return box;
     };

@@ -92,9 +92,17 @@ class TopUpWindowTest : public QObject {
         Type(window, "编辑框_充值金额", amount);
         Type(window, "编辑框_充值事由", reason);
         Type(window, "编辑框_充值时间", moment);
+        Find<QPushButton>(window, "按钮_确定充值")->setFocus();
         Click(window, "按钮_确定充值");
         QCOMPARE(responder_.shown, QStringList{message});
         QVERIFY(window.isVisible());
+        // The focus goes to the box at fault.
+        const QString atFault = message == ledgertexts::TopUpReasonMissing ? QStringLiteral("编辑框_充值事由")
+                                : message == ledgertexts::TopUpTimeInvalid
+                                    ? QStringLiteral("编辑框_充值时间")
+                                    : QStringLiteral("编辑框_充值金额");
+        QVERIFY(window.focusWidget());
+        QCOMPARE(window.focusWidget()->objectName(), atFault);
         QCOMPARE(Text(window, "编辑框_充值金额"), amount);
         QCOMPARE(Count(*db_, QStringLiteral("select count(*) from 充值记录表")), 0);
         QCOMPARE(Count(*db_, QStringLiteral("select count(*) from 财务明细表")), 0);

@@ -348,9 +348,19 @@ class TeachingPlanTest : public QObject {
         TeachingPlanEditWindow window(
             {editMode, PlanEditorFromClass, kPlan, QStringLiteral("B2026050001"), {}});
         const char* names[] = {"编辑框_总课时数", "编辑框_课时酬金", "编辑框_课时学费"};
+        window.show();
         for (int i = 0; i < 3; ++i) Find<QLineEdit>(window, names[i])->setText(boxes[i]);
+        Find<QDateEdit>(window, "日期框_结束日期")->setFocus();
         Find<QPushButton>(window, "按钮_保存授课计划")->click();
         QCOMPARE(responder_.shown, QStringList{message});
+        // A refused number takes the focus to its box.
+        const QStringList refusals = {QStringLiteral("总课时数必须是大于0的数！"),
+                                      QStringLiteral("课时酬金必须是不小于0的数！"),
+                                      QStringLiteral("课时学费必须是不小于0的数！")};
+        if (refusals.contains(message)) {
+            QVERIFY(window.focusWidget());
+            QCOMPARE(window.focusWidget()->objectName(), QString::fromUtf8(names[refusals.indexOf(message)]));
+        }
         QCOMPARE(Find<QPushButton>(window, "按钮_保存授课计划")->isEnabled(),
                  message != QStringLiteral("数据保存成功！"));
         QCOMPARE(Value(*db, QStringLiteral(

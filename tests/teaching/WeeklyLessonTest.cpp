@@ -153,6 +153,13 @@ class WeeklyLessonTest : public QObject {
             QCOMPARE(weekday->currentText(), QStringLiteral("一"));
             weekday->setCurrentText(QStringLiteral("四"));
             auto* slot = Find<QComboBox>(window, "组合框_授课时段");
+            // A refusal takes the focus to the box at fault.
+            window.show();
+            slot->setCurrentIndex(-1);
+            Find<QPushButton>(window, "按钮_保存")->setFocus();
+            Find<QPushButton>(window, "按钮_保存")->click();
+            QCOMPARE(responder_.Last(), QStringLiteral("请选择授课时段！"));
+            QCOMPARE(window.focusWidget(), slot);
             slot->setCurrentIndex(1);
             Find<QPushButton>(window, "按钮_保存")->click();
             QCOMPARE(responder_.Last(), QStringLiteral("数据保存成功！"));
