@@ -239,6 +239,8 @@ QString CheckTopUpInput(const TopUpInput& input, double* amount, QDateTime* mome
     if (input.reason.trimmed().isEmpty()) return ledgertexts::TopUpReasonMissing;
     const QDateTime when = ReadMomentText(input.momentText);
     if (!when.isValid()) return ledgertexts::TopUpTimeInvalid;
+    // The earliest moment a server's datetime column holds; the import refuses earlier ones too.
+    if (when.date() < QDate(1753, 1, 1)) return ledgertexts::TopUpTimeTooEarly;
     if (amount) *amount = value;
     if (moment) *moment = when;
     return {};

@@ -36,6 +36,7 @@ inline const QString TopUpAmountTooLarge = QStringLiteral("充值金额不能超
 inline const QString TopUpReasonMissing = QStringLiteral("请填写充值事由！");
 inline const QString TopUpTimeInvalid =
     QStringLiteral("充值时间不是有效的时间，请按“年-月-日 时:分:秒”填写，如 2024-03-05 9:30:00！");
+inline const QString TopUpTimeTooEarly = QStringLiteral("充值时间不能早于1753年1月1日！");
 inline const QString StudentMissing = QStringLiteral("没有编号为“%1”的学生，数据没有保存！");
 inline const QString TopUpGone = QStringLiteral("该充值记录已不存在（可能已被删除），修改没有保存！");
 inline const QString TopUpNotSelected = QStringLiteral("没有明细被选择！");

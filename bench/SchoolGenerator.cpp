@@ -444,6 +444,10 @@ bool GenerateSchool(Connection& connection, const SchoolSize& size, QString* err
 }
 
 bool OpenOrGenerateSchool(Connection& connection, const QString& path) {
+    return OpenOrGenerateSchool(connection, path, SchoolSize());
+}
+
+bool OpenOrGenerateSchool(Connection& connection, const QString& path, const SchoolSize& size) {
     const bool exists = QFile::exists(path);
     if (!connection.ConnectSqlite(path)) {
         std::printf("cannot open %s\n", qPrintable(path));
@@ -452,7 +456,7 @@ bool OpenOrGenerateSchool(Connection& connection, const QString& path) {
     if (exists) return true;
     std::printf("generating %s ...\n", qPrintable(path));
     QString error;
-    if (GenerateSchool(connection, SchoolSize(), &error)) return true;
+    if (GenerateSchool(connection, size, &error)) return true;
     std::printf("generation failed: %s\n", qPrintable(error));
     return false;
 }

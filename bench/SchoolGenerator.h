@@ -30,6 +30,8 @@ bool GenerateSchool(Connection& connection, const SchoolSize& size, QString* err
 // Opens the school at path, generating a full-size one first when the file is missing; says why when
 // it cannot.
 bool OpenOrGenerateSchool(Connection& connection, const QString& path);
+// The same with a school of the given size.
+bool OpenOrGenerateSchool(Connection& connection, const QString& path, const SchoolSize& size);
 
 // The SQLite creation script of the repository.
 QString SqliteCreationScript();

@@ -18,12 +18,13 @@ BusyNoticeWindow::BusyNoticeWindow(QWidget* parent) : QWidget(parent, Qt::Tool |
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("BusyNoticeWindow { background: #fdf8e8; border: 1px solid #9a7b2f; }"));
-    setFixedSize(300, 80);
+    setFixedSize(614, 131);
     auto* label = new QLabel(NoticeText(), this);
-    label->setObjectName(QStringLiteral("标签_提示"));
+    label->setObjectName(QStringLiteral("透明标签1"));
+    label->setAttribute(Qt::WA_TranslucentBackground);
     label->setAlignment(Qt::AlignCenter);
     QFont font = label->font();
-    font.setPointSize(font.pointSize() + 2);
+    font.setPointSize(font.pointSize() + 6);
     label->setFont(font);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(label);

@@ -318,6 +318,11 @@ void FillGridFromRecordset(ListGrid& grid, const QStringList& sumColumns, Record
             for (int r = 0; r < records; ++r) total.Add(*rows, r);
         }
         grid.SetCell(totalsRow, indexColumn, CellKindPlain, QStringLiteral("合计"));
+        // No tick box in the totals row: the check and bit columns hold nothing there.
+        if (withCheckColumn) grid.SetCell(totalsRow, 0, CellKindPlain, QVariant());
+        for (int f = 0; f < fields; ++f) {
+            if (forms[f] == CellForm::Bit) grid.SetCell(totalsRow, f + firstField, CellKindPlain, QVariant());
+        }
         for (const ColumnTotal& total : totals) {
             // The last record's cell decides whether the total is shown as money.
             if (IsMoneyText(grid.CellText(records, total.column)))

@@ -56,14 +56,6 @@ QVector<int> ParentIndexes(const QVector<InstitutionNode>& nodes) {
     return parent;
 }
 
-// The totals row of a grid filled with totals: its index column (1 after a check column, else 0) reads 合计.
-bool HasTotalsRow(const ListGrid& grid) {
-    const int last = grid.RowCount() - 1;
-    if (last < 1) return false;
-    const int indexColumn = grid.ColumnType(0) == CellKindCheck ? 1 : 0;
-    return grid.CellText(last, indexColumn) == QStringLiteral("合计");
-}
-
 }  // namespace
 
 bool FillInstitutionTree(QTreeWidget* tree, Recordset& recordset, const QString& rootText) {
@@ -102,13 +94,14 @@ bool FillInstitutionTree(QTreeWidget* tree, Recordset& recordset, const QString&
 int CollectSelectedGridKeys(const ListGrid& grid) {
     QStringList& keys = app::state().CheckedRowKeys;
     keys.clear();
-    const int lastDataRow = grid.RowCount() - (HasTotalsRow(grid) ? 2 : 1);
+    const int lastDataRow = grid.RowCount() - (grid.HasTotalsRow() ? 2 : 1);
     for (int row = 1; row <= lastDataRow; ++row) {
         if (grid.IsTicked(row, 0)) keys.append(grid.CellText(row, 2));
     }
     if (keys.isEmpty()) {
-        const int current = grid.CurrentRow();
-        if (current >= 1 && current <= lastDataRow) keys.append(grid.CellText(current, 2));
+        // The fallback is the row the user chose, never one the grid only framed.
+        const int chosen = grid.ChosenRow();
+        if (chosen >= 1) keys.append(grid.CellText(chosen, 2));
     }
     return static_cast<int>(keys.size());
 }
@@ -116,7 +109,7 @@ int CollectSelectedGridKeys(const ListGrid& grid) {
 int CollectCheckedGridKeys(const ListGrid& grid, int checkColumn, int keyColumn, int lastRow) {
     QStringList& keys = app::state().CheckedRowKeys;
     keys.clear();
-    const int lastDataRow = std::min(lastRow, grid.RowCount() - (HasTotalsRow(grid) ? 2 : 1));
+    const int lastDataRow = std::min(lastRow, grid.RowCount() - (grid.HasTotalsRow() ? 2 : 1));
     for (int row = 1; row <= lastDataRow; ++row) {
         if (grid.IsTicked(row, checkColumn)) keys.append(grid.CellText(row, keyColumn));
     }

@@ -17,6 +17,6 @@ bool FillInstitutionTree(QTreeWidget* tree, Recordset& recordset, const QString&
 
 // Fill app::state().CheckedRowKeys with the column-2 texts of the ticked rows (column 0 reads yes),
 // top to bottom; a totals row "合计" is never collected. Return the number of keys.
-// The first falls back to the current data row when nothing is ticked.
+// The first falls back to the row the user chose (ListGrid::ChosenRow) when nothing is ticked.
 int CollectSelectedGridKeys(const ListGrid& grid);
 int CollectCheckedGridKeys(const ListGrid& grid, int checkColumn, int keyColumn, int lastRow);

@@ -2,6 +2,7 @@
 
 // Reading what the ledger windows' boxes hold: money amounts, whole quantities and moment texts.
 // Money is exact to the cent: an amount with more than two decimals is refused, not rounded away.
+// Full-width digits, point and minus (typed with a Chinese input method) read as their ASCII forms.
 
 #include <QDateTime>
 #include <QString>
@@ -11,15 +12,16 @@ inline constexpr double kMaxLedgerAmount = 99999999.99;
 
 enum class AmountCheck {
     Ok,
-    NotANumber,       // empty or no number at all
-    TooManyDecimals,  // more than two decimals
+    NotANumber,       // empty, no number at all, "nan" or "inf"
+    TooManyDecimals,  // more than two decimals as written (trailing zeros aside)
     TooLarge,         // above kMaxLedgerAmount (or minus that)
 };
 
 // The number the text reads as ("100.50", " 12 ", "-5", "1e2"), rounded to the cent when the check is Ok.
 AmountCheck ReadMoneyAmount(const QString& text, double* amount);
 
-// value rounded half away from zero to two decimals.
+// value rounded to two decimals by its decimal value (the shortest text that reads back as it), half away
+// from zero: 38.675 gives 38.68 and -1.005 gives -1.01, although the binary doubles lie just below.
 double RoundToCents(double value);
 
 // A whole number written with digits only (a sign allowed); false for "1.5", "abc", "".

@@ -13,6 +13,7 @@
 
 #include "LoadProgressWindow.h"
 #include "Messages.h"
+#include "Report.h"
 #include "ResultTable.h"
 
 namespace {
@@ -374,7 +375,14 @@ ListGrid::ListGrid(QWidget* parent) : QTableView(parent), model_(new ListGridMod
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Tab and Shift+Tab go on to the window's next control; the arrows move inside the grid.
+    setTabKeyNavigation(false);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { ReportCurrent(); });
+    // A disabled list (an editor's list while it edits) stays readable over its silver rows: the style's
+    // light grey would all but vanish there.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Disabled, QPalette::Text, QColor(70, 70, 70));
+    setPalette(colours);
 }
 
 void ListGrid::ReportCurrent() {
@@ -384,6 +392,14 @@ void ListGrid::ReportCurrent() {
     reportedRow_ = row;
     reportedColumn_ = column;
     emit SelectionChanged(row, column);
+}
+
+void ListGrid::ScrollToRow(int row) {
+    if (row < 1 || row >= RowCount()) return;
+    // A refill lays the rows and scroll bars out later; the row must be in view of the final viewport.
+    doItemsLayout();
+    updateGeometries();
+    scrollTo(model_->index(row - 1, std::max(0, currentIndex().column())), QAbstractItemView::EnsureVisible);
 }
 
 void ListGrid::ClearGrid() {
@@ -434,6 +450,24 @@ void ListGrid::SetDefaultRowHeight(int pixels) {
 
 int ListGrid::DefaultRowHeight() const { return defaultRowHeight_; }
 
+void ListGrid::FitRowsToTexts() {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    for (int r = 0; r < model_->rowCount(); ++r) {
+        int height = defaultRowHeight_;
+        for (int c = 0; c < model_->columnCount(); ++c) {
+            if (isColumnHidden(c)) continue;
+            const QModelIndex index = model_->index(r, c);
+            // The grid line takes a pixel of the cell's width and height; the delegate elides a last line
+            // that has no room to spare.
+            option.rect = QRect(0, 0, columnWidth(c) - (showGrid() ? 1 : 0), defaultRowHeight_);
+            height = std::max(height, itemDelegateForIndex(index)->sizeHint(option, index).height() + 2 +
+                                          (showGrid() ? 1 : 0));
+        }
+        verticalHeader()->resizeSection(r, height);
+    }
+}
+
 void ListGrid::SetCell(int row, int column, int kind, const QVariant& value) {
     model_->SetCell(row, column, kind, value);
 }
@@ -483,6 +517,20 @@ void ListGrid::ApplyPendingWidths() {
 int ListGrid::CurrentRow() const {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() + 1 : 0;
+}
+
+int ListGrid::ChosenRow() const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || !selectionModel()->isSelected(current)) return 0;
+    const int row = current.row() + 1;
+    return HasTotalsRow() && row == RowCount() - 1 ? 0 : row;
+}
+
+bool ListGrid::HasTotalsRow() const {
+    const int last = RowCount() - 1;
+    if (last < 1) return false;
+    const int indexColumn = ColumnType(0) == CellKindCheck ? 1 : 0;
+    return CellText(last, indexColumn) == QStringLiteral("合计");
 }
 
 int ListGrid::CurrentColumn() const {
@@ -606,16 +654,30 @@ bool ListGrid::PaintGrid(QPrinter& printer) const {
     headerFont.setBold(true);
     const QFontMetricsF metrics(font, &printer);
     const QFontMetricsF headerMetrics(headerFont, &printer);
-    const double rowHeight = std::max(defaultRowHeight_ * toDevice * fit, metrics.height() * 1.4);
+    const double minimumHeight = std::max(defaultRowHeight_ * toDevice * fit, metrics.height() * 1.4);
     const double padding = metrics.averageCharWidth() * 0.5;
-    const int rowsPerPage = std::max(1, int((pageHeight - rowHeight) / rowHeight));
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    // A cell shows every line of its text: long texts wrap, and a row is as tall as its tallest cell.
+    const auto printedText = [this](int row, int column) { return CellText(row, column).remove(u'\r'); };
+    const auto rowHeight = [&](int row) {
+        double height = minimumHeight;
+        for (int i = 0; i < shown.size(); ++i) {
+            if (row > 0 && CellKind(row, shown[i]) == CellKindCheck) continue;
+            const QString text = printedText(row, shown[i]);
+            if (text.isEmpty()) continue;
+            const QFontMetricsF& m = row == 0 ? headerMetrics : metrics;
+            const QRectF room(0, 0, std::max(1.0, widths[i] - 2 * padding), 1e9);
+            height = std::max(height, m.boundingRect(room, flags, text).height() + 2 * padding);
+        }
+        return height;
+    };
     QPen gridPen(Qt::gray);
     gridPen.setWidthF(std::max(1.0, toDevice * 0.5));
 
-    auto drawRow = [&](int row, double y) {
+    auto drawRow = [&](int row, double y, double height) {
         double x = 0;
         for (int i = 0; i < shown.size(); ++i) {
-            const QRectF cell(x, y, widths[i], rowHeight);
+            const QRectF cell(x, y, widths[i], height);
             x += widths[i];
             if (row == 0) painter.fillRect(cell, QColor(225, 225, 225));
             painter.setPen(gridPen);
@@ -623,7 +685,7 @@ bool ListGrid::PaintGrid(QPrinter& printer) const {
             painter.setPen(Qt::black);
             const int column = shown[i];
             if (row > 0 && CellKind(row, column) == CellKindCheck) {
-                const double side = std::min(rowHeight * 0.55, widths[i] * 0.8);
+                const double side = std::min(minimumHeight * 0.55, widths[i] * 0.8);
                 const QRectF box(cell.center().x() - side / 2, cell.center().y() - side / 2, side, side);
                 painter.drawRect(box);
                 if (IsTicked(row, column)) {
@@ -634,22 +696,36 @@ bool ListGrid::PaintGrid(QPrinter& printer) const {
                 }
                 continue;
             }
-            const QRectF textArea = cell.adjusted(padding, 0, -padding, 0);
-            const QFontMetricsF& m = row == 0 ? headerMetrics : metrics;
-            painter.drawText(textArea, Qt::AlignLeft | Qt::AlignVCenter,
-                             m.elidedText(CellText(row, column), Qt::ElideRight, textArea.width()));
+            painter.save();
+            painter.setClipRect(cell);
+            painter.drawText(cell.adjusted(padding, padding, -padding, -padding), flags,
+                             printedText(row, column));
+            painter.restore();
         }
     };
 
+    // Rows move to the next page whole; every page starts with the header row.
     const int dataRows = RowCount() - 1;
+    const double headerHeight = std::min(rowHeight(0), pageHeight / 2);
     int row = 1;
     do {
         painter.setFont(headerFont);
-        drawRow(0, 0);
+        drawRow(0, 0, headerHeight);
         painter.setFont(font);
-        double y = rowHeight;
-        for (int n = 0; n < rowsPerPage && row <= dataRows; ++n, ++row, y += rowHeight) drawRow(row, y);
+        double y = headerHeight;
+        bool placed = false;
+        while (row <= dataRows) {
+            const double height = std::min(rowHeight(row), pageHeight - headerHeight);
+            if (placed && y + height > pageHeight) break;
+            drawRow(row, y, height);
+            y += height;
+            placed = true;
+            ++row;
+        }
         if (row <= dataRows && !printer.newPage()) return false;
     } while (row <= dataRows);
-    return painter.end();
+    if (!painter.end()) return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return MendPdfTextLayer(printer.outputFileName());
+    return true;
 }

@@ -122,6 +122,9 @@ class ListGrid : public QTableView {
     int DefaultColumnWidth() const;
     void SetDefaultRowHeight(int pixels);
     int DefaultRowHeight() const;
+    // Makes every row as tall as the wrapped texts of its cells need, at least the default height (the
+    // grid wraps words only after setWordWrap(true)).
+    void FitRowsToTexts();
 
     // kind CellKindPlain: text or number; CellKindCheck: yes/no. Row 0 sets the header text.
     void SetCell(int row, int column, int kind, const QVariant& value);
@@ -143,8 +146,20 @@ class ListGrid : public QTableView {
 
     // Grid row of the current cell; 0 when no data row is current.
     int CurrentRow() const;
+    // The row the user chose, for a command to act on: the current data row when it is shown selected.
+    // A row the grid only framed when it took the focus, and the totals row, are no choice: 0.
+    int ChosenRow() const;
+    // The text of a column of the chosen row; "" when no row is chosen.
+    QString ChosenText(int column) const {
+        const int row = ChosenRow();
+        return row > 0 ? CellText(row, column) : QString();
+    }
+    // The last row holds the totals: its index column (1 after a check column, else 0) reads 合计.
+    bool HasTotalsRow() const;
     int CurrentColumn() const;
     void SetCurrentCell(int row, int column);  // row 0 or out of range: no current cell
+    // Scrolls the data row fully into view now, the scroll bars a refill brings included.
+    void ScrollToRow(int row);
 
     void SetReadOnlyRange(int firstRow, int firstColumn, int lastRow, int lastColumn, bool readOnly);
     bool IsReadOnly(int row, int column) const { return model_->IsReadOnly(row, column); }

@@ -19,7 +19,7 @@ LoadProgressWindow::LoadProgressWindow(QWidget* parent)
     // Only the notice takes input while the load runs: a click elsewhere would start other work.
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(420, 120);
-    auto* text = new QLabel(NoticeText(), this);
+    auto* text = text_ = new QLabel(NoticeText(), this);
     text->setObjectName(QStringLiteral("标签_提示"));
     rows_ = new QLabel(this);
     rows_->setObjectName(QStringLiteral("标签_行数"));
@@ -45,6 +45,11 @@ LoadProgressWindow::LoadProgressWindow(QWidget* parent)
 
 QString LoadProgressWindow::NoticeText() { return QStringLiteral("正在读取数据，请稍候...."); }
 
+void LoadProgressWindow::SetTexts(const QString& notice, const QString& counted) {
+    text_->setText(notice);
+    counted_ = counted;
+}
+
 bool LoadProgressWindow::Proceed(qint64 rowsRead) {
     if (!isVisible()) {
         QRect over;
@@ -55,7 +60,7 @@ bool LoadProgressWindow::Proceed(qint64 rowsRead) {
         if (over.isValid()) move(over.center() - rect().center());
         show();
     }
-    rows_->setText(QStringLiteral("已读取 %1 行").arg(rowsRead));
+    rows_->setText(counted_.arg(rowsRead));
     QCoreApplication::processEvents();
     return !cancelled_;
 }

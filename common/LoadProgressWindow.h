@@ -16,11 +16,15 @@ class LoadProgressWindow : public QWidget {
     explicit LoadProgressWindow(QWidget* parent = nullptr);
 
     static QString NoticeText();
+    // Another notice and count for other long work; counted holds %1 for the number.
+    void SetTexts(const QString& notice, const QString& counted);
     // Shows the rows read, lets the notice be painted and its button pressed; false once cancelled.
     bool Proceed(qint64 rowsRead);
 
   private:
+    QLabel* text_;
     QLabel* rows_;
+    QString counted_ = QStringLiteral("已读取 %1 行");
     QProgressBar* bar_;
     bool cancelled_ = false;
 };

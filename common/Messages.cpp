@@ -10,6 +10,9 @@ TestResponder* responder = nullptr;
 
 // An empty title would show the program's name in the title bar.
 void Untitled(QMessageBox& box) { box.setWindowTitle(QStringLiteral(" ")); }
+
+// A stored name such as "<img src=...>" must read as the name, not load a picture.
+void PlainText(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
 }  // namespace
 
 void InstallTestResponder(TestResponder* r) { responder = r; }
@@ -21,17 +24,20 @@ void ShowMessage(const QString& text, QWidget* parent) {
     }
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
     Untitled(box);
+    PlainText(box);
     box.exec();
 }
 
-bool Confirm(const QString& text, QWidget* parent) {
+bool Confirm(const QString& text, QWidget* parent, DefaultChoice defaultChoice) {
     if (responder) {
         responder->shown.append(text);
+        if (defaultChoice == DefaultChoice::Cancel) responder->cancelByDefault.append(text);
         return responder->confirm(text);
     }
     QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Ok | QMessageBox::Cancel, parent);
     Untitled(box);
-    box.setDefaultButton(QMessageBox::Ok);
+    PlainText(box);
+    box.setDefaultButton(defaultChoice == DefaultChoice::Ok ? QMessageBox::Ok : QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
 

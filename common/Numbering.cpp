@@ -9,6 +9,17 @@ namespace {
 
 constexpr int kMaxDigits = 18;  // what fits a qint64
 
+// The greatest running number of digits digits: all nines.
+qint64 LastOfDigits(int digits) {
+    qint64 last = 0;
+    for (int i = 0; i < digits; ++i) last = last * 10 + 9;
+    return last;
+}
+
+constexpr int kStudentDigits = 4;
+constexpr int kTeacherDigits = 3;
+QString TeacherPrefix() { return MonthPrefix(QStringLiteral("J")); }
+
 // Greatest sequence in one column, 0 when none, -1 on a failed query.
 qint64 GreatestInColumn(Recordset& rs, const KeyColumn& key, const QString& prefix, int digits) {
     const SqlDialect& dialect = rs.AttachedConnection()->Dialect();
@@ -100,13 +111,24 @@ qint64 GreatestSequence(Connection& connection, const QList<KeyColumn>& columns,
 QString NextSequenceCode(Recordset& recordset, const QList<KeyColumn>& columns, const QString& prefix,
                          int digits) {
     const qint64 greatest = GreatestSequence(recordset, columns, prefix, digits);
-    return greatest < 0 ? QString() : FormatSequenceCode(prefix, digits, greatest);
+    return greatest < 0 || greatest >= LastOfDigits(digits) ? QString()
+                                                            : FormatSequenceCode(prefix, digits, greatest);
 }
 
 QString NextSequenceCode(Connection& connection, const QList<KeyColumn>& columns, const QString& prefix,
                          int digits) {
     Recordset recordset(connection);
     return NextSequenceCode(recordset, columns, prefix, digits);
+}
+
+bool SequenceUsedUp(Connection& connection, const QList<KeyColumn>& columns, const QString& prefix,
+                    int digits) {
+    return digits > 0 && digits <= kMaxDigits &&
+           GreatestSequence(connection, columns, prefix, digits) >= LastOfDigits(digits);
+}
+
+QString NumbersUsedUpText(const QString& numbersName) {
+    return QStringLiteral("%1已用完，数据没有保存！").arg(numbersName);
 }
 
 const QList<KeyColumn>& StudentNumberColumns() {
@@ -130,9 +152,17 @@ const QList<KeyColumn>& TeacherNumberColumns() {
 }
 
 QString NextStudentNumber(Recordset& recordset) {
-    return NextSequenceCode(recordset, StudentNumberColumns(), MonthPrefix(), 4);
+    return NextSequenceCode(recordset, StudentNumberColumns(), MonthPrefix(), kStudentDigits);
 }
 
 QString NextTeacherNumber(Recordset& recordset) {
-    return NextSequenceCode(recordset, TeacherNumberColumns(), MonthPrefix(QStringLiteral("J")), 3);
+    return NextSequenceCode(recordset, TeacherNumberColumns(), TeacherPrefix(), kTeacherDigits);
+}
+
+bool StudentNumbersUsedUp(Connection& connection) {
+    return SequenceUsedUp(connection, StudentNumberColumns(), MonthPrefix(), kStudentDigits);
+}
+
+bool TeacherNumbersUsedUp(Connection& connection) {
+    return SequenceUsedUp(connection, TeacherNumberColumns(), TeacherPrefix(), kTeacherDigits);
 }

@@ -42,19 +42,30 @@ qint64 GreatestSequence(Connection& connection, const QList<KeyColumn>& columns,
 // the form and its pattern (GLOB on SQLite, LIKE with [0-9] on SQL Server).
 QString GreatestKeyStatement(const SqlDialect& dialect, const KeyColumn& key);
 
-// FormatSequenceCode over GreatestSequence; "" when the keys could not be read.
-// When a sequence is full (all nines) the longer number comes out; it does not continue the sequence,
-// so a second draw repeats it and the table's unique key refuses the insert.
+// FormatSequenceCode over GreatestSequence; "" when the keys could not be read or the sequence is used
+// up (its greatest number is all nines): a longer number would no longer be of the form, so it is never
+// given out.
 QString NextSequenceCode(Recordset& recordset, const QList<KeyColumn>& columns, const QString& prefix,
                          int digits);
 QString NextSequenceCode(Connection& connection, const QList<KeyColumn>& columns, const QString& prefix,
                          int digits);
+
+// True when every number of the form is taken, so NextSequenceCode gives none.
+bool SequenceUsedUp(Connection& connection, const QList<KeyColumn>& columns, const QString& prefix,
+                    int digits);
+
+// The refusal of a save whose numbers are used up: numbersName is what ran out, with its period
+// ("本月的教师编号" gives "本月的教师编号已用完，数据没有保存！").
+QString NumbersUsedUpText(const QString& numbersName);
 
 // Where student numbers (学生信息表.学生编号) and teacher numbers (教师信息表.教师编号) are held.
 const QList<KeyColumn>& StudentNumberColumns();
 const QList<KeyColumn>& TeacherNumberColumns();
 
 // yyyyMM + 4 digits and "J" + yyyyMM + 3 digits for the current month, through the given record set
-// (attached to a connection; it is left closed). "" when the keys could not be read.
+// (attached to a connection; it is left closed). "" when the keys could not be read or the month's
+// numbers are used up.
 QString NextStudentNumber(Recordset& recordset);
 QString NextTeacherNumber(Recordset& recordset);
+bool StudentNumbersUsedUp(Connection& connection);
+bool TeacherNumbersUsedUp(Connection& connection);

@@ -51,6 +51,14 @@ const PickSource& TeacherCategories() {
     static const PickSource source = Source("教师类别表", "教师类别号", "教师类别名", "order by 教师类别号");
     return source;
 }
+const PickSource& StudentCategoryTabs() {
+    static const PickSource source = Source("学生类别表", "学生类别号", "学生类别名", "");
+    return source;
+}
+const PickSource& TeacherCategoryTabs() {
+    static const PickSource source = Source("教师类别表", "教师类别号", "教师类别名", "");
+    return source;
+}
 
 }  // namespace picklists
 

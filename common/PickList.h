@@ -27,6 +27,9 @@ const PickSource& TeachingTypes();    // newest 类型号 first
 const PickSource& TimeSlots();        // by 时段号
 const PickSource& StudentCategories();
 const PickSource& TeacherCategories();
+// The categories as the list windows' tabs show them: in the table's own order, no order asked.
+const PickSource& StudentCategoryTabs();
+const PickSource& TeacherCategoryTabs();
 }  // namespace picklists
 
 struct CodePickEntry {

@@ -2,14 +2,20 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -28,6 +34,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "GridFiller.h"
+#include "LoadProgressWindow.h"
 #include "Messages.h"
 #include "Paths.h"
 #include "TextRoutines.h"
@@ -228,32 +235,6 @@ std::unique_ptr<QTextDocument> MakeDocument(const QString& html, double width,
     if (!barcodes.isEmpty()) ReplaceBarcodeImages(*document, barcodes, barcodeSizes);
     document->setTextWidth(width);
     return document;
-}
-
-// Cells of Latin text and cells of Chinese text lay out lines of different heights (two fonts), and a
-// page break then falls between the cells of one row, printing half a record on each page. Every line
-// of the tables gets the height of the tallest one, so a row moves to the next page whole.
-void EvenTableLineHeights(QTextDocument& document) {
-    document.size();  // lays the document out
-    QList<QTextBlock> cells;
-    qreal tallest = 0;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (!QTextCursor(block).currentTable()) continue;
-        cells.append(block);
-        const QTextLayout* layout = block.layout();
-        for (int i = 0; layout && i < layout->lineCount(); ++i)
-            tallest = qMax(tallest, layout->lineAt(i).height());
-    }
-    if (tallest <= 0) return;
-    QTextCursor cursor(&document);
-    cursor.beginEditBlock();
-    for (const QTextBlock& block : cells) {
-        QTextBlockFormat format = block.blockFormat();
-        format.setLineHeight(tallest, QTextBlockFormat::MinimumHeight);
-        cursor.setPosition(block.position());
-        cursor.setBlockFormat(format);
-    }
-    cursor.endEditBlock();
 }
 
 // --- values -------------------------------------------------------------------------------------
@@ -692,12 +673,58 @@ QString ReportValueText(const QVariant& value, int fieldType, ReportFormat forma
 
 // --- layout and painting ------------------------------------------------------------------------
 
-// The pages of one report on one paper size, in layout pixels.
+namespace {
+
+// Values as they go into a text layout: line breaks become the layout's own.
+QString LayoutText(const QString& text) {
+    QString out = text;
+    out.remove(QLatin1Char('\r'));
+    out.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return out;
+}
+
+// Lays the text out in lines of the given width, lineHeight apart, their baselines at baseline below
+// each line's top (Latin and Chinese faces differ in ascent); the lines it took.
+int LayOutLines(QTextLayout& layout, double width, double lineHeight, bool wraps, Qt::Alignment alignment,
+                double baseline = 0) {
+    QTextOption option(alignment);
+    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, lines * lineHeight + (baseline > 0 ? baseline - line.ascent() : 0)));
+        ++lines;
+    }
+    layout.endLayout();
+    return qMax(1, lines);
+}
+
+bool IsNumericType(int type) {
+    switch (type) {
+        case FieldTypes::SmallInt:
+        case FieldTypes::Integer:
+        case FieldTypes::Single:
+        case FieldTypes::Double:
+        case FieldTypes::Currency:
+        case FieldTypes::BigInt:
+        case FieldTypes::Numeric:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+// The pages of one report on one paper size, in layout pixels. A list is measured row by row and its
+// rows are placed on pages whole; cards go a fixed number to the page.
 class Report::Layout {
   public:
     Layout(const ReportTemplate& report, const ReportRows& rows, const QList<ReportColumn>& columns,
-           const QSizeF& paperMm)
-        : report_(report), rows_(rows), columns_(columns) {
+           const QSizeF& paperMm, const Report::Progress& progress)
+        : report_(report), rows_(rows), columns_(columns), paperMm_(paperMm) {
         const QMarginsF& m = report.marginsMm;
         printable_ = QRectF(MmToPx(m.left()), MmToPx(m.top()), MmToPx(paperMm.width() - m.left() - m.right()),
                             MmToPx(paperMm.height() - m.top() - m.bottom()));
@@ -708,16 +735,16 @@ class Report::Layout {
             report.pageFooter.isEmpty() ? 0 : PageSection(report.pageFooter, 1, 1)->size().height() + gap;
         body_ = printable_.adjusted(0, headerHeight_, 0, -footerHeight_);
         if (report.kind == ReportTemplate::Kind::List) {
-            list_ = MakeDocument(ListHtml(), body_.width());
-            EvenTableLineHeights(*list_);
-            list_->setPageSize(body_.size());
-            pages_ = qMax(1, list_->pageCount());
+            complete_ = LayOutList(progress);
         } else {
             const int perPage = report.cardColumns * report.cardRows;
             pages_ = qMax(1, (rows.Count() + perPage - 1) / perPage);
+            complete_ = true;
         }
     }
 
+    bool Complete() const { return complete_; }
+    QSizeF PaperMm() const { return paperMm_; }
     int PageCount() const { return pages_; }
 
     void PaintPage(QPainter& painter, int page) {
@@ -733,14 +760,10 @@ class Report::Layout {
             PageSection(report_.pageFooter, page + 1, pages_)->drawContents(&painter);
             painter.restore();
         }
-        if (list_) {
-            painter.save();
-            painter.translate(body_.left(), body_.top() - page * body_.height());
-            list_->drawContents(&painter, QRectF(0, page * body_.height(), body_.width(), body_.height()));
-            painter.restore();
-        } else {
+        if (report_.kind == ReportTemplate::Kind::List)
+            PaintListPage(painter, page);
+        else
             PaintCards(painter, page);
-        }
     }
 
   private:
@@ -770,86 +793,309 @@ class Report::Layout {
                             printable_.width());
     }
 
-    QString ListHtml() const {
-        const auto common = [&](const Placeholder& p) { return Common(p, 0, 0); };
-        QString html = Expand(report_.header, common);
-        const bool number = !report_.numberTitle.isEmpty();
-        QVector<int> fieldIndex, types;
-        QVector<ReportFormat> formats;
-        double shares = 0;
-        for (const ReportColumn& column : columns_) {
-            const int index = rows_.FieldIndex(column.field);
-            fieldIndex.append(index);
-            types.append(index >= 0 && index < rows_.types.size() ? rows_.types[index] : 0);
-            formats.append(EffectiveFormat(column.format, types.last()));
-            shares += column.width;
-        }
-        const auto cellAttributes = [&](int c) {
-            QString attributes;
-            if (shares > 0 && columns_[c].width > 0)
-                attributes += QStringLiteral(" width=\"%1%\"")
-                                  .arg(columns_[c].width * (number ? 95 : 100) / shares, 0, 'f', 1);
-            if (formats[c] == ReportFormat::Money || formats[c] == ReportFormat::Number)
-                attributes += QStringLiteral(" align=\"right\"");
-            return attributes;
-        };
-        html += QStringLiteral(
-            "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
-            "style=\"border-collapse: collapse; border-color: #555555; font-size: 9pt\"><thead><tr>");
-        if (number)
-            html += QStringLiteral("<th width=\"5%\" bgcolor=\"#e8e8e8\">") + HtmlText(report_.numberTitle) +
-                    QStringLiteral("</th>");
-        for (int c = 0; c < columns_.size(); ++c)
-            html += QStringLiteral("<th bgcolor=\"#e8e8e8\"%1>")
-                        .arg(cellAttributes(c).remove(QStringLiteral(" align=\"right\""))) +
-                    HtmlText(columns_[c].title) + QStringLiteral("</th>");
-        html += QStringLiteral("</tr></thead>");
+    // --- lists ---
 
-        QVector<qint64> exact(columns_.size(), 0);  // money in ten-thousandths
-        QVector<double> real(columns_.size(), 0.0);
-        for (int r = 0; r < rows_.Count(); ++r) {
-            html += QStringLiteral("<tr>");
-            if (number) html += QStringLiteral("<td align=\"center\">%1</td>").arg(r + 1);
-            for (int c = 0; c < columns_.size(); ++c) {
-                const QVariant value = fieldIndex[c] >= 0 ? rows_.values[r][fieldIndex[c]] : QVariant();
-                html += QStringLiteral("<td%1>").arg(cellAttributes(c)) +
-                        HtmlText(ReportValueText(value, types[c], columns_[c].format)) +
-                        QStringLiteral("</td>");
-                if (!columns_[c].total) continue;
-                if (formats[c] == ReportFormat::Money)
-                    exact[c] += std::llround(NumberOf(value) * 10000.0);
-                else
-                    real[c] += NumberOf(value);
+    struct ListColumn {
+        int field = -1;  // -1: the running number
+        int type = 0;
+        ReportFormat format = ReportFormat::Auto;
+        bool wraps = true;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        double x = 0;
+        double width = 0;
+    };
+    struct ListPage {
+        int first = 0;
+        int end = 0;
+        bool table = true;  // the column titles head the page
+        bool header = false;
+        bool totals = false;
+        bool footer = false;
+    };
+
+    const QString& CellText(int row, int column) const {
+        return texts_[qsizetype(row) * table_.size() + column];
+    }
+
+    // The height of a line holding both faces; baseline, where its baseline falls.
+    double LineHeightOf(const QFont& font, double* baseline) const {
+        QTextLayout probe(QStringLiteral("国Ag0"), font, const_cast<QPaintDevice*>(LayoutDevice()));
+        probe.beginLayout();
+        QTextLine line = probe.createLine();
+        line.setLineWidth(1e6);
+        probe.endLayout();
+        *baseline = qMax(*baseline, line.ascent());
+        return std::ceil(qMax(line.height(), QFontMetricsF(font, LayoutDevice()).lineSpacing()));
+    }
+
+    // Lines the text takes in a cell of the column.
+    int Lines(const QString& text, const QFont& font, const ListColumn& column) const {
+        const double width = column.width - 2 * padding_;
+        if (text.isEmpty()) return 1;
+        if (!text.contains(QLatin1Char('\n')) &&
+            (!column.wraps || QFontMetricsF(font, LayoutDevice()).horizontalAdvance(text) <= width))
+            return 1;
+        QTextLayout layout(LayoutText(text), font, const_cast<QPaintDevice*>(LayoutDevice()));
+        return LayOutLines(layout, width, 1, column.wraps, column.alignment);
+    }
+
+    double RowHeight(const QStringList& texts, const QFont& font) const {
+        int lines = 1;
+        for (int c = 0; c < table_.size(); ++c) lines = qMax(lines, Lines(texts[c], font, table_[c]));
+        return lines * lineHeight_ + 2 * padding_;
+    }
+
+    void SetUpColumns() {
+        cellFont_ = ReportFont();
+        cellFont_.setPointSizeF(9.0);
+        headFont_ = cellFont_;
+        headFont_.setBold(true);
+        lineHeight_ = qMax(LineHeightOf(cellFont_, &baseline_), LineHeightOf(headFont_, &baseline_));
+        if (!report_.numberTitle.isEmpty()) {
+            ListColumn number;
+            number.wraps = false;
+            number.alignment = Qt::AlignHCenter;
+            table_.append(number);
+            titles_.append(report_.numberTitle);
+        }
+        for (const ReportColumn& column : columns_) {
+            ListColumn c;
+            c.field = rows_.FieldIndex(column.field);
+            c.type = c.field >= 0 && c.field < rows_.types.size() ? rows_.types[c.field] : 0;
+            c.format = EffectiveFormat(column.format, c.type);
+            const bool numeric = c.format == ReportFormat::Money || c.format == ReportFormat::Number ||
+                                 (c.format == ReportFormat::Auto && IsNumericType(c.type));
+            // Numbers, money and moments are read whole: they never wrap.
+            c.wraps = !numeric && c.format != ReportFormat::Date && c.format != ReportFormat::DateTime;
+            c.alignment = numeric ? Qt::AlignRight : Qt::AlignLeft;
+            table_.append(c);
+            titles_.append(column.title);
+        }
+    }
+
+    // The widths: a column that never wraps is as wide as its widest text, the others share the rest
+    // by the template's shares (or by what their texts need).
+    void SetWidths(const QVector<double>& widest) {
+        const double total = body_.width();
+        double fixed = 0;
+        QVector<double> shares(table_.size(), 0.0);
+        double shareSum = 0;
+        int offset = report_.numberTitle.isEmpty() ? 0 : 1;
+        for (int c = 0; c < table_.size(); ++c) {
+            if (!table_[c].wraps) {
+                table_[c].width = std::ceil(widest[c] + 2 * padding_ + 1);
+                fixed += table_[c].width;
+            } else {
+                const double given = columns_[c - offset].width;
+                shares[c] = given > 0 ? given : qBound(30.0, widest[c], 240.0);
+                shareSum += shares[c];
             }
-            html += QStringLiteral("</tr>");
+        }
+        const double rest = total - fixed;
+        const double minimum =
+            2 * padding_ + QFontMetricsF(headFont_, LayoutDevice()).horizontalAdvance(u'国') * 2;
+        if (shareSum > 0 && rest >= minimum * std::count_if(table_.begin(), table_.end(),
+                                                            [](const ListColumn& c) { return c.wraps; })) {
+            for (int c = 0; c < table_.size(); ++c)
+                if (table_[c].wraps) table_[c].width = rest * shares[c] / shareSum;
+        } else {
+            // Too many columns for the paper: every column gives up the same part of its width.
+            double wanted = fixed;
+            for (int c = 0; c < table_.size(); ++c)
+                if (table_[c].wraps) {
+                    table_[c].width = qMax(minimum, shares[c]);
+                    wanted += table_[c].width;
+                }
+            for (ListColumn& c : table_) c.width *= total / wanted;
+            for (ListColumn& c : table_) c.wraps = true;
+        }
+        double x = 0;
+        for (ListColumn& c : table_) {
+            c.x = x;
+            x += c.width;
+        }
+    }
+
+    bool LayOutList(const Report::Progress& progress) {
+        SetUpColumns();
+        const int count = rows_.Count();
+        const int columns = int(table_.size());
+        const bool number = !report_.numberTitle.isEmpty();
+        const int offset = number ? 1 : 0;
+        const QFontMetricsF cellMetrics(cellFont_, LayoutDevice());
+        const QFontMetricsF headMetrics(headFont_, LayoutDevice());
+        QVector<double> widest(columns, 0.0);
+        for (int c = 0; c < columns; ++c) widest[c] = headMetrics.horizontalAdvance(titles_[c]);
+
+        // The texts, once; the widest of each column; the totals, exact to the cent for money.
+        texts_.resize(qsizetype(count) * columns);
+        QVector<qint64> exact(columns, 0);
+        QVector<double> real(columns, 0.0);
+        for (int r = 0; r < count; ++r) {
+            if (progress && r % 500 == 0 && !progress(r, 2 * count)) return false;
+            for (int c = 0; c < columns; ++c) {
+                const ListColumn& column = table_[c];
+                QString& text = texts_[qsizetype(r) * columns + c];
+                if (column.field < 0) {
+                    text = QString::number(r + 1);
+                } else {
+                    const QVariant& value = rows_.values[r][column.field];
+                    text = ReportValueText(value, column.type, columns_[c - offset].format);
+                    if (columns_[c - offset].total) {
+                        if (column.format == ReportFormat::Money)
+                            exact[c] += std::llround(NumberOf(value) * 10000.0);
+                        else
+                            real[c] += NumberOf(value);
+                    }
+                }
+                if (!column.wraps)
+                    widest[c] = qMax(widest[c], cellMetrics.horizontalAdvance(text));
+                else if (text.size() < 60)
+                    widest[c] = qMax(widest[c], cellMetrics.horizontalAdvance(text));
+            }
         }
         // A totals row only under rows, as in the lists on screen.
         bool anyTotal = false;
         for (const ReportColumn& column : columns_) anyTotal = anyTotal || column.total;
-        if (anyTotal && rows_.Count() > 0) {
-            html += QStringLiteral("<tr>");
+        if (anyTotal && count > 0) {
             bool labelled = false;
-            if (number) {
-                html += QStringLiteral("<td align=\"center\"><b>合计</b></td>");
-                labelled = true;
-            }
-            for (int c = 0; c < columns_.size(); ++c) {
+            for (int c = 0; c < columns; ++c) {
                 QString text;
-                if (columns_[c].total)
-                    text = formats[c] == ReportFormat::Money ? FormatMoneyText(double(exact[c]) / 10000.0)
-                                                             : NumberText(real[c]);
-                else if (!labelled)
+                if (c < offset) {
                     text = QStringLiteral("合计");
-                labelled = true;
-                html += QStringLiteral("<td%1><b>").arg(cellAttributes(c)) + HtmlText(text) +
-                        QStringLiteral("</b></td>");
+                } else if (columns_[c - offset].total) {
+                    text = table_[c].format == ReportFormat::Money
+                               ? FormatMoneyText(double(exact[c]) / 10000.0)
+                               : NumberText(real[c]);
+                } else if (!labelled) {
+                    text = QStringLiteral("合计");
+                }
+                labelled = labelled || !text.isEmpty();
+                totals_.append(text);
+                if (!table_[c].wraps) widest[c] = qMax(widest[c], headMetrics.horizontalAdvance(text));
             }
-            html += QStringLiteral("</tr>");
         }
-        html += QStringLiteral("</table>");
-        html += Expand(report_.footer, common);
-        return html;
+        SetWidths(widest);
+
+        const auto common = [&](const Placeholder& p) { return Common(p, 0, 0); };
+        const double gap = MmToPx(1.5);
+        if (!report_.header.trimmed().isEmpty()) {
+            listHeader_ = MakeDocument(Expand(report_.header, common), body_.width());
+            listHeaderHeight_ = listHeader_->size().height();
+        }
+        if (!report_.footer.trimmed().isEmpty()) {
+            listFooter_ = MakeDocument(Expand(report_.footer, common), body_.width());
+            listFooterHeight_ = listFooter_->size().height() + gap;
+        }
+        titleHeight_ = RowHeight(titles_, headFont_);
+        totalsHeight_ = totals_.isEmpty() ? 0 : RowHeight(totals_, headFont_);
+
+        // Rows whole onto pages; a page holds at least one row however tall.
+        const double height = body_.height();
+        ListPage page;
+        page.header = true;
+        double y = listHeaderHeight_ + titleHeight_;
+        rowHeights_.resize(count);
+        QStringList texts;
+        for (int r = 0; r < count; ++r) {
+            if (progress && r % 500 == 0 && !progress(count + r, 2 * count)) return false;
+            texts.clear();
+            for (int c = 0; c < columns; ++c) texts.append(CellText(r, c));
+            const double h = RowHeight(texts, cellFont_);
+            rowHeights_[r] = float(h);
+            if (y + h > height && page.end > page.first) {
+                listPages_.append(page);
+                page = ListPage();
+                page.first = page.end = r;
+                y = titleHeight_;
+            }
+            y += h;
+            page.end = r + 1;
+        }
+        if (!totals_.isEmpty()) {
+            if (y + totalsHeight_ > height && page.end > page.first) {
+                listPages_.append(page);
+                page = ListPage();
+                page.first = page.end = count;
+                y = titleHeight_;
+            }
+            page.totals = true;
+            y += totalsHeight_;
+        }
+        if (listFooter_) {
+            if (y + listFooterHeight_ > height && (page.end > page.first || page.totals)) {
+                listPages_.append(page);
+                page = ListPage();
+                page.first = page.end = count;
+                page.table = false;
+                y = 0;
+            }
+            page.footer = true;
+        }
+        listPages_.append(page);
+        pages_ = int(listPages_.size());
+        return true;
     }
+
+    void PaintCell(QPainter& painter, const QRectF& cell, const QString& text, const QFont& font,
+                   const ListColumn& column, Qt::Alignment alignment) const {
+        painter.drawRect(cell);
+        if (text.isEmpty()) return;
+        QTextLayout layout(LayoutText(text), font, const_cast<QPaintDevice*>(LayoutDevice()));
+        LayOutLines(layout, cell.width() - 2 * padding_, lineHeight_, column.wraps, alignment, baseline_);
+        layout.draw(&painter, cell.topLeft() + QPointF(padding_, padding_));
+    }
+
+    void PaintListRow(QPainter& painter, double y, double height, const std::function<QString(int)>& text,
+                      const QFont& font, bool heading, const QColor& fill = {}) const {
+        for (int c = 0; c < table_.size(); ++c) {
+            const QRectF cell(body_.left() + table_[c].x, y, table_[c].width, height);
+            if (fill.isValid()) painter.fillRect(cell, fill);
+            PaintCell(painter, cell, text(c), font, table_[c],
+                      heading ? Qt::AlignHCenter : table_[c].alignment);
+        }
+    }
+
+    void PaintListPage(QPainter& painter, int index) const {
+        if (index < 0 || index >= listPages_.size()) return;
+        const ListPage& page = listPages_[index];
+        painter.save();
+        painter.setPen(QPen(QColor(0x55, 0x55, 0x55), 0.75));
+        painter.setBrush(Qt::NoBrush);
+        double y = body_.top();
+        if (page.header && listHeader_) {
+            painter.save();
+            painter.translate(body_.left(), y);
+            listHeader_->drawContents(&painter);
+            painter.restore();
+            y += listHeaderHeight_;
+        }
+        if (page.table) {
+            PaintListRow(
+                painter, y, titleHeight_, [&](int c) { return titles_[c]; }, headFont_, true,
+                QColor(0xe8, 0xe8, 0xe8));
+            y += titleHeight_;
+            for (int r = page.first; r < page.end; ++r) {
+                PaintListRow(
+                    painter, y, rowHeights_[r], [&](int c) { return CellText(r, c); }, cellFont_, false);
+                y += rowHeights_[r];
+            }
+            if (page.totals) {
+                PaintListRow(
+                    painter, y, totalsHeight_, [&](int c) { return totals_[c]; }, headFont_, false);
+                y += totalsHeight_;
+            }
+        }
+        if (page.footer && listFooter_) {
+            painter.save();
+            painter.translate(body_.left(), y + MmToPx(1.5));
+            listFooter_->drawContents(&painter);
+            painter.restore();
+        }
+        painter.restore();
+    }
+
+    // --- cards ---
 
     void PaintCards(QPainter& painter, int page) {
         const int columns = report_.cardColumns;
@@ -871,7 +1117,7 @@ class Report::Layout {
                 painter.restore();
             }
             const QRectF inner = cell.adjusted(padding, padding, -padding, -padding);
-            auto card = CardDocument(first + i, inner.width());
+            auto card = FittedCard(first + i, inner.size());
             painter.save();
             painter.translate(inner.topLeft());
             card->drawContents(&painter, QRectF(0, 0, inner.width(), inner.height()));
@@ -879,19 +1125,63 @@ class Report::Layout {
         }
     }
 
-    std::unique_ptr<QTextDocument> CardDocument(int row, double width) const {
+    // The card's document within its size: while it is too tall, the longest value is cut short, so the
+    // number and the whole barcode still print. Values the barcode carries are cut last.
+    std::unique_ptr<QTextDocument> FittedCard(int row, const QSizeF& size) const {
+        QMap<QString, int> limits;
+        QStringList barcodeFields, fields;
+        QString out, reason;
+        ExpandPlaceholders(
+            report_.detail,
+            [&](const Placeholder& p) {
+                if (p.kind == Placeholder::Barcode && !barcodeFields.contains(p.name))
+                    barcodeFields.append(p.name);
+                if (p.kind == Placeholder::Field && !fields.contains(p.name)) fields.append(p.name);
+                return QString();
+            },
+            &out, &reason);
+        std::unique_ptr<QTextDocument> card = CardDocument(row, size.width(), limits);
+        for (int attempt = 0; attempt < 40 && card->size().height() > size.height() + 0.5; ++attempt) {
+            QString longest;
+            int longestLength = 1;
+            for (int pass = 0; pass < 2 && longest.isEmpty(); ++pass) {
+                for (const QString& field : fields) {
+                    if ((pass == 0) == barcodeFields.contains(field)) continue;
+                    const int length =
+                        limits.value(field, int(FieldText(row, field, ReportFormat::Auto).size()));
+                    if (length > longestLength) {
+                        longest = field;
+                        longestLength = length;
+                    }
+                }
+            }
+            if (longest.isEmpty()) break;
+            limits[longest] = longestLength * 3 / 4;
+            card = CardDocument(row, size.width(), limits);
+        }
+        return card;
+    }
+
+    QString FieldText(int row, const QString& field, ReportFormat format) const {
+        const int index = rows_.FieldIndex(field);
+        return ReportValueText(rows_.Value(row, field), rows_.types.value(index), format);
+    }
+
+    std::unique_ptr<QTextDocument> CardDocument(int row, double width,
+                                                const QMap<QString, int>& limits) const {
         QStringList barcodes;
         QList<QSizeF> sizes;
         const QString html = Expand(report_.detail, [&](const Placeholder& p) -> QString {
             if (p.kind == Placeholder::Field) {
-                const int index = rows_.FieldIndex(p.name);
-                return HtmlText(
-                    ReportValueText(rows_.values[row][index], rows_.types.value(index), p.format));
+                QString text = FieldText(row, p.name, p.format);
+                const int limit = limits.value(p.name, -1);
+                if (limit >= 0 && text.size() > limit) text = text.left(qMax(0, limit - 1)) + QChar(0x2026);
+                return HtmlText(text);
             }
             if (p.kind != Placeholder::Barcode) return Common(p, 0, 0);
             const QString value = ReportValueText(rows_.Value(row, p.name), 0, ReportFormat::Text);
             const Barcode barcode = EncodeCode128(value);
-            if (!barcode.ok) return {};
+            if (!barcode.ok) return HtmlText(reporttexts::NoBarcodeOnCard);
             // The modules keep the template's width unless the card is narrower.
             const double barWidth = qMin(MmToPx(barcode.modules * report_.barcodeModuleMm), width);
             barcodes.append(value);
@@ -907,19 +1197,40 @@ class Report::Layout {
 
     const ReportTemplate& report_;
     const ReportRows& rows_;
-    const QList<ReportColumn>& columns_;
+    const QList<ReportColumn> columns_;
+    QSizeF paperMm_;
     QRectF printable_;
     QRectF body_;
     double headerHeight_ = 0;
     double footerHeight_ = 0;
-    std::unique_ptr<QTextDocument> list_;
     int pages_ = 1;
+    bool complete_ = false;
+
+    QFont cellFont_;
+    QFont headFont_;
+    double lineHeight_ = 0;
+    double baseline_ = 0;
+    double padding_ = 3;
+    QVector<ListColumn> table_;
+    QStringList titles_;
+    QStringList totals_;
+    QVector<QString> texts_;
+    QVector<float> rowHeights_;
+    double titleHeight_ = 0;
+    double totalsHeight_ = 0;
+    std::unique_ptr<QTextDocument> listHeader_;
+    std::unique_ptr<QTextDocument> listFooter_;
+    double listHeaderHeight_ = 0;
+    double listFooterHeight_ = 0;
+    QVector<ListPage> listPages_;
 };
 
 // --- Report -------------------------------------------------------------------------------------
 
 Report::Report() = default;
 Report::~Report() = default;
+
+bool Report::Refuse(const QString& text) { return Fail(text); }
 
 bool Report::Fail(const QString& text) {
     if (error_.isEmpty()) error_ = text;
@@ -929,6 +1240,7 @@ bool Report::Fail(const QString& text) {
 bool Report::Load(const QString& baseName) { return LoadFile(ReportTemplatePath(baseName)); }
 
 bool Report::LoadFile(const QString& path) {
+    layout_.reset();
     ReportTemplateResult result = LoadReportTemplate(path);
     loaded_ = result.ok;
     if (!result.ok) return Fail(result.message);
@@ -938,17 +1250,22 @@ bool Report::LoadFile(const QString& path) {
 
 bool Report::SetStaticText(const QString& name, const QString& text) {
     if (!loaded_ || !template_.staticNames.contains(name)) return false;
+    layout_.reset();
     template_.staticTexts[name] = text;
     return true;
 }
 
-void Report::SetRows(ReportRows rows) { rows_ = std::move(rows); }
+void Report::SetRows(ReportRows rows) {
+    layout_.reset();
+    rows_ = std::move(rows);
+}
 
 bool Report::OpenRows(const QString& sql, const QVariantList& values, Connection* connection) {
     if (!connection) connection = app::state().MainConnection;
     if (!connection) return Fail(reporttexts::QueryFailed);
     Recordset recordset(*connection);
     if (!recordset.OpenQuery(sql, values)) return Fail(reporttexts::QueryFailed);
+    layout_.reset();
     rows_ = ReportRows::FromRecordset(recordset);
     recordset.CloseRecordset();
     return true;
@@ -993,11 +1310,15 @@ bool Report::OpenRowsForKeys(const QString& selectFrom, const QString& keyField,
         from += kChunk;
     } while (from < distinct.size());
     all.OrderByKeys(keyField, keys);
+    layout_.reset();
     rows_ = std::move(all);
     return true;
 }
 
-void Report::SetColumns(QList<ReportColumn> columns) { columns_ = std::move(columns); }
+void Report::SetColumns(QList<ReportColumn> columns) {
+    layout_.reset();
+    columns_ = std::move(columns);
+}
 
 QList<ReportColumn> Report::Columns() const {
     return template_.columns.isEmpty() ? columns_ : template_.columns;
@@ -1026,32 +1347,331 @@ bool Report::CheckFields() {
     return true;
 }
 
+namespace {
+
+// --- the PDF's text layer -----------------------------------------------------------------------
+
+// Qt writes each font's text map (ToUnicode) from the lowest code point that shows a glyph. In the CJK
+// fonts a radical (⽣ U+2F63, ⻢ U+2EE2) shares its glyph with the common character (生, 马), so the
+// text read back from the PDF holds radicals, and searching it for a name finds nothing. The map is
+// written again with the character for every radical the fonts draw with a character's glyph, unless
+// the radical itself was printed.
+
+// Radical -> the character that shares its glyph, over the report's fonts.
+const QHash<char16_t, char16_t>& RadicalCharacters() {
+    static const QHash<char16_t, char16_t> map = [] {
+        QHash<char16_t, char16_t> result;
+        QString radicals, characters;
+        for (char16_t c = 0x2E80; c <= 0x2FDF; ++c) radicals.append(QChar(c));
+        for (char16_t c = 0x4E00; c <= 0x9FFF; ++c) characters.append(QChar(c));
+        const QFont base = ReportFont();
+        for (const QString& family : base.families()) {
+            for (const bool bold : {false, true}) {
+                QFont font(family);
+                font.setBold(bold);
+                const QRawFont raw = QRawFont::fromFont(font);
+                if (!raw.isValid() || !raw.supportsCharacter(QChar(0x751F))) continue;
+                const QList<quint32> radicalGlyphs = raw.glyphIndexesForString(radicals);
+                const QList<quint32> characterGlyphs = raw.glyphIndexesForString(characters);
+                if (radicalGlyphs.size() != radicals.size() || characterGlyphs.size() != characters.size())
+                    continue;
+                QHash<quint32, char16_t> ofGlyph;
+                for (qsizetype i = characterGlyphs.size() - 1; i >= 0; --i)
+                    if (characterGlyphs[i] != 0) ofGlyph.insert(characterGlyphs[i], characters[i].unicode());
+                for (qsizetype i = 0; i < radicalGlyphs.size(); ++i) {
+                    const auto it = ofGlyph.constFind(radicalGlyphs[i]);
+                    if (radicalGlyphs[i] != 0 && it != ofGlyph.constEnd() &&
+                        !result.contains(radicals[i].unicode()))
+                        result.insert(radicals[i].unicode(), it.value());
+                }
+            }
+        }
+        return result;
+    }();
+    return map;
+}
+
+QByteArray Hex4(uint value) { return QByteArray::number(value, 16).toUpper().rightJustified(4, '0'); }
+
+// One line of a bfrange or bfchar section written again; false when it needs no change.
+bool MendCmapLine(const QByteArray& line, bool range, const QHash<char16_t, char16_t>& map, QByteArray* out) {
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]{4})>"));
+    QList<uint> codes;
+    for (auto it = hex.globalMatch(QString::fromLatin1(line)); it.hasNext();)
+        codes.append(it.next().captured(1).toUInt(nullptr, 16));
+    const int sources = range ? 2 : 1;
+    if (codes.size() <= sources) return false;
+    const auto mapped = [&](uint code) { return uint(map.value(char16_t(code), char16_t(code))); };
+    QList<uint> targets;
+    if (range && !line.contains('[') && codes.size() == 3) {
+        for (uint cid = codes[0]; cid <= codes[1] && cid - codes[0] < 0x10000; ++cid)
+            targets.append(codes[2] + (cid - codes[0]));  // consecutive targets
+    } else {
+        targets = codes.mid(sources);
+    }
+    bool changed = false;
+    for (uint& target : targets) {
+        const uint mend = mapped(target);
+        changed = changed || mend != target;
+        target = mend;
+    }
+    if (!changed) return false;
+    QByteArray text = '<' + Hex4(codes[0]) + '>';
+    if (range) text += " <" + Hex4(codes[1]) + '>';
+    if (targets.size() == 1) {
+        text += " <" + Hex4(targets[0]) + ">";
+    } else {
+        text += " [";
+        for (uint target : targets) text += '<' + Hex4(target) + "> ";
+        text += ']';
+    }
+    *out = text;
+    return true;
+}
+
+// The CMap text written again; false when nothing changed.
+bool MendCmap(const QByteArray& cmap, const QHash<char16_t, char16_t>& map, QByteArray* out) {
+    QList<QByteArray> lines = cmap.split('\n');
+    bool changed = false;
+    int section = 0;  // 1 bfrange, 2 bfchar
+    for (QByteArray& line : lines) {
+        const QByteArray trimmed = line.trimmed();
+        if (trimmed.endsWith("beginbfrange")) {
+            section = 1;
+        } else if (trimmed.endsWith("beginbfchar")) {
+            section = 2;
+        } else if (trimmed == "endbfrange" || trimmed == "endbfchar") {
+            section = 0;
+        } else if (section != 0) {
+            QByteArray mended;
+            if (MendCmapLine(trimmed, section == 1, map, &mended)) {
+                line = mended;
+                changed = true;
+            }
+        }
+    }
+    if (changed) *out = lines.join('\n');
+    return changed;
+}
+
+// Rewrites the text maps of the PDF Qt wrote (uncompressed CMap streams, a classic cross-reference
+// table), moving the offsets of what follows. False when the file cannot be read or written; a file
+// of another shape is left as it is.
+bool MendPdfTextMap(const QString& path, const QSet<char16_t>& printed) {
+    QHash<char16_t, char16_t> map = RadicalCharacters();
+    for (const char16_t c : printed) map.remove(c);
+    if (map.isEmpty()) return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray pdf = file.readAll();
+    file.close();
+
+    struct Change {
+        qsizetype from, to;  // the bytes replaced: "<< /Length …>>\nstream\n…\nendstream"
+        QByteArray with;
+    };
+    QList<Change> changes;
+    static const QRegularExpression lengthEntry(QStringLiteral("<< /Length (\\d+) >>\\s*$"));
+    for (qsizetype at = pdf.indexOf("/CIDInit /ProcSet findresource begin"); at >= 0;
+         at = pdf.indexOf("/CIDInit /ProcSet findresource begin", at + 1)) {
+        const qsizetype stream = pdf.lastIndexOf("stream\n", at);
+        const qsizetype dict = pdf.lastIndexOf("<< /Length ", stream);
+        const qsizetype end = pdf.indexOf("endstream", at);
+        if (stream < 0 || dict < 0 || end < 0 || stream + 7 > at) continue;
+        const QRegularExpressionMatch length =
+            lengthEntry.match(QString::fromLatin1(pdf.mid(dict, stream - dict).trimmed()));
+        if (!length.hasMatch()) continue;
+        const qsizetype dataStart = stream + 7;
+        const qsizetype dataLength = length.captured(1).toLongLong();
+        if (dataStart + dataLength > end) continue;
+        QByteArray mended;
+        if (!MendCmap(pdf.mid(dataStart, dataLength), map, &mended)) continue;
+        const QByteArray tail = pdf.mid(dataStart + dataLength, end - dataStart - dataLength);
+        changes.append(
+            {dict, end, "<< /Length " + QByteArray::number(mended.size()) + " >>\nstream\n" + mended + tail});
+    }
+    if (changes.isEmpty()) return true;
+
+    // The cross-reference table and where it starts.
+    const qsizetype startxref = pdf.lastIndexOf("startxref");
+    if (startxref < 0) return true;
+    bool ok = false;
+    const qsizetype xref = pdf.mid(startxref + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&ok);
+    if (!ok || xref <= 0 || xref >= startxref || !pdf.mid(xref).startsWith("xref")) return true;
+    const auto shifted = [&](qsizetype offset) {
+        qsizetype delta = 0;
+        for (const Change& change : changes)
+            if (change.from < offset) delta += change.with.size() - (change.to - change.from);
+        return offset + delta;
+    };
+    QByteArray out;
+    out.reserve(pdf.size() + 4096);
+    qsizetype copied = 0;
+    for (const Change& change : changes) {
+        out += pdf.mid(copied, change.from - copied);
+        out += change.with;
+        copied = change.to;
+    }
+    out += pdf.mid(copied, xref - copied);
+    // "xref\n0 N\n" then N entries "oooooooooo ggggg n \n".
+    const qsizetype table = pdf.indexOf('\n', pdf.indexOf('\n', xref) + 1) + 1;
+    const QList<QByteArray> head = pdf.mid(xref, table - xref).split('\n');
+    const int count = head.value(1).split(' ').value(1).toInt(&ok);
+    if (!ok || count <= 0 || table + qsizetype(count) * 20 > startxref) return true;
+    out += pdf.mid(xref, table - xref);
+    for (int i = 0; i < count; ++i) {
+        QByteArray entry = pdf.mid(table + qsizetype(i) * 20, 20);
+        if (entry.size() != 20) return true;
+        if (entry[17] == 'n') {
+            const qsizetype offset = entry.left(10).toLongLong(&ok);
+            if (!ok) return true;
+            entry.replace(0, 10, QByteArray::number(shifted(offset)).rightJustified(10, '0'));
+        }
+        out += entry;
+    }
+    const qsizetype trailer = table + qsizetype(count) * 20;
+    out += pdf.mid(trailer, startxref - trailer);
+    out += "startxref\n" + QByteArray::number(shifted(xref)) + " \n%%EOF\n";
+
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly)) return false;
+    save.write(out);
+    return save.commit();
+}
+
+// The radicals the report's own texts hold: those stay radicals in the text layer.
+QSet<char16_t> PrintedRadicals(const ReportTemplate& report, const ReportRows& rows) {
+    QSet<char16_t> found;
+    const auto look = [&](const QString& text) {
+        for (const QChar c : text)
+            if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) found.insert(c.unicode());
+    };
+    for (const QString& text :
+         {report.pageHeader, report.pageFooter, report.header, report.footer, report.detail})
+        look(text);
+    for (const QString& text : report.staticTexts) look(text);
+    for (const QVector<QVariant>& row : rows.values)
+        for (const QVariant& value : row)
+            if (value.metaType().id() == QMetaType::QString) look(value.toString());
+    return found;
+}
+
+QSizeF PaperOf(const ReportTemplate& report) {
+    return QPageLayout(QPageSize(report.pageSize), report.orientation, QMarginsF())
+        .fullRect(QPageLayout::Millimeter)
+        .size();
+}
+
+bool SamePaper(const QSizeF& a, const QSizeF& b) {
+    return std::abs(a.width() - b.width()) < 0.1 && std::abs(a.height() - b.height()) < 0.1;
+}
+
+// The cancellable notice over a long layout or print; it shows once the work has run past the load
+// notice's delay, and never without a widget application.
+class PrintNotice {
+  public:
+    explicit PrintNotice(QWidget* parent, const QString& text) : parent_(parent), text_(text) {
+        clock_.start();
+    }
+    ~PrintNotice() { delete window_.data(); }
+    PrintNotice(const PrintNotice&) = delete;
+    PrintNotice& operator=(const PrintNotice&) = delete;
+
+    bool Proceed(int done, int total) {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return true;
+        if (!window_) {
+            if (clock_.elapsed() < LoadNoticeDelayMs()) return true;
+            window_ = new LoadProgressWindow(parent_ ? parent_.data() : QApplication::activeWindow());
+            window_->SetTexts(text_, QStringLiteral("已完成 %1%"));
+        }
+        return window_->Proceed(total > 0 ? qint64(done) * 100 / total : 0);
+    }
+
+  private:
+    QPointer<QWidget> parent_;
+    QString text_;
+    QElapsedTimer clock_;
+    QPointer<LoadProgressWindow> window_;
+};
+
+std::function<void(Report&)>& PreviewHook() {
+    static std::function<void(Report&)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void SetReportPreviewHook(std::function<void(Report&)> hook) { PreviewHook() = std::move(hook); }
+
+bool MendPdfTextLayer(const QString& path) { return MendPdfTextMap(path, {}); }
+
+Report::Layout* Report::PreparedLayout(const QSizeF& paperMm) {
+    if (layout_ && SamePaper(layout_->PaperMm(), paperMm)) return layout_.get();
+    layout_.reset();
+    PrintNotice notice(noticeParent_, reporttexts::LayingOut);
+    auto layout = std::make_unique<Layout>(template_, rows_, Columns(), paperMm,
+                                           [&](int done, int total) { return notice.Proceed(done, total); });
+    if (!layout->Complete()) {
+        cancelled_ = true;
+        return nullptr;
+    }
+    layout_ = std::move(layout);
+    return layout_.get();
+}
+
 int Report::PageCount() {
     if (HasError() || !CheckFields()) return 0;
-    const QList<ReportColumn> columns = Columns();
-    Layout layout(template_, rows_, columns,
-                  QPageLayout(QPageSize(template_.pageSize), template_.orientation, QMarginsF())
-                      .fullRect(QPageLayout::Millimeter)
-                      .size());
-    return layout.PageCount();
+    Layout* layout = PreparedLayout(PaperOf(template_));
+    return layout ? layout->PageCount() : 0;
+}
+
+QStringList Report::BarcodeFailures() const {
+    QStringList failed;
+    if (!loaded_ || template_.kind != ReportTemplate::Kind::Cards) return failed;
+    QStringList fields;
+    QString out, reason;
+    ExpandPlaceholders(
+        template_.detail,
+        [&](const Placeholder& p) {
+            if (p.kind == Placeholder::Barcode && !fields.contains(p.name)) fields.append(p.name);
+            return QString();
+        },
+        &out, &reason);
+    for (int r = 0; r < rows_.Count(); ++r) {
+        for (const QString& field : fields) {
+            const QString value = ReportValueText(rows_.Value(r, field), 0, ReportFormat::Text);
+            if (!EncodeCode128(value).ok && !failed.contains(value)) failed.append(value);
+        }
+    }
+    return failed;
 }
 
 bool Report::Print(QPrinter& printer) {
     if (HasError() || !CheckFields()) return false;
     printer.setFullPage(true);
-    const QList<ReportColumn> columns = Columns();
-    Layout layout(template_, rows_, columns, printer.pageLayout().fullRect(QPageLayout::Millimeter).size());
+    Layout* layout = PreparedLayout(printer.pageLayout().fullRect(QPageLayout::Millimeter).size());
+    if (!layout) return false;
     QPainter painter;
     if (!painter.begin(&printer)) return false;
+    PrintNotice notice(noticeParent_, reporttexts::Printing);
     const double scale = printer.resolution() / kLayoutDpi;
-    for (int page = 0; page < layout.PageCount(); ++page) {
+    for (int page = 0; page < layout->PageCount(); ++page) {
+        if (!notice.Proceed(page, layout->PageCount())) {
+            cancelled_ = true;
+            painter.end();
+            return false;
+        }
         if (page > 0) printer.newPage();
         painter.save();
         painter.scale(scale, scale);
-        layout.PaintPage(painter, page);
+        layout->PaintPage(painter, page);
         painter.restore();
     }
-    return painter.end();
+    if (!painter.end()) return false;
+    // A PDF file, whether written here or chosen in the print dialog, carries the printed characters.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return MendPdfTextMap(printer.outputFileName(), PrintedRadicals(template_, rows_));
+    return true;
 }
 
 namespace {
@@ -1064,11 +1684,20 @@ void PreparePrinter(QPrinter& printer, const ReportTemplate& report) {
 
 bool Report::WritePdf(const QString& path) {
     if (HasError() || !CheckFields()) return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    PreparePrinter(printer, template_);
-    if (!Print(printer)) return Fail(reporttexts::PdfFailed + QDir::toNativeSeparators(path));
+    cancelled_ = false;
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        PreparePrinter(printer, template_);
+        if (!Print(printer)) {
+            if (cancelled_) {
+                QFile::remove(path);
+                return false;
+            }
+            return Fail(reporttexts::PdfFailed + QDir::toNativeSeparators(path));
+        }
+    }
     return QFileInfo(path).size() > 0 || Fail(reporttexts::PdfFailed + QDir::toNativeSeparators(path));
 }
 
@@ -1077,6 +1706,17 @@ bool Report::PrintPreview(QWidget* parent) {
     if (HasError()) {
         messages::ShowMessage(error_, parent);
         return false;
+    }
+    noticeParent_ = parent;
+    cancelled_ = false;
+    // The pages are laid out once, here, under the notice; the preview and its PDF paint from them.
+    if (!PreparedLayout(PaperOf(template_))) return false;
+    const QStringList noBarcode = BarcodeFailures();
+    if (!noBarcode.isEmpty())
+        messages::ShowMessage(reporttexts::NoBarcodeCards + noBarcode.join(QStringLiteral("、")), parent);
+    if (PreviewHook()) {
+        PreviewHook()(*this);
+        return true;
     }
     QPrinter printer(QPrinter::HighResolution);
     PreparePrinter(printer, template_);
@@ -1099,7 +1739,7 @@ bool Report::PrintPreview(QWidget* parent) {
             if (path.isEmpty()) return;
             if (WritePdf(path)) {
                 messages::ShowMessage(reporttexts::PdfSaved + QDir::toNativeSeparators(path), &dialog);
-            } else {
+            } else if (!cancelled_) {
                 messages::ShowMessage(error_, &dialog);
                 error_.clear();  // the preview itself still prints
             }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The report layer: templates of our own (report/<name>.grf beside the program), rows from bound
-// queries, pages painted with QTextDocument, a modal print preview, PDF output.
+// queries, cards and page sections painted with QTextDocument, list tables measured and paginated row
+// by row (a row never breaks), a modal print preview, PDF output.
 //
 // A template is a small XML file:
 //   <report format="1" kind="cards|list" title="…">
@@ -23,10 +24,13 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
+#include <memory>
 
 class Connection;
 class QPainter;
@@ -40,7 +44,9 @@ struct ReportColumn {
     QString title;
     QString field;
     ReportFormat format = ReportFormat::Auto;
-    double width = 0.0;  // share of the table width; 0 lets the column take what its texts need
+    // Share of the width the wrapping columns divide; 0 lets the column take what its texts need.
+    // Numbers, money and moments never wrap: their column is as wide as its widest text.
+    double width = 0.0;
     bool total = false;  // summed in the totals row "合计"
 };
 
@@ -142,30 +148,55 @@ class Report {
     void SetColumns(QList<ReportColumn> columns);
     QList<ReportColumn> Columns() const;
 
+    // Stops the report with the text to show instead of the preview; always false.
+    bool Refuse(const QString& text);
+
     // The first failure (template, rows, fields); empty while all went well.
     QString ErrorText() const { return error_; }
     bool HasError() const { return !error_.isEmpty(); }
 
-    // Pages on the template's paper.
+    // Pages on the template's paper. The pages are laid out once and kept until the template, rows or
+    // columns change; a long layout shows a notice with 取消.
     int PageCount();
-    // Paints every page onto the printer (its paper and resolution); false when there is an error.
+    // Paints every page onto the printer (its paper and resolution); false when there is an error or
+    // the user cancelled.
     bool Print(QPrinter& printer);
+    // The PDF, its text layer carrying the characters printed.
     bool WritePdf(const QString& path);
     // The modal print preview, from which the user prints or saves a PDF. When anything failed before,
-    // shows ErrorText instead and prints nothing. False when nothing was shown.
+    // shows ErrorText instead and prints nothing. False when nothing was shown (also when the user
+    // cancelled the layout).
     bool PrintPreview(QWidget* parent);
+    // True when the user cancelled the last layout or print.
+    bool Cancelled() const { return cancelled_; }
+
+    // Numbers of the cards whose barcode cannot be made (characters Code 128 cannot carry).
+    QStringList BarcodeFailures() const;
 
   private:
     class Layout;
+    using Progress = std::function<bool(int done, int total)>;
     bool Fail(const QString& text);
     bool CheckFields();
+    Layout* PreparedLayout(const QSizeF& paperMm);
 
     ReportTemplate template_;
     bool loaded_ = false;
     ReportRows rows_;
     QList<ReportColumn> columns_;
     QString error_;
+    std::unique_ptr<Layout> layout_;
+    bool cancelled_ = false;
+    QPointer<QWidget> noticeParent_;  // the window the notices show over
 };
+
+// A PDF that Qt wrote: its text layer made to carry the common characters where the CJK fonts share a
+// glyph with a radical (Report::WritePdf does this itself). False when the file cannot be rewritten.
+bool MendPdfTextLayer(const QString& path);
+
+// Test hook: while set, PrintPreview lays the pages out and hands the report to the hook instead of
+// showing the dialog (an empty function removes it).
+void SetReportPreviewHook(std::function<void(Report&)> hook);
 
 // Texts the report layer shows.
 namespace reporttexts {
@@ -178,4 +209,10 @@ inline const QString NoColumns = QStringLiteral("报表没有要打印的列！"
 inline const QString PdfFailed = QStringLiteral("PDF文件保存失败：");
 inline const QString PdfSaved = QStringLiteral("PDF文件已保存：");
 inline const QString SavePdfAction = QStringLiteral("保存为PDF");
+inline const QString LayingOut = QStringLiteral("正在排版打印页面，请稍候....");
+inline const QString Printing = QStringLiteral("正在生成打印页面，请稍候....");
+inline const QString NoBarcodeOnCard = QStringLiteral("（此编号不能生成条码）");
+inline const QString NoBarcodeCards = QStringLiteral("下列编号含有条码不能表示的字符，证卡上没有条码：");
+inline const QString StudentsGone = QStringLiteral("所选的学生已不存在！");
+inline const QString TeachersGone = QStringLiteral("所选的教师已不存在！");
 }  // namespace reporttexts

@@ -4,6 +4,8 @@
 // MainConnection (or the connection given); the window then calls report.PrintPreview(this), which shows
 // the first failure instead of the preview. False when something failed.
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -24,6 +26,8 @@ bool PrepareLessonHourSheet(Report& report, const QString& sql, const QVariantLi
 
 // 打印表单 of the financial data window: tab 0 through report/czmx.grf; tabs 1 to 3 through
 // report/xfmx.grf with the columns of the tab's query, its caption as title and totalColumns summed.
+// fieldTypes (field index, FieldTypes code) type the computed columns the database cannot, as the grid
+// does, so money prints as money.
 bool PrepareFinancialList(Report& report, int tab, const QString& caption, const QString& sql,
                           const QVariantList& values, const QStringList& totalColumns,
-                          Connection* connection = nullptr);
+                          Connection* connection = nullptr, const QList<QPair<int, int>>& fieldTypes = {});

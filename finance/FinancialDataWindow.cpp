@@ -224,9 +224,11 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     connect(widthsAction, &QAction::triggered, this, &FinancialDataWindow::SaveColumnWidths);
 
     setTabOrder(semester_, dateColumn_);
-    setTabOrder(dateColumn_, startDay_);
-    setTabOrder(startDay_, endDay_);
-    setTabOrder(endDay_, rangeButton);
+    // The date boxes with their pickers: moving the edit boxes alone leaves their holders, which pass a
+    // Tab on to the edit box, behind the grid.
+    setTabOrder(dateColumn_, startBox);
+    setTabOrder(startBox, endBox);
+    setTabOrder(endBox, rangeButton);
     setTabOrder(rangeButton, rangeKeywordButton);
     setTabOrder(rangeKeywordButton, field1_);
     setTabOrder(field1_, keyword1_);
@@ -235,7 +237,12 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     setTabOrder(field2_, keyword2_);
     setTabOrder(keyword2_, keywordsButton);
     setTabOrder(keywordsButton, refreshButton);
-    setTabOrder(refreshButton, tree_);
+    // The sort and tick row stands above the tree and the grid.
+    setTabOrder(refreshButton, sortField_);
+    setTabOrder(sortField_, sortOrder_);
+    setTabOrder(sortOrder_, tickAll);
+    setTabOrder(tickAll, untickAll);
+    setTabOrder(untickAll, tree_);
     setTabOrder(tree_, tabs_);
     setTabOrder(tabs_, grid_);
 
@@ -417,10 +424,8 @@ void FinancialDataWindow::SaveColumnWidths() {
 }
 
 QString FinancialDataWindow::SelectedChargeNumber() const {
-    const int row = grid_->CurrentRow();
-    // The last row is the totals row "合计"; with no rows there is none.
-    if (row <= 0 || row >= grid_->RowCount() - 1) return {};
-    return grid_->CellText(row, 2);
+    // Only a row the user chose: a framed row or the totals row would delete a record nobody picked.
+    return grid_->ChosenText(2);
 }
 
 void FinancialDataWindow::DeleteFinancialDetail() {
@@ -446,7 +451,8 @@ void FinancialDataWindow::PrintFinancialDetails() {
     }
     Report report;
     PrepareFinancialList(report, currentTab_, FinanceTabCaption(currentTab_), lastQuery_.sql,
-                         lastQuery_.values, FinanceTotalColumns(), MainConnection());
+                         lastQuery_.values, FinanceTotalColumns(), MainConnection(),
+                         FinanceExpressionFieldTypes(currentTab_));
     report.PrintPreview(this);
 }
 

@@ -164,7 +164,7 @@ void DeletedPersonsWindow::RestoreDeletedPersons() {
         messages::ShowMessage(kind_.restoreNoneText, this);
         return;
     }
-    if (!messages::Confirm(kind_.restoreQuestion, this)) return;
+    if (!messages::Confirm(kind_.restoreQuestion, this, messages::OkByDefault)) return;
     Connection* connection = app::state().MainConnection;
     const PersonsOutcome outcome = connection
                                        ? RestorePersons(*connection, *kind_.person, keys)

@@ -83,7 +83,7 @@ PersonEditWindow::InstitutionRow PersonEditWindow::BuildInstitutionRow(const QSt
     InstitutionRow built;
     built.row = new QHBoxLayout;
     institutionBox_ = MakeEditBox(QStringLiteral("编辑框_所属机构"));
-    institutionBox_->setReadOnly(true);  // the tree fills it
+    SetReadOnlyBox(institutionBox_);  // the tree fills it
     institutionButton_ = MakeButton(QStringLiteral("按钮_选择机构"), buttonCaption);
     built.row->addWidget(institutionBox_, 1);
     built.row->addWidget(institutionButton_);

@@ -1,6 +1,7 @@
 #include "PersonList.h"
 
 #include <QSet>
+#include <algorithm>
 
 #include "Database.h"
 #include "Messages.h"
@@ -146,17 +147,45 @@ SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fro
     return check;
 }
 
+QString TabSettingsKey(const QString& tabCaption) {
+    if (tabCaption.isEmpty()) return QStringLiteral("%");
+    const qsizetype size = tabCaption.size();
+    qsizetype lead = 0;
+    while (lead < size && tabCaption.at(lead).isSpace()) ++lead;
+    qsizetype tail = size;
+    while (tail > lead && tabCaption.at(tail - 1).isSpace()) --tail;
+    const auto breaksKey = [](QChar c) { return c == u'%' || c == u'=' || c == u'\r' || c == u'\n'; };
+    const QChar first = tabCaption.at(0);
+    // A name that is a sound key stays as it is, so that settings saved under it keep reading back.
+    if (lead == 0 && tail == size && first != u'[' && first != u';' && first != u'#' &&
+        std::none_of(tabCaption.begin(), tabCaption.end(), breaksKey))
+        return tabCaption;
+    // Every "%" of a key then begins an escape, so no encoded name meets a plain one.
+    QString key;
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = tabCaption.at(i);
+        if (i < lead || i >= tail || breaksKey(c) || c == u'[' || c == u';' || c == u'#') {
+            for (const char byte : QString(c).toUtf8())
+                key +=
+                    u'%' + QStringLiteral("%1").arg(static_cast<uchar>(byte), 2, 16, QChar(u'0')).toUpper();
+        } else {
+            key += c;
+        }
+    }
+    return key;
+}
+
 QString ReadTabColumnWidths(const PersonTable& table, const QString& tabCaption) {
-    return ReadSetting(table.columnWidthSection, tabCaption);
+    return ReadSetting(table.columnWidthSection, TabSettingsKey(tabCaption));
 }
 
 bool SaveTabColumnWidths(const PersonTable& table, const QString& tabCaption, const QString& widths) {
-    return WriteSetting(table.columnWidthSection, tabCaption, widths);
+    return WriteSetting(table.columnWidthSection, TabSettingsKey(tabCaption), widths);
 }
 
 QString ReadTabColumnList(const PersonTable& table, const QString& tabCaption) {
     if (table.columnListSection.isEmpty()) return {};
-    return ReadSetting(table.columnListSection, tabCaption);
+    return ReadSetting(table.columnListSection, TabSettingsKey(tabCaption));
 }
 
 bool SaveTabColumnList(const PersonTable& table, const QString& tabCaption, const QStringList& displayed) {
@@ -164,7 +193,7 @@ bool SaveTabColumnList(const PersonTable& table, const QString& tabCaption, cons
     QStringList value{table.keyColumn};
     for (const QString& name : displayed)
         if (name != table.keyColumn) value.append(name);
-    return WriteSetting(table.columnListSection, tabCaption, value.join(u','));
+    return WriteSetting(table.columnListSection, TabSettingsKey(tabCaption), value.join(u','));
 }
 
 QStringList DisplayedColumnItems(const PersonTable& table, const QStringList& tableColumns,
@@ -191,19 +220,24 @@ QStringList CandidateColumnItems(const PersonTable& table, const QStringList& ta
     return candidates;
 }
 
+QString NotDeletedPersonsText(const PersonTable& person, const QStringList& keys) {
+    return QStringLiteral("以下%1未能删除：%2").arg(person.personWord, keys.join(QStringLiteral("、")));
+}
+
 PersonWriteResult SoftDeletePersons(Connection& connection, const PersonTable& person,
                                     const QStringList& keys) {
-    const PersonWriteResult failed{false, messages::DeleteFailedText};
-    if (keys.isEmpty()) return failed;
-    Transaction transaction(connection);
-    if (!transaction.IsActive()) return failed;
+    if (keys.isEmpty()) return {false, messages::DeleteFailedText, {}};
     const QString sql = QStringLiteral("update %1 set 删除状态 = ? where %2 = ?")
                             .arg(connection.Dialect().QuoteIdentifier(person.table),
                                  connection.Dialect().QuoteIdentifier(person.keyColumn));
+    // Each key stands alone, one statement each: one that changes no row (purged meanwhile) or fails is
+    // passed over, the others are still marked, and the result names the ones left.
+    QStringList notDeleted;
     for (const QString& key : keys) {
         const StatementResult result = connection.ExecuteStatement(sql, {DeletedStateText, key});
-        if (!result.ok || result.rowsAffected < 1) return failed;
+        if (!result.ok || result.rowsAffected < 1) notDeleted.append(key);
     }
-    if (!transaction.Commit()) return failed;
-    return {true, {}};
+    if (notDeleted.size() == keys.size()) return {false, messages::DeleteFailedText, keys};
+    if (notDeleted.isEmpty()) return {true, {}, {}};
+    return {false, NotDeletedPersonsText(person, notDeleted), notDeleted};
 }

@@ -75,6 +75,12 @@ struct SearchCheck {
 };
 SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fromText, const QString& toText);
 
+// The settings key of a tab: its caption; or, when the caption could not stand as a key (edge blanks, a
+// "=", "%" or line break, a leading "[", ";" or "#", the empty text), the caption with its edge blanks and
+// every "=", "%", line break, "[", ";" and "#" written as "%" and the hex of their UTF-8 bytes ("" gives
+// "%"). Distinct captions give distinct keys.
+QString TabSettingsKey(const QString& tabCaption);
+
 // The widths "w0|w1|…" saved for a tab, and the save of them.
 QString ReadTabColumnWidths(const PersonTable& table, const QString& tabCaption);
 bool SaveTabColumnWidths(const PersonTable& table, const QString& tabCaption, const QString& widths);
@@ -94,10 +100,14 @@ QStringList CandidateColumnItems(const PersonTable& table, const QStringList& ta
 
 struct PersonWriteResult {
     bool ok = false;
-    QString message;  // the failure to show
+    QString message;         // the failure to show
+    QStringList notDeleted;  // the keys a soft delete left as they were
 };
 
-// Marks every key deleted (删除状态 "已删除") in one transaction; when a key's row is gone or a statement
-// fails, nothing is marked and the result says "删除失败！".
+// Marks each key deleted (删除状态 "已删除"), one statement per key. A key whose row is gone or whose
+// statement fails is passed over and the others are marked: the result is then not ok, names the keys
+// left in its message and lists them. When no key is marked the message is "删除失败！".
 PersonWriteResult SoftDeletePersons(Connection& connection, const PersonTable& person,
                                     const QStringList& keys);
+// "以下学生未能删除：k1、k2": the message naming the keys a soft delete left.
+QString NotDeletedPersonsText(const PersonTable& person, const QStringList& keys);

@@ -59,21 +59,18 @@ class IdNumberValidator : public QValidator {
 
 IdNumberFacts DeriveFromIdNumber(const QString& idNumber) {
     IdNumberFacts facts;
-    if (idNumber.size() != IdNumberLength) return facts;
-    facts.derived = true;
+    static const QRegularExpression form(QStringLiteral("^[0-9]{17}[0-9X]$"));
+    if (!form.match(idNumber).hasMatch()) return facts;
     const QString year = idNumber.mid(6, 4);
     const QString month = idNumber.mid(10, 2);
     const QString day = idNumber.mid(12, 2);
-    const int yearNumber = DigitsNumber(year);
-    const int monthNumber = DigitsNumber(month);
-    const int dayNumber = DigitsNumber(day);
-    facts.birthText = (yearNumber > 1752 ? year : QStringLiteral("1900")) + QStringLiteral("年") +
-                      (monthNumber >= 1 && monthNumber <= 12 ? month : QStringLiteral("01")) +
-                      QStringLiteral("月") +
-                      (dayNumber >= 1 && dayNumber <= 31 ? day : QStringLiteral("01")) + QStringLiteral("日");
-    const QChar sexDigit = idNumber.at(16);
-    facts.sex =
-        sexDigit.isDigit() && (sexDigit.digitValue() % 2) == 1 ? QStringLiteral("男") : QStringLiteral("女");
+    // A number whose date is none (30 February, month 13) or lies before 1900 tells nothing: a made-up
+    // birth date would be saved as the person's.
+    const QDate birth(DigitsNumber(year), DigitsNumber(month), DigitsNumber(day));
+    if (!birth.isValid() || birth.year() < 1900) return facts;
+    facts.derived = true;
+    facts.birthText = year + QStringLiteral("年") + month + QStringLiteral("月") + day + QStringLiteral("日");
+    facts.sex = idNumber.at(16).digitValue() % 2 == 1 ? QStringLiteral("男") : QStringLiteral("女");
     return facts;
 }
 
@@ -83,17 +80,6 @@ bool IsIdNumberInput(const QString& text) {
         if (!(c >= u'0' && c <= u'9') && c != u'X') return false;
     }
     return true;
-}
-
-QString IdNumberProblem(const QString& idNumber) {
-    if (idNumber.isEmpty()) return {};
-    static const QRegularExpression form(QStringLiteral("^[0-9]{17}[0-9X]$"));
-    if (!form.match(idNumber).hasMatch())
-        return QStringLiteral("身份证号应为18位：前17位为数字，最后一位为数字或X！");
-    const QDate birth(idNumber.mid(6, 4).toInt(), idNumber.mid(10, 2).toInt(), idNumber.mid(12, 2).toInt());
-    if (!birth.isValid() || birth.year() < 1900)
-        return QStringLiteral("身份证号中的出生日期不是有效的日期，请检查！");
-    return {};
 }
 
 // ---------------------------------------------------------------- birth date
@@ -148,18 +134,85 @@ QString PhotoFileFilter() {
     return QStringLiteral("JPG图片 (*.jpg *.jpeg);;BMP图片 (*.bmp);;PNG图片 (*.png)");
 }
 
+namespace {
+
+// A reader over photo bytes that knows its format and size from the header alone.
+struct PhotoReader {
+    explicit PhotoReader(const QByteArray& bytes) : copy(bytes), buffer(&copy) {
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setAutoTransform(true);
+        format = reader.format().toLower();
+        size = reader.size();
+    }
+    bool KnownFormat() const {
+        return format == "jpeg" || format == "jpg" || format == "bmp" || format == "png";
+    }
+    bool TooLarge() const { return qint64(size.width()) * size.height() > MaxPhotoPixels; }
+
+    QByteArray copy;
+    QBuffer buffer;
+    QImageReader reader;
+    QByteArray format;
+    QSize size;
+};
+
+// Qt refuses to decode pictures above its allocation limit (128 MB); the pixel limit is ours here.
+class AllocationAllowance {
+  public:
+    AllocationAllowance() : before_(QImageReader::allocationLimit()) {
+        // 8 bytes a pixel: a 16-bit PNG decodes to 64-bit colour.
+        const int needed = int(MaxPhotoPixels * 8 / (1024 * 1024)) + 1;
+        if (before_ != 0 && before_ < needed) QImageReader::setAllocationLimit(needed);
+    }
+    ~AllocationAllowance() { QImageReader::setAllocationLimit(before_); }
+    AllocationAllowance(const AllocationAllowance&) = delete;
+    AllocationAllowance& operator=(const AllocationAllowance&) = delete;
+
+  private:
+    int before_;
+};
+
+}  // namespace
+
+QImage DecodePhoto(const QByteArray& bytes, QSize bound) {
+    if (bytes.isEmpty()) return {};
+    PhotoReader photo(bytes);
+    if (!photo.KnownFormat() || !photo.size.isValid() || photo.TooLarge()) return {};
+    if (bound.isValid() && (photo.size.width() > bound.width() || photo.size.height() > bound.height()))
+        photo.reader.setScaledSize(photo.size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    const AllocationAllowance allowance;
+    return photo.reader.read();
+}
+
 QString PhotoBytesProblem(const QByteArray& bytes) {
     if (bytes.size() > MaxPhotoBytes) return QStringLiteral("照片文件不能大于5MB，请重新选择！");
     const QString notAPicture = QStringLiteral("所选文件不是JPG、BMP或PNG图片，请重新选择！");
     if (bytes.isEmpty()) return notAPicture;
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toLower();
-    if (format != "jpeg" && format != "jpg" && format != "bmp" && format != "png") return notAPicture;
-    if (reader.read().isNull()) return notAPicture;
+    {
+        const PhotoReader photo(bytes);
+        if (!photo.KnownFormat() || !photo.size.isValid()) return notAPicture;
+        if (photo.TooLarge()) return PhotoTooLargeText;
+    }
+    if (DecodePhoto(bytes, QSize(StoredPhotoSide, StoredPhotoSide)).isNull()) return notAPicture;
     return {};
+}
+
+QByteArray PhotoBytesToStore(const QByteArray& bytes) {
+    QByteArray format;
+    {
+        const PhotoReader photo(bytes);
+        if (photo.size.width() <= StoredPhotoSide && photo.size.height() <= StoredPhotoSide) return bytes;
+        format = photo.format;
+    }
+    const QImage picture = DecodePhoto(bytes, QSize(StoredPhotoSide, StoredPhotoSide));
+    if (picture.isNull()) return bytes;
+    QByteArray scaled;
+    QBuffer out(&scaled);
+    out.open(QIODevice::WriteOnly);
+    const bool jpeg = format == "jpeg" || format == "jpg";
+    if (!picture.save(&out, jpeg ? "JPG" : "PNG", jpeg ? 90 : -1)) return bytes;
+    return scaled;
 }
 
 PhotoFileResult ReadPhotoFile(const QString& path) {
@@ -179,7 +232,7 @@ PhotoFileResult ReadPhotoFile(const QString& path) {
     result.message = PhotoBytesProblem(bytes);
     if (!result.message.isEmpty()) return result;
     result.ok = true;
-    result.bytes = bytes;
+    result.bytes = PhotoBytesToStore(bytes);
     return result;
 }
 
@@ -211,6 +264,8 @@ TextOverPicker::TextOverPicker(QWidget* picker, const QString& textName, QWidget
     : QWidget(parent), text_(new QLineEdit(this)), picker_(picker) {
     picker_->setParent(this);
     picker_->setFocusPolicy(Qt::ClickFocus);  // Tab goes to the edit box
+    // So does a Tab that would land on the picker's own line edit, behind the edit box.
+    for (QWidget* inner : picker_->findChildren<QWidget*>()) inner->setFocusPolicy(Qt::ClickFocus);
     text_->setObjectName(textName);
     text_->raise();
     setFocusProxy(text_);
@@ -288,11 +343,14 @@ PhotoBox::PhotoBox(QWidget* parent) : QLabel(parent) {
 
 void PhotoBox::SetPhoto(const QByteArray& bytes) {
     bytes_ = bytes;
+    // Once, at a size that stays sharp in any box a window gives it.
+    picture_ = QPixmap::fromImage(DecodePhoto(bytes_, QSize(480, 480)));
     ShowScaled();
 }
 
 void PhotoBox::ClearPhoto() {
     bytes_.clear();
+    picture_ = QPixmap();
     clear();
 }
 
@@ -315,12 +373,11 @@ void PhotoBox::resizeEvent(QResizeEvent* event) {
 }
 
 void PhotoBox::ShowScaled() {
-    QPixmap picture;
-    if (bytes_.isEmpty() || !picture.loadFromData(bytes_)) {
+    if (picture_.isNull()) {
         clear();
         return;
     }
-    setPixmap(picture.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    setPixmap(picture_.scaled(contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 InstitutionPicker::InstitutionPicker(QLineEdit* pathBox, QPushButton* button, QTreeWidget* tree,

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QComboBox>
 #include <QDate>
+#include <QImage>
 #include <QLabel>
 #include <QObject>
 #include <QString>
@@ -28,10 +29,11 @@ class Connection;
 
 inline constexpr int IdNumberLength = 18;
 
-// What an 18-character identity number tells. derived is false for any other length.
-// birthText: year + "年" + month + "月" + day + "日" with the characters as they stand in the number;
-// a year of 1752 or below (or no number) gives "1900", a month outside 1..12 "01", a day outside 1..31 "01".
-// sex: "男" when character 17 is an odd digit, else "女".
+// What an identity number tells: only a valid 18-character number (17 digits, then a digit or "X")
+// whose characters 7 to 14 name a calendar date from 1900 on tells anything; derived is false for every
+// other text (a 15-digit number, 30 February, month 13), which is saved as it is all the same.
+// birthText: year + "年" + month + "月" + day + "日" with the characters as they stand in the number.
+// sex: "男" when character 17 is odd, else "女".
 struct IdNumberFacts {
     bool derived = false;
     QString birthText;
@@ -41,10 +43,6 @@ IdNumberFacts DeriveFromIdNumber(const QString& idNumber);
 
 // Whether a text may stand in the identity box: digits and capital "X" only, at most 18 characters.
 bool IsIdNumberInput(const QString& text);
-
-// "" when the number may be saved (the empty text included); otherwise the message telling why not:
-// not 17 digits and a digit or "X", or a birth date inside it that is no calendar date.
-QString IdNumberProblem(const QString& idNumber);
 
 // ---------------------------------------------------------------- birth date
 
@@ -74,20 +72,33 @@ QStringList ReadEthnicGroups();
 // ---------------------------------------------------------------- photo
 
 inline constexpr qint64 MaxPhotoBytes = 5 * 1024 * 1024;
+// The largest picture taken, by its pixel count (a 48-megapixel phone photo fits); larger ones would
+// take hundreds of megabytes to decode.
+inline constexpr qint64 MaxPhotoPixels = 50'000'000;
+inline const QString PhotoTooLargeText = QStringLiteral("照片不能超过5000万像素，请重新选择较小的照片！");
+// A stored photo's longer side: larger pictures are scaled down to it once, when they are chosen.
+inline constexpr int StoredPhotoSide = 1600;
 
 // The file dialog's filter: JPG, BMP and PNG pictures, JPG first.
 QString PhotoFileFilter();
 
-// A chosen photo file: its bytes unchanged when it is a JPG, BMP or PNG picture of at most 5 MB;
-// otherwise ok is false and message tells why.
+// A chosen photo file: a JPG, BMP or PNG picture of at most 5 MB and MaxPhotoPixels gives its bytes,
+// unchanged when neither side is above StoredPhotoSide, else the picture scaled down to it (a JPG stays a
+// JPG, the others become PNG); otherwise ok is false and message tells why.
 struct PhotoFileResult {
     bool ok = false;
     QByteArray bytes;
     QString message;
 };
 PhotoFileResult ReadPhotoFile(const QString& path);
-// The same check over bytes already read.
+// The same check over bytes already read: the size from the picture's header first, so that a picture
+// too large is refused as such without decoding it.
 QString PhotoBytesProblem(const QByteArray& bytes);
+// The picture of photo bytes, at most bound large (scaled while it is decoded where the format allows);
+// a null image when the bytes are no JPG, BMP or PNG picture or one above MaxPhotoPixels.
+QImage DecodePhoto(const QByteArray& bytes, QSize bound);
+// The bytes to store for an accepted photo (see PhotoFileResult).
+QByteArray PhotoBytesToStore(const QByteArray& bytes);
 
 // ---------------------------------------------------------------- institution path
 
@@ -187,6 +198,7 @@ class PhotoBox : public QLabel {
   private:
     void ShowScaled();
     QByteArray bytes_;
+    QPixmap picture_;  // decoded once per photo; a resize only scales it
 };
 
 // The institution drop-down of a person editor: the button opens the tree (树型框1) right under the path

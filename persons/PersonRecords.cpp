@@ -57,12 +57,10 @@ PersonCheckResult CheckPersonIdentity(Connection& connection, const PersonTable&
     if (NeedsTest(input.isNew, input.customNumber, input.loadedCustomNumber) &&
         IsPersonValueTaken(connection, person, UniquePersonColumn::CustomNumber, input.customNumber, ownKey))
         return refuse(CustomNumberTakenText);
-    if (NeedsTest(input.isNew, input.idNumber, input.loadedIdNumber)) {
-        const QString problem = IdNumberProblem(input.idNumber);
-        if (!problem.isEmpty()) return refuse(problem);
-        if (IsPersonValueTaken(connection, person, UniquePersonColumn::IdNumber, input.idNumber, ownKey))
-            return refuse(IdNumberTakenText);
-    }
+    // Only uniqueness is asked of an identity number: a 15-digit one, or one whose date is none, is saved.
+    if (NeedsTest(input.isNew, input.idNumber, input.loadedIdNumber) &&
+        IsPersonValueTaken(connection, person, UniquePersonColumn::IdNumber, input.idNumber, ownKey))
+        return refuse(IdNumberTakenText);
     if (!ReadBirthDateText(input.birthText, &result.birthDate)) return refuse(BirthDateProblemText);
     result.ok = true;
     return result;

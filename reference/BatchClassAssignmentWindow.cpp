@@ -30,7 +30,8 @@ void BatchClassAssignmentWindow::JoinAll() {
     QString semester;
     QStringList classes;
     if (!ReadJoinChoice(semester, classes)) return;
-    if (!messages::Confirm(QStringLiteral("确定要将当前所选择的全部学生都加入到当前选择的教学班么？"), this))
+    if (!messages::Confirm(QStringLiteral("确定要将当前所选择的全部学生都加入到当前选择的教学班么？"), this,
+                           messages::OkByDefault))
         return;
     const JoinResult result = JoinStudentsToClasses(connection_, semester, studentKeys_, classes);
     joinButton_->setEnabled(false);  // once per opening

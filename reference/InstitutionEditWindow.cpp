@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "InstitutionTree.h"
 #include "Institutions.h"
@@ -53,7 +54,7 @@ InstitutionEditWindow::InstitutionEditWindow(Connection& connection, int editMod
 
     auto* grid = new QGridLayout;
     parentBox_ = AddBox(grid, 0, 0, QStringLiteral("编辑框_上级机构"), QStringLiteral("上级机构"));
-    parentBox_->setReadOnly(true);  // only a pick sets the parent
+    SetReadOnlyBox(parentBox_);  // only a pick sets the parent
     selectButton_ = new QPushButton(kSelectCaption);
     selectButton_->setObjectName(QStringLiteral("按钮_选择"));
     grid->addWidget(selectButton_, 0, 2);

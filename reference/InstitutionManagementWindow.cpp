@@ -61,7 +61,7 @@ InstitutionManagementWindow::InstitutionManagementWindow(Connection& connection,
     for (qsizetype i = 0; i < names.size(); ++i) {
         auto* box = new QLineEdit;
         box->setObjectName(names[i]);
-        box->setReadOnly(true);
+        SetReadOnlyBox(box);
         form->addRow(labels[i], box);
         details_.append(box);
     }

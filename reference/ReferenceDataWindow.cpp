@@ -159,7 +159,7 @@ void ReferenceDataWindow::ShowReferenceViewState() {
 void ReferenceDataWindow::ShowReferenceEditState() {
     editArea_->setEnabled(true);
     // The code is the row's key: typed for a new row, fixed while the row is modified.
-    codeBox_->setReadOnly(editMode_ != app::EditModeNew);
+    SetReadOnlyBox(codeBox_, editMode_ != app::EditModeNew);
     newButton_->setEnabled(false);
     modifyButton_->setEnabled(false);
     deleteButton_->setEnabled(false);
@@ -217,7 +217,8 @@ void ReferenceDataWindow::AddNew() {
 }
 
 void ReferenceDataWindow::Modify() {
-    if (codeBox_->text().isEmpty()) {
+    // The boxes follow the current row; a row the grid only framed is no choice.
+    if (grid_->ChosenRow() < 1 || codeBox_->text().isEmpty()) {
         messages::ShowMessage(kNothingSelected, this);
         return;
     }
@@ -238,7 +239,8 @@ void ReferenceDataWindow::Save() {
 }
 
 void ReferenceDataWindow::Delete() {
-    if (codeBox_->text().isEmpty()) {
+    // The boxes follow the current row; a row the grid only framed is no choice.
+    if (grid_->ChosenRow() < 1 || codeBox_->text().isEmpty()) {
         messages::ShowMessage(kNothingSelected, this);
         return;
     }

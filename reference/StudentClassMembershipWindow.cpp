@@ -154,7 +154,7 @@ StudentClassMembershipWindow::StudentClassMembershipWindow(Connection& connectio
     for (qsizetype i = 0; i < names.size(); ++i) {
         auto* box = new QLineEdit;
         box->setObjectName(names[i]);
-        box->setReadOnly(true);  // the window works on the student it was opened for
+        SetReadOnlyBox(box);  // the window works on the student it was opened for
         studentRow->addWidget(new QLabel(labels[i]));
         studentRow->addWidget(box, i == 2 ? 2 : 1);
         boxes.append(box);
@@ -225,7 +225,7 @@ void StudentClassMembershipWindow::JoinChosenClasses() {
 }
 
 void StudentClassMembershipWindow::RemoveChosenMembership() {
-    const int row = membershipGrid_->CurrentRow();
+    const int row = membershipGrid_->ChosenRow();
     if (row < 1) {
         messages::ShowMessage(QStringLiteral("请选择要删除的数据！"), this);
         return;

@@ -63,7 +63,7 @@ TeachingClassEditWindow::TeachingClassEditWindow(int editMode, const QString& cl
     newButton_->setVisible(adding);
     modifyButton_->setVisible(!adding);
     // A modification saves the class it was opened for.
-    number_->setReadOnly(!adding);
+    SetReadOnlyBox(number_, !adding);
     if (adding) {
         StartNewClass();
     } else {

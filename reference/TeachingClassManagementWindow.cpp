@@ -247,6 +247,10 @@ QString TeachingClassManagementWindow::CurrentPlanNumber() const {
     return row > 0 ? planGrid_->CellText(row, 2) : QString();
 }
 
+QString TeachingClassManagementWindow::ChosenClassNumber() const { return classGrid_->ChosenText(2); }
+
+QString TeachingClassManagementWindow::ChosenPlanNumber() const { return planGrid_->ChosenText(2); }
+
 void TeachingClassManagementWindow::LoadTeachingClassList() {
     const ClassSearch search{classSearchActive, searchField_->currentText(), keyword_->text()};
     loadingClasses_ = true;
@@ -319,20 +323,20 @@ void TeachingClassManagementWindow::NewClass() {
 }
 
 void TeachingClassManagementWindow::ModifyClass() {
-    const QString number = Required(CurrentClassNumber(), kNothingChosen);
+    const QString number = Required(ChosenClassNumber(), kNothingChosen);
     if (number.isEmpty()) return;
     TeachingClassEditWindow::Open(this, app::EditModeModify, number);
     LoadTeachingClassList();
 }
 
 void TeachingClassManagementWindow::DeleteClass() {
-    const QString number = Required(CurrentClassNumber(), kNothingChosen);
+    const QString number = Required(ChosenClassNumber(), kNothingChosen);
     if (number.isEmpty() || !MainConnection()) return;
     if (Succeeded(DeleteTeachingClass(*MainConnection(), number))) LoadTeachingClassList();
 }
 
 void TeachingClassManagementWindow::AddPlan() {
-    const QString number = Required(CurrentClassNumber(), QStringLiteral("请先选择教学对象！"));
+    const QString number = Required(ChosenClassNumber(), QStringLiteral("请先选择教学对象！"));
     if (number.isEmpty()) return;
     TeachingPlanEditWindow::Open(this,
                                  {app::EditModeNew, PlanEditorFromClass, {}, number, {}, SemesterCode()});
@@ -340,7 +344,7 @@ void TeachingClassManagementWindow::AddPlan() {
 }
 
 void TeachingClassManagementWindow::ModifyPlan() {
-    const QString plan = Required(CurrentPlanNumber(), kNoPlanChosen);
+    const QString plan = Required(ChosenPlanNumber(), kNoPlanChosen);
     if (plan.isEmpty()) return;
     TeachingPlanEditWindow::Open(this,
                                  {app::EditModeModify, PlanEditorFromClass, plan, CurrentClassNumber(), {}});
@@ -348,9 +352,9 @@ void TeachingClassManagementWindow::ModifyPlan() {
 }
 
 void TeachingClassManagementWindow::DeletePlan() {
-    const QString plan = Required(CurrentPlanNumber(), kNoPlanChosen);
-    if (plan.isEmpty() || !messages::Confirm(QStringLiteral("确定要删除当前选择的授课计划？？"), this) ||
-        !MainConnection())
+    const QString plan = Required(ChosenPlanNumber(), kNoPlanChosen);
+    if (plan.isEmpty() || !MainConnection() ||
+        !messages::Confirm(PlanDeleteQuestion(*MainConnection(), plan), this))
         return;
     if (Succeeded(DeleteTeachingPlan(*MainConnection(), plan))) LoadClassTeachingPlans();
 }

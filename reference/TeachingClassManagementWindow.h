@@ -31,6 +31,9 @@ class TeachingClassManagementWindow : public QWidget {
     // 班号 of the current row of the class list, 排课号 of the current row of the plan list; "" when none.
     QString CurrentClassNumber() const;
     QString CurrentPlanNumber() const;
+    // The same of the rows the user chose (ListGrid::ChosenRow), which the commands act on.
+    QString ChosenClassNumber() const;
+    QString ChosenPlanNumber() const;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;

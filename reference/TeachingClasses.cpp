@@ -10,6 +10,9 @@ namespace {
 
 bool Written(const StatementResult& result) { return result.ok && result.rowsAffected > 0; }
 
+constexpr int kClassNumberDigits = 4;
+QString ClassNumberPrefix() { return MonthPrefix(QStringLiteral("B")); }
+
 }  // namespace
 
 const QList<KeyColumn>& TeachingClassNumberColumns() {
@@ -22,7 +25,8 @@ const QList<KeyColumn>& TeachingClassNumberColumns() {
 }
 
 QString NextTeachingClassNumber(Connection& connection) {
-    return NextSequenceCode(connection, TeachingClassNumberColumns(), MonthPrefix(QStringLiteral("B")), 4);
+    return NextSequenceCode(connection, TeachingClassNumberColumns(), ClassNumberPrefix(),
+                            kClassNumberDigits);
 }
 
 bool ReadTeachingClass(Connection& connection, const QString& number, TeachingClassRow& row) {
@@ -37,7 +41,13 @@ bool ReadTeachingClass(Connection& connection, const QString& number, TeachingCl
 }
 
 TeachingResult SaveTeachingClass(Connection& connection, int editMode, const TeachingClassRow& row) {
-    if (row.number.isEmpty()) return {false, QStringLiteral("班号不能为空！")};
+    if (row.number.isEmpty()) {
+        // The editor shows no number when the month's are used up.
+        if (editMode == app::EditModeNew &&
+            SequenceUsedUp(connection, TeachingClassNumberColumns(), ClassNumberPrefix(), kClassNumberDigits))
+            return {false, NumbersUsedUpText(QStringLiteral("本月的教学班编号"))};
+        return {false, QStringLiteral("班号不能为空！")};
+    }
     const StatementResult result =
         editMode == app::EditModeNew
             ? connection.ExecuteStatement(

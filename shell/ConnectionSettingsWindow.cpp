@@ -161,8 +161,9 @@ SetupObserver ConnectionSettingsWindow::Observer() {
 }
 
 CompletionConfirmation ConnectionSettingsWindow::CompletionAsker() {
-    return
-        [this](const QStringList& missing) { return messages::Confirm(CompletionQuestion(missing), this); };
+    return [this](const QStringList& missing) {
+        return messages::Confirm(CompletionQuestion(missing), this, messages::OkByDefault);
+    };
 }
 
 void ConnectionSettingsWindow::CloseNotices() {
@@ -234,7 +235,7 @@ void ConnectionSettingsWindow::ConnectServer() {
 }
 
 void ConnectionSettingsWindow::Cancel() {
-    if (messages::Confirm(QStringLiteral("确定要取消登录么？"), this))
+    if (messages::Confirm(QStringLiteral("确定要取消登录么？"), this, messages::OkByDefault))
         guard_->Finish(ChainResult::EndProgram);
 }
 

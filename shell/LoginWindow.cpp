@@ -168,7 +168,7 @@ void LoginWindow::Login() {
 }
 
 void LoginWindow::CancelLogin() {
-    if (messages::Confirm(QStringLiteral("确定要取消登录么？"), this))
+    if (messages::Confirm(QStringLiteral("确定要取消登录么？"), this, messages::OkByDefault))
         guard_->Finish(ChainResult::EndProgram);
 }
 

@@ -23,3 +23,6 @@ struct MainLayoutResult {
 // First row 图形按钮1, 2, 5; second row 3, 6, 7, 4. Each button's centre sits at the i-th (n+1)-th part
 // of the width; the rows sit at one and three quarters of the lower three quarters of the height.
 MainLayoutResult LayoutMainWindow(const MainLayoutInput& input);
+
+// The buttons' indexes (图形按钮N is N-1) as they stand on the screen: the first row, then the second.
+inline constexpr std::array<int, 7> kButtonScreenOrder = {0, 1, 4, 2, 5, 6, 3};

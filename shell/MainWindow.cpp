@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenuBar>
@@ -11,6 +12,7 @@
 #include <QSvgRenderer>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "Gates.h"
 #include "MainLayout.h"
@@ -19,12 +21,15 @@
 #include "Organisation.h"
 #include "Paths.h"
 #include "StartUp.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
 MainWindow* theMainWindow = nullptr;
 
 const QString kProductName = QStringLiteral("Corvanta");
+
+QColor FocusRingColour() { return QColor(0x12, 0x3f, 0x8c); }
 
 // A workspace button that shows only its picture; it lifts a little under the mouse.
 class PictureButton : public QAbstractButton {
@@ -49,6 +54,28 @@ class PictureButton : public QAbstractButton {
             painter.setBrush(QColor(255, 255, 255, isDown() ? 60 : 36));
             painter.drawRoundedRect(area.adjusted(6, 6, -8, -8), 26, 26);
         }
+        // The keyboard's place must show on any picture: a dark ring round the button.
+        if (hasFocus()) {
+            painter.setPen(QPen(FocusRingColour(), 3, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 28, 28);
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            event->accept();
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        update();
+        QAbstractButton::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        update();
+        QAbstractButton::focusOutEvent(event);
     }
     void enterEvent(QEnterEvent* event) override {
         update();
@@ -101,8 +128,7 @@ MainWindow::MainWindow(QWidget* parent)
     BuildWorkspace();
 
     statusBar()->setObjectName(QStringLiteral("状态条1"));
-    userPane_ = new QLabel(this);
-    userPane_->setObjectName(QStringLiteral("状态条1_当前用户"));
+    userPane_ = MakeTextLabel(QStringLiteral("状态条1_当前用户"), {}, this);
     userPane_->setContentsMargins(6, 0, 6, 0);
     statusBar()->addWidget(userPane_, 1);
 
@@ -143,8 +169,7 @@ void MainWindow::BuildWorkspace() {
     auto* workspace = new Workspace(this);
     setCentralWidget(workspace);
 
-    banner_ = new QLabel(workspace);
-    banner_->setObjectName(QStringLiteral("透明标签1"));
+    banner_ = MakeTextLabel(QStringLiteral("透明标签1"), {}, workspace);
     banner_->setAlignment(Qt::AlignCenter);
     banner_->setAttribute(Qt::WA_TranslucentBackground);
     QFont bannerFont = banner_->font();
@@ -169,15 +194,23 @@ void MainWindow::BuildWorkspace() {
     static const char* pictures[7] = {"main_students.svg", "main_teachers.svg", "main_plans.svg",
                                       "main_finance.svg",  "main_classes.svg",  "main_signin.svg",
                                       "main_review.svg"};
+    // What a screen reader says for a button that shows only a picture: the caption on the picture.
+    static const char* captions[7] = {"学生管理",   "教师管理", "授课计划", "财务数据",
+                                      "教学班管理", "课堂签到", "课时复核"};
     for (int i = 0; i < 7; ++i) {
         const QString name = QStringLiteral("图形按钮%1").arg(i + 1);
         auto* button = new PictureButton(
             ProgramFile(QStringLiteral("images/") + QString::fromUtf8(pictures[i])), workspace);
         button->setObjectName(name);
+        button->setAccessibleName(QString::fromUtf8(captions[i]));
+        button->setToolTip(QString::fromUtf8(captions[i]));
         button->resize(200, 200);
         connect(button, &QAbstractButton::clicked, this, [this, name] { Activate(name); });
         buttons_[i] = button;
     }
+    // Tab goes row by row as the buttons stand: 1, 2, 5 above; 3, 6, 7, 4 below.
+    for (int i = 0; i + 1 < 7; ++i)
+        setTabOrder(buttons_[kButtonScreenOrder[i]], buttons_[kButtonScreenOrder[i + 1]]);
 }
 
 void MainWindow::PlaceControls() {
@@ -210,8 +243,7 @@ void MainWindow::FinishStartUp() {
     state.ImportTableNames = DefaultImportTableNames();
     userPane_->setText(QStringLiteral("当前用户：") + state.CurrentUserName);
     if (!organisationPane_) {
-        organisationPane_ = new QLabel(this);
-        organisationPane_->setObjectName(QStringLiteral("状态条1_使用单位"));
+        organisationPane_ = MakeTextLabel(QStringLiteral("状态条1_使用单位"), {}, this);
         organisationPane_->setFixedWidth(200);
         organisationPane_->setContentsMargins(6, 0, 6, 0);
         statusBar()->addPermanentWidget(organisationPane_);
@@ -242,4 +274,10 @@ void RefreshMainBanner() {
 
 void ReloadMainOrganisation() {
     if (theMainWindow) theMainWindow->ReloadOrganisation();
+}
+
+void ReloadMainWindowAfterRestore() {
+    if (!theMainWindow) return;
+    theMainWindow->ReloadOrganisation();
+    workspace::ReopenWorkspaceWindows(theMainWindow);
 }

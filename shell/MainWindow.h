@@ -52,3 +52,6 @@ class MainWindow : public QMainWindow {
 void RefreshMainBanner();
 // MainWindow::ReloadOrganisation of the program's main window (none: nothing happens).
 void ReloadMainOrganisation();
+// After a successful restore: the organisation name again, and every open workspace window opened afresh
+// so that none shows rows from before the restore.
+void ReloadMainWindowAfterRestore();

@@ -81,7 +81,7 @@ void RestoreWindow::RunRestore() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);  // paint the notice first
     const AdminOutcome outcome = RestoreDatabase(*connection, file, CurrentMoment(), reconnect_);
     busyLabel_->hide();
-    // The restored database may name another school.
-    if (outcome.ok) ReloadMainOrganisation();
+    // The restored database may name another school and hold other rows than the open windows show.
+    if (outcome.ok) ReloadMainWindowAfterRestore();
     for (const QString& message : outcome.messages) messages::ShowMessage(message, this);
 }

@@ -12,13 +12,15 @@
 #include <QVBoxLayout>
 
 #include "ControlMakers.h"
+#include "ExportProgressWindow.h"
 #include "FieldListMovesWindow.h"
 #include "Messages.h"
+#include "RefusalListWindow.h"
 #include "Workbook.h"
 
 ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, ImportTargetTable target,
-                                                   QWidget* parent)
-    : QDialog(parent), connection_(connection), target_(target) {
+                                                   QWidget* parent, std::function<void()> imported)
+    : QDialog(parent), connection_(connection), target_(target), imported_(std::move(imported)) {
     setObjectName(QStringLiteral("ExcelDatasetImportWindow"));
     setWindowTitle(QStringLiteral("从EXCEL导入新数据"));
     setModal(true);
@@ -148,19 +150,14 @@ SheetRange ExcelDatasetImportWindow::Range() const {
     return range;
 }
 
-bool ExcelDatasetImportWindow::ReadSheet(WorkbookReadResult* read, const WorkbookSheet** sheet) {
-    const SheetRange range = Range();
-    *read = ReadWorkbook(path_->text().trimmed());
-    if (!read->ok) {
-        messages::ShowMessage(read->error, this);
-        return false;
+const WorkbookSheet* ExcelDatasetImportWindow::ReadSheet() {
+    const WorkbookReadResult& read =
+        workbook_.Read(this, path_->text().trimmed(), SheetChoice::Named(Range().sheetName));
+    if (!read.ok) {
+        messages::ShowMessage(read.error, this);
+        return nullptr;
     }
-    *sheet = read->workbook.SheetNamed(range.sheetName);
-    if (!*sheet) {
-        messages::ShowMessage(QStringLiteral("EXCEL文档中没有名为“%1”的工作表！").arg(range.sheetName), this);
-        return false;
-    }
-    return true;
+    return &read.workbook.sheets.first();
 }
 
 void ExcelDatasetImportWindow::ReadSheetColumns() {
@@ -169,9 +166,8 @@ void ExcelDatasetImportWindow::ReadSheetColumns() {
         messages::ShowMessage(refusal, this);
         return;
     }
-    WorkbookReadResult read;
-    const WorkbookSheet* sheet = nullptr;
-    if (!ReadSheet(&read, &sheet)) return;
+    const WorkbookSheet* sheet = ReadSheet();
+    if (!sheet) return;
     panel_->sourceFields->clear();
     panel_->sourceFields->addItems(RangeColumnNames(*sheet, Range()));
 }
@@ -205,9 +201,8 @@ void ExcelDatasetImportWindow::RunImport() {
         messages::ShowMessage(refusal, this);
         return;
     }
-    WorkbookReadResult read;
-    const WorkbookSheet* sheet = nullptr;
-    if (!ReadSheet(&read, &sheet)) return;
+    const WorkbookSheet* sheet = ReadSheet();
+    if (!sheet) return;
     const QStringList names = RangeColumnNames(*sheet, range);
     const int firstColumn = ColumnNumber(range.startColumn);
     ImportRequest request;
@@ -232,9 +227,13 @@ void ExcelDatasetImportWindow::RunImport() {
         messages::ShowMessage(refusal, this);
         return;
     }
+    ThrottledBars bars({panel_->rowsBar, pairsBar_});
     ImportProgress progress;
-    progress.rows = [this](int v) { panel_->rowsBar->setValue(v); };
-    progress.pairs = [this](int v) { pairsBar_->setValue(v); };
+    progress.rows = [&](int v) { bars.Set(0, v); };
+    progress.pairs = [&](int v) { bars.Set(1, v); };
     const ImportSummary summary = ImportSheetRows(connection_, *sheet, request, progress);
+    bars.Flush();
     messages::ShowMessage(summary.Text(), this);
+    RefusalListWindow::ShowFor(summary, this);
+    if (summary.ok && summary.written > 0 && imported_) imported_();
 }

@@ -5,9 +5,11 @@
 // which the window can number itself. Ends with a summary; the opener reloads its own list afterwards.
 
 #include <QDialog>
+#include <functional>
 
 #include "ImportRows.h"
 #include "Workbook.h"
+#include "WorkbookNoticeWindow.h"
 
 class Connection;
 class FieldPairPanel;
@@ -20,20 +22,24 @@ class ExcelDatasetImportWindow : public QDialog {
     Q_OBJECT
 
   public:
-    // target: the table the opener imports into (its key rule and numbering).
-    ExcelDatasetImportWindow(Connection& connection, ImportTargetTable target, QWidget* parent = nullptr);
+    // target: the table the opener imports into (its key rule and numbering). imported: called after an
+    // import that wrote rows (the opener reloads its list; may be empty).
+    ExcelDatasetImportWindow(Connection& connection, ImportTargetTable target, QWidget* parent = nullptr,
+                             std::function<void()> imported = {});
 
   private:
     void ChooseFile();
     SheetRange Range() const;
-    // The range's sheet, read from the path in the box; false after a message.
-    bool ReadSheet(WorkbookReadResult* read, const WorkbookSheet** sheet);
+    // The range's sheet, read from the path in the box (once per file and sheet); nullptr after a message.
+    const WorkbookSheet* ReadSheet();
     void ReadSheetColumns();
     void ReadTargetFields();
     void RunImport();
 
     Connection& connection_;
     ImportTargetTable target_;
+    std::function<void()> imported_;
+    WorkbookOnce workbook_;
     QLineEdit *path_, *startColumn_, *endColumn_, *startRow_, *endRow_, *sheetName_;
     QComboBox *tableName_, *numbering_;
     FieldPairPanel* panel_;

@@ -20,8 +20,26 @@ std::function<bool(const QString&)>& Opener() {
 
 }  // namespace
 
+ThrottledBars::ThrottledBars(const QVector<QProgressBar*>& bars) : bars_(bars), values_(bars.size(), -1) {
+    shown_.start();
+}
+
+void ThrottledBars::Set(int bar, int value) {
+    values_[bar] = value;
+    if (shown_.elapsed() >= IntervalMs) Flush();
+}
+
+void ThrottledBars::Flush() {
+    for (int i = 0; i < bars_.size(); ++i) {
+        if (values_[i] >= 0) bars_[i]->setValue(values_[i]);
+    }
+    // The work holds the event loop: let the windows repaint and the timers run, but take no input.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    shown_.start();
+}
+
 ExportProgressWindow::ExportProgressWindow(QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), painted_(new QElapsedTimer) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), bars_({}) {
     setObjectName(QStringLiteral("ExportProgressWindow"));
     setFixedSize(600, 123);
     setWindowModality(Qt::NonModal);
@@ -40,32 +58,28 @@ ExportProgressWindow::ExportProgressWindow(QWidget* parent)
     layout->addWidget(label_);
     layout->addWidget(bar1_);
     layout->addWidget(bar2_);
+    bars_ = ThrottledBars({bar1_, bar2_});
 }
 
-ExportProgressWindow::~ExportProgressWindow() { delete painted_; }
+ExportProgressWindow::~ExportProgressWindow() = default;
 
 void ExportProgressWindow::ShowNow() {
     if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
     show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     repaint();
-    painted_->start();
-}
-
-void ExportProgressWindow::Moved(QProgressBar* bar, int value) {
-    bar->setValue(value);
-    (bar == bar1_ ? bar1Trace_ : bar2Trace_).append(value);
-    if (isVisible() && (!painted_->isValid() || painted_->elapsed() >= 40)) {
-        bar1_->repaint();
-        bar2_->repaint();
-        painted_->start();
-    }
 }
 
 ExportProgress ExportProgressWindow::Progress() {
     ExportProgress progress;
-    progress.bar1 = [this](int value) { Moved(bar1_, value); };
-    progress.bar2 = [this](int value) { Moved(bar2_, value); };
+    progress.bar1 = [this](int value) {
+        bar1Trace_.append(value);
+        bars_.Set(0, value);
+    };
+    progress.bar2 = [this](int value) {
+        bar2Trace_.append(value);
+        bars_.Set(1, value);
+    };
     return progress;
 }
 

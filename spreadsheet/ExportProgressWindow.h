@@ -4,16 +4,35 @@
 // The Run… functions below are what the exporting windows call: they show the notice around the export,
 // then open the new file with the desktop's default program, or name it when nothing opens it.
 
+#include <QElapsedTimer>
+#include <QVector>
 #include <QWidget>
 #include <functional>
 
 #include "Exports.h"
 
-class QElapsedTimer;
 class QLabel;
 class QProgressBar;
 class ListGrid;
 class Recordset;
+
+// Progress bars fed far faster than a screen shows them (once per cell): each keeps its latest value, and
+// all of them are shown every few hundredths of a second, when the window also gets its repaints and
+// timers (user input waits for the end of the work). A bar shown at once would repaint at every change.
+class ThrottledBars {
+  public:
+    explicit ThrottledBars(const QVector<QProgressBar*>& bars);
+    void Set(int bar, int value);
+    // Shows the latest values now.
+    void Flush();
+
+    static constexpr int IntervalMs = 40;
+
+  private:
+    QVector<QProgressBar*> bars_;
+    QVector<int> values_;
+    QElapsedTimer shown_;
+};
 
 class ExportProgressWindow : public QWidget {
     Q_OBJECT
@@ -22,20 +41,21 @@ class ExportProgressWindow : public QWidget {
     explicit ExportProgressWindow(QWidget* parent = nullptr);
     ~ExportProgressWindow() override;
 
-    // Moves the bars of this window; repaints at most every few hundredths of a second, since the export
-    // holds the event loop.
+    // Moves the bars of this window; they show the latest position every few hundredths of a second, since
+    // the export holds the event loop.
     ExportProgress Progress();
     void ShowNow();
+    // Shows the latest positions now.
+    void Flush() { bars_.Flush(); }
     // Bar positions the notice showed, in order (tests look at them).
     const QVector<int>& Bar1Trace() const { return bar1Trace_; }
     const QVector<int>& Bar2Trace() const { return bar2Trace_; }
 
   private:
-    void Moved(QProgressBar* bar, int value);
     QLabel* label_;
     QProgressBar* bar1_;
     QProgressBar* bar2_;
-    QElapsedTimer* painted_;
+    ThrottledBars bars_;
     QVector<int> bar1Trace_, bar2Trace_;
 };
 

@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "GridFiller.h"
+#include "ImportRows.h"
 #include "ListGrid.h"
 #include "ProgressSteps.h"
 #include "WorkbookWriter.h"
@@ -291,6 +292,19 @@ ExportResult ExportRecordsetToExcel(Recordset& recordset, const QString& what,
 ExportResult ExportStudentRecordsetToExcel(Recordset& recordset, const QString& what,
                                            const ExportProgress& progress) {
     return ExportRecords(recordset, what, progress);
+}
+
+ExportResult ExportRefusedRows(const QVector<RefusedRow>& refused, const QString& what) {
+    ExportRun run(what, {});
+    if (!run.writer.IsOpen()) return CannotCreate(run.path);
+    run.writer.WriteText(1, 1, QStringLiteral("EXCEL行号"));
+    run.writer.WriteText(1, 2, QStringLiteral("拒绝原因"));
+    run.writer.SetColumnWidth(2, 60);
+    for (int i = 0; i < refused.size(); ++i) {
+        run.writer.WriteNumber(i + 2, 1, refused[i].sheetRow);
+        run.writer.WriteText(i + 2, 2, refused[i].reason);
+    }
+    return Finish(run.writer, run.path);
 }
 
 bool OpenAllStudentsForExport(Recordset& recordset) {

@@ -5,6 +5,7 @@
 // ("学生信息_20261221_153012.xlsx") and never overwrites a file; opening it is the caller's business.
 
 #include <QString>
+#include <QVector>
 #include <functional>
 
 class ListGrid;
@@ -45,6 +46,10 @@ ExportResult ExportRecordsetToExcel(Recordset& recordset, const QString& what,
 // The custom student export's twin of ExportRecordsetToExcel.
 ExportResult ExportStudentRecordsetToExcel(Recordset& recordset, const QString& what,
                                            const ExportProgress& progress = {});
+
+// The refused rows of an import: "EXCEL行号" and "拒绝原因" in row 1, one refused row per workbook row.
+struct RefusedRow;
+ExportResult ExportRefusedRows(const QVector<RefusedRow>& refused, const QString& what);
 
 // Opens every column of every student, soft-deleted ones included, in 学生编号 order (从数据库导出).
 bool OpenAllStudentsForExport(Recordset& recordset);

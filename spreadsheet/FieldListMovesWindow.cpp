@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringList>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "ControlMakers.h"
@@ -25,9 +26,11 @@ bool MoveSelectedItem(QListWidget* from, QListWidget* to, SelectAfterMove select
             from->clearSelection();
             break;
         case SelectAfterMove::FirstOfSource:
+            // The last item left is selected too, so that pressing the button again moves it.
+            if (from->count() > 0) from->setCurrentRow(0);
+            break;
         case SelectAfterMove::FirstOfBoth:
             for (QListWidget* list : {from, to}) {
-                if (list == to && select == SelectAfterMove::FirstOfSource) continue;
                 if (list->count() > 1)
                     list->setCurrentRow(0);
                 else
@@ -101,6 +104,9 @@ FieldPairPanel::FieldPairPanel(const FieldPairTexts& texts, QWidget* parent) : Q
     auto list = [this](const QString& name) {
         auto* l = new QListWidget(this);
         l->setObjectName(name);
+        // Wide enough for the longest column names (家长联系方式) beside a scroll bar.
+        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("家长联系方式")) +
+                           l->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * l->frameWidth() + 12);
         return l;
     };
     auto boxed = [](QWidget* parent, QListWidget* l, const QString& name, const QString& caption) {

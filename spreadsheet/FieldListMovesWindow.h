@@ -8,7 +8,7 @@ class QListWidget;
 
 enum class SelectAfterMove {
     None,           // the source list's selection is left as the move left it
-    FirstOfSource,  // the source list's first item, when it holds more than one item
+    FirstOfSource,  // the source list's first item, while it holds any
     FirstOfBoth,    // the first item of each list holding more than one item
     SamePosition,   // the source list keeps the position, or its last item
 };

@@ -26,6 +26,8 @@ const QDateTime kNoDate(QDate(1899, 12, 30), QTime(0, 0));
 // The earliest moment SQL Server's datetime holds.
 const QDate kEarliestDate(1753, 1, 1);
 constexpr int kListedRefusals = 30;
+// A whole number this large has lost digits in the spreadsheet (it keeps 15 significant ones).
+constexpr double kLongestExactNumber = 1e14;
 
 // A value checked and converted for its column.
 struct RowValue {
@@ -36,6 +38,12 @@ struct RowValue {
 RowValue Convert(const TargetColumn& column, const SheetCell& cell) {
     switch (column.kind) {
         case TargetKind::Text: {
+            // An identity or phone number typed as a number: the digits past the fifteenth are gone.
+            if (cell.kind == CellKind::Number && std::fabs(cell.number) >= kLongestExactNumber)
+                return {{},
+                        QStringLiteral(
+                            "%1是15位以上的数字（%2），EXCEL已丢失其末尾数字，请将该列设为文本后重新输入")
+                            .arg(column.name, cell.Text())};
             const QString text = cell.Text();
             if (text.size() > column.length)
                 return {{}, QStringLiteral("%1超过%2个字符").arg(column.name).arg(column.length)};
@@ -71,6 +79,13 @@ RowValue Convert(const TargetColumn& column, const SheetCell& cell) {
         }
     }
     return {};
+}
+
+// A formula cell whose result the file does not store.
+QString FormulaRefusal(const QString& column, int row, int sheetColumn) {
+    return QStringLiteral("%1（单元格%2%3）是公式，文件中没有它的计算结果")
+        .arg(column, ColumnLetters(sheetColumn))
+        .arg(row);
 }
 
 // The values of one table column already in the database (soft-deleted rows included).
@@ -171,7 +186,8 @@ QString ImportSummary::Text() const {
     for (int i = 0; i < refused.size() && i < kListedRefusals; ++i)
         text += QStringLiteral("\n第 %1 行：%2").arg(refused[i].sheetRow).arg(refused[i].reason);
     if (refused.size() > kListedRefusals)
-        text += QStringLiteral("\n……另有 %1 行被拒绝").arg(refused.size() - kListedRefusals);
+        text += QStringLiteral("\n……另有 %1 行被拒绝，全部被拒绝的行见拒绝清单")
+                    .arg(refused.size() - kListedRefusals);
     return text;
 }
 
@@ -249,16 +265,17 @@ ImportSummary ImportSheetRows(Connection& connection, const WorkbookSheet& sheet
         bool blank = true;
         for (int i = 1; i < columns.size() && blank; ++i) blank = sheet.Cell(row, sourceOf[i]).IsEmpty();
         if (blank && keySource > 0 && !request.drawNumbers) blank = sheet.Cell(row, keySource).IsEmpty();
-        if (blank) {
-            refuse(QStringLiteral("空行"));
-            continue;
-        }
+        // A row with nothing in the paired columns is no student: passed over, not refused.
+        if (blank) continue;
         QVariantList values;
         values.append(QVariant());
         QString refusal;
         for (int i = 1; i < columns.size() && refusal.isEmpty(); ++i) {
-            const RowValue converted = Convert(*columns[i], sheet.Cell(row, sourceOf[i]));
-            refusal = converted.refusal;
+            const SheetCell cell = sheet.Cell(row, sourceOf[i]);
+            const RowValue converted = Convert(*columns[i], cell);
+            refusal = cell.formula && cell.kind == CellKind::Empty
+                          ? FormulaRefusal(columns[i]->name, row, sourceOf[i])
+                          : converted.refusal;
             values.append(converted.value);
             // Column 0 is the key, not one of the row's pairs.
             pairsBar.MoveTo(i * (100.0 / (columns.size() - 1)));
@@ -294,7 +311,16 @@ ImportSummary ImportSheetRows(Connection& connection, const WorkbookSheet& sheet
         };
         QString keyValue;
         if (!request.drawNumbers) {
-            keyValue = sheet.Cell(row, keySource).Text().trimmed();
+            const SheetCell keyCell = sheet.Cell(row, keySource);
+            if (keyCell.formula && keyCell.kind == CellKind::Empty) {
+                refuse(FormulaRefusal(key, row, keySource));
+                continue;
+            }
+            if (keyCell.kind == CellKind::Number && std::fabs(keyCell.number) >= kLongestExactNumber) {
+                refuse(Convert(*columns[0], keyCell).refusal);
+                continue;
+            }
+            keyValue = keyCell.Text().trimmed();
             if (keyValue.isEmpty()) {
                 refuse(QStringLiteral("%1为空").arg(key));
                 continue;

@@ -11,9 +11,11 @@
 #include <QVBoxLayout>
 
 #include "ControlMakers.h"
+#include "ExportProgressWindow.h"
 #include "FieldListMovesWindow.h"
 #include "ImportRows.h"
 #include "Messages.h"
+#include "RefusalListWindow.h"
 #include "Workbook.h"
 
 namespace {
@@ -131,7 +133,7 @@ void StudentExcelImportWindow::ReadSourceFields() {
         messages::ShowMessage(QStringLiteral("请填写欲读取的EXCEL表格列名所在行号！"), this);
         return;
     }
-    const WorkbookReadResult read = ReadWorkbook(path_->text().trimmed());
+    const WorkbookReadResult& read = workbook_.Read(this, path_->text().trimmed(), SheetChoice::FirstSheet());
     if (!read.ok) {
         messages::ShowMessage(read.error, this);
         return;
@@ -175,8 +177,10 @@ void StudentExcelImportWindow::RunImport() {
             "两列表中都保持有 学生编号字段，且确保 EXCEL中学生编号字段有符合系统编号规则的值存在。");
     else if (headerRow_ < 1)
         refusal = QStringLiteral("请先读入源字段！");
-    const WorkbookReadResult read =
-        refusal.isEmpty() ? ReadWorkbook(path_->text().trimmed()) : WorkbookReadResult();
+    // The workbook the field reading read, unless the file changed since.
+    static const WorkbookReadResult none;
+    const WorkbookReadResult& read =
+        refusal.isEmpty() ? workbook_.Read(this, path_->text().trimmed(), SheetChoice::FirstSheet()) : none;
     if (refusal.isEmpty() && !read.ok) refusal = read.error;
     ImportRequest request;
     request.drawNumbers = renumber;
@@ -201,17 +205,20 @@ void StudentExcelImportWindow::RunImport() {
         return;
     }
     panel_->movingHint->show();
+    ThrottledBars bars({panel_->rowsBar, pairsBar_, columnsBar_});
     ImportProgress progress;
-    progress.rows = [this](int v) {
-        panel_->rowsBar->setValue(v);
+    progress.rows = [&](int v) {
+        bars.Set(0, v);
         QString hint = panel_->movingHint->text();
         panel_->movingHint->setText(hint.size() > 49 ? QString() : hint + u'>');
     };
-    progress.pairs = [this](int v) { pairsBar_->setValue(v); };
-    progress.columns = [this](int v) { columnsBar_->setValue(v); };
+    progress.pairs = [&](int v) { bars.Set(1, v); };
+    progress.columns = [&](int v) { bars.Set(2, v); };
     const ImportSummary summary =
         ImportSheetRows(connection_, read.workbook.sheets.first(), request, progress);
+    bars.Flush();
     panel_->movingHint->hide();
     messages::ShowMessage(summary.Text(), this);
+    RefusalListWindow::ShowFor(summary, this);
     if (refreshStudentList_) refreshStudentList_();
 }

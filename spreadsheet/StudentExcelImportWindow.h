@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "WorkbookNoticeWindow.h"
+
 class Connection;
 class FieldPairPanel;
 class QComboBox;
@@ -36,6 +38,7 @@ class StudentExcelImportWindow : public QDialog {
     Connection& connection_;
     std::function<void()> refreshStudentList_;
     int headerRow_ = 0;
+    WorkbookOnce workbook_;
 
     QComboBox* renumber_;
     QGroupBox *fileGroup_, *fieldGroup_, *runGroup_;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+#include "BiffRecords.h"
+
 // ---------------------------------------------------------------- cells and sheets
 
 QString SheetNumberText(double value) {
@@ -130,11 +132,17 @@ QString EncryptedText(const QString& path) {
 }
 QString TooLargeText(const QString& path) { return QStringLiteral("EXCEL文档过大，无法读取：") + path; }
 QString NoSheetText(const QString& path) { return QStringLiteral("EXCEL文档中没有工作表：") + path; }
+QString OldFormatText(const QString& path) {
+    return QStringLiteral("EXCEL文档是 Excel 95 或更早的格式，无法读取，请在EXCEL中另存为新格式后再导入：") +
+           path;
+}
 
 // No entry of a workbook is this large; a bigger one is a damaged or hostile file.
 constexpr qint64 kMaxEntryBytes = qint64(1) << 30;
-// Cells kept in memory over all sheets.
+// Cells kept in memory over the sheets read.
 constexpr qint64 kMaxCells = 20'000'000;
+// The longest text a cell holds in Excel; a longer one is no workbook an office program wrote.
+constexpr int kMaxCellText = 32767;
 
 struct Failure {
     QString text;
@@ -177,7 +185,8 @@ class ZipEntryDevice : public QIODevice {
 
 class XlsxReader {
   public:
-    XlsxReader(const QString& path, zip_t* archive) : path_(path), zip_(archive) {}
+    XlsxReader(const QString& path, zip_t* archive, const SheetChoice& choice)
+        : path_(path), zip_(archive), choice_(choice) {}
 
     Workbook Read() {
         ReadWorkbookPart();
@@ -185,14 +194,16 @@ class XlsxReader {
         ReadSharedStrings();
         ReadStyles();
         Workbook workbook;
+        int position = 0;
         for (const SheetEntry& entry : sheetEntries_) {
             const QString target = targets_.value(entry.relation);
             if (target.isEmpty()) continue;  // a chart sheet or a dangling relation
+            if (!choice_.Keeps(entry.name, position++)) continue;
             WorkbookSheet sheet(entry.name);
             ReadSheet(target, sheet);
             workbook.sheets.append(std::move(sheet));
         }
-        if (workbook.sheets.isEmpty()) throw Failure{NoSheetText(path_)};
+        if (position == 0) throw Failure{NoSheetText(path_)};
         return workbook;
     }
 
@@ -278,55 +289,24 @@ class XlsxReader {
                             inText = phoneticDepth == 0;
                         break;
                     case QXmlStreamReader::EndElement:
-                        if (xml.name() == u"si")
-                            strings_.append(current);
-                        else if (xml.name() == u"rPh")
+                        if (xml.name() == u"si") {
+                            strings_.append(DecodeOoxmlEscapes(current));
+                            if (strings_.last().size() > kMaxCellText) throw Failure{DamagedText(path_)};
+                        } else if (xml.name() == u"rPh")
                             --phoneticDepth;
                         else if (xml.name() == u"t")
                             inText = false;
                         break;
                     case QXmlStreamReader::Characters:
                         if (inText) current += xml.text();
+                        // Escapes take seven characters for one: a text past this is past any cell's.
+                        if (current.size() > 7 * qsizetype(kMaxCellText)) throw Failure{DamagedText(path_)};
                         break;
                     default:
                         break;
                 }
             }
         });
-    }
-
-    static bool IsDateFormatCode(QString code) {
-        // Quoted texts, escaped characters and bracketed colours or conditions say nothing of dates.
-        QString plain;
-        bool quoted = false;
-        for (int i = 0; i < code.size(); ++i) {
-            const QChar c = code[i];
-            if (c == u'"') {
-                quoted = !quoted;
-            } else if (quoted) {
-                continue;
-            } else if (c == u'\\' || c == u'_' || c == u'*') {
-                ++i;
-            } else if (c == u'[') {
-                const int end = code.indexOf(u']', i);
-                const QString inner = code.mid(i + 1, end - i - 1).toLower();
-                if (!inner.isEmpty() && (inner[0] == u'h' || inner[0] == u'm' || inner[0] == u's'))
-                    plain += inner;
-                if (end < 0) break;
-                i = end;
-            } else {
-                plain += c.toLower();
-            }
-        }
-        for (const QChar c : plain) {
-            if (c == u'y' || c == u'm' || c == u'd' || c == u'h' || c == u's') return true;
-        }
-        return false;
-    }
-
-    static bool IsBuiltInDateFormat(int id) {
-        return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-               (id >= 50 && id <= 58);
     }
 
     void ReadStyles() {
@@ -373,7 +353,7 @@ class XlsxReader {
             QString type, value, inlineText;
             int style = 0;
             enum { None, InValue, InInline } at = None;
-            bool inCell = false;
+            bool inCell = false, formula = false;
             while (!xml.atEnd()) {
                 switch (xml.readNext()) {
                     case QXmlStreamReader::StartElement: {
@@ -398,6 +378,9 @@ class XlsxReader {
                             value.clear();
                             inlineText.clear();
                             inCell = true;
+                            formula = false;
+                        } else if (inCell && name == u"f") {
+                            formula = true;
                         } else if (inCell && name == u"v") {
                             at = InValue;
                         } else if (inCell && name == u"t") {
@@ -410,13 +393,16 @@ class XlsxReader {
                             value += xml.text();
                         else if (at == InInline)
                             inlineText += xml.text();
+                        if (value.size() > 7 * qsizetype(kMaxCellText) ||
+                            inlineText.size() > 7 * qsizetype(kMaxCellText))
+                            throw Failure{DamagedText(path_)};
                         break;
                     case QXmlStreamReader::EndElement:
                         if (xml.name() == u"v" || xml.name() == u"t") {
                             at = None;
                         } else if (xml.name() == u"c" && inCell) {
                             inCell = false;
-                            StoreCell(sheet, row, column, type, style, value, inlineText);
+                            StoreCell(sheet, row, column, type, style, value, inlineText, formula);
                         }
                         break;
                     default:
@@ -428,8 +414,14 @@ class XlsxReader {
     }
 
     void StoreCell(WorkbookSheet& sheet, int row, int column, const QString& type, int style,
-                   const QString& value, const QString& inlineText) {
+                   const QString& value, const QString& inlineText, bool formula) {
         SheetCell cell;
+        // A formula keeps the result the file stores; without one the cell is marked, not passed over.
+        cell.formula = formula;
+        if (formula && value.isEmpty() && type != u"inlineStr" && type != u"str") {
+            Store(sheet, row, column, cell);
+            return;
+        }
         if (type == u"s") {
             bool ok = false;
             const int index = value.toInt(&ok);
@@ -439,10 +431,10 @@ class XlsxReader {
             cell.text = strings_[index];
         } else if (type == u"inlineStr") {
             cell.kind = CellKind::Text;
-            cell.text = inlineText;
+            cell.text = DecodeOoxmlEscapes(inlineText);
         } else if (type == u"str") {
             cell.kind = CellKind::Text;
-            cell.text = value;
+            cell.text = DecodeOoxmlEscapes(value);
         } else if (type == u"b") {
             if (value.isEmpty()) return;
             cell.kind = CellKind::Boolean;
@@ -471,6 +463,11 @@ class XlsxReader {
                 }
             }
         }
+        if (cell.kind == CellKind::Text && cell.text.size() > kMaxCellText) throw Failure{DamagedText(path_)};
+        Store(sheet, row, column, cell);
+    }
+
+    void Store(WorkbookSheet& sheet, int row, int column, const SheetCell& cell) {
         if (cell.IsEmpty()) return;
         if (++cellCount_ > kMaxCells) throw Failure{TooLargeText(path_)};
         sheet.SetCell(row, column, cell);
@@ -478,6 +475,7 @@ class XlsxReader {
 
     QString path_;
     zip_t* zip_;
+    SheetChoice choice_;
     bool date1904_ = false;
     QVector<SheetEntry> sheetEntries_;
     QHash<QString, QString> targets_;
@@ -486,7 +484,7 @@ class XlsxReader {
     qint64 cellCount_ = 0;
 };
 
-WorkbookReadResult ReadXlsx(const QString& path) {
+WorkbookReadResult ReadXlsx(const QString& path, const SheetChoice& choice) {
     WorkbookReadResult result;
     int code = 0;
     zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
@@ -496,7 +494,7 @@ WorkbookReadResult ReadXlsx(const QString& path) {
     }
     std::unique_ptr<zip_t, decltype(&zip_discard)> holder(archive, zip_discard);
     try {
-        XlsxReader reader(path, archive);
+        XlsxReader reader(path, archive, choice);
         result.workbook = reader.Read();
         result.ok = true;
     } catch (const Failure& failure) {
@@ -509,42 +507,78 @@ WorkbookReadResult ReadXlsx(const QString& path) {
 
 // ---------------------------------------------------------------- .xls
 
-WorkbookReadResult ReadXls(const QString& path) {
-    WorkbookReadResult result;
+QString BiffFailureText(BiffStatus status, const QString& path) {
+    switch (status) {
+        case BiffStatus::NotBiff8:
+            return OldFormatText(path);
+        case BiffStatus::Encrypted:
+            return EncryptedText(path);
+        case BiffStatus::TooLarge:
+            return TooLargeText(path);
+        case BiffStatus::Ok:
+        case BiffStatus::Damaged:
+            break;
+    }
+    return DamagedText(path);
+}
+
+// Our own reading of the file's records, for what FreeXL cannot give.
+BiffReadResult ReadBiff(const QString& path, const SheetChoice& choice) {
+    QFile file(path);
+    BiffReadResult result;
+    if (!file.open(QIODevice::ReadOnly)) return result;
+    if (file.size() > kMaxEntryBytes) {
+        result.status = BiffStatus::TooLarge;
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    return ReadBiffWorkbook(
+        bytes, [&](const QString& name, int position) { return choice.Keeps(name, position); }, kMaxCells);
+}
+
+// FreeXL's cells of the chosen sheets; false with the message when it fails. noHandle: FreeXL answered
+// success without a workbook, which it does for some sound files it cannot parse.
+bool ReadWithFreeXl(const QString& path, const SheetChoice& choice, WorkbookReadResult& result,
+                    bool* noHandle) {
     const void* handle = nullptr;
     const int opened = freexl_open(QFile::encodeName(path).constData(), &handle);
     std::unique_ptr<const void, int (*)(const void*)> holder(
         handle, [](const void* h) { return h ? freexl_close(h) : 0; });
-    if (opened != FREEXL_OK) {
+    *noHandle = opened == FREEXL_OK && !handle;
+    if (opened != FREEXL_OK || !handle) {
         result.error = opened == FREEXL_FILE_NOT_FOUND            ? LockedText(path)
                        : opened == FREEXL_BIFF_WORKBOOK_NOT_FOUND ? ForeignText(path)
                                                                   : DamagedText(path);
-        return result;
+        return false;
     }
     unsigned int info = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
         result.error = EncryptedText(path);
-        return result;
+        return false;
     }
     unsigned int sheetCount = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK || sheetCount == 0) {
         result.error = NoSheetText(path);
-        return result;
+        return false;
     }
     qint64 cells = 0;
     for (unsigned short s = 0; s < sheetCount; ++s) {
         const char* name = nullptr;
-        if (freexl_get_worksheet_name(handle, s, &name) != FREEXL_OK ||
-            freexl_select_active_worksheet(handle, s) != FREEXL_OK) {
+        if (freexl_get_worksheet_name(handle, s, &name) != FREEXL_OK) {
             result.error = DamagedText(path);
-            return result;
+            return false;
         }
         WorkbookSheet sheet(QString::fromUtf8(name ? name : ""));
+        if (!choice.Keeps(sheet.Name(), s)) continue;
+        if (freexl_select_active_worksheet(handle, s) != FREEXL_OK) {
+            result.error = DamagedText(path);
+            return false;
+        }
         unsigned int rows = 0;
         unsigned short columns = 0;
         if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
             result.error = DamagedText(path);
-            return result;
+            return false;
         }
         rows = std::min<unsigned int>(rows, WorkbookSheet::MaxRows);
         for (unsigned int r = 0; r < rows; ++r) {
@@ -585,15 +619,58 @@ WorkbookReadResult ReadXls(const QString& path) {
                         continue;
                 }
                 if (cell.kind == CellKind::Date && !cell.moment.isValid()) continue;
+                if (cell.kind == CellKind::Text && cell.text.size() > kMaxCellText) {
+                    result.error = DamagedText(path);
+                    return false;
+                }
                 if (cell.IsEmpty()) continue;
                 if (++cells > kMaxCells) {
                     result.error = TooLargeText(path);
-                    return result;
+                    return false;
                 }
                 sheet.SetCell(int(r) + 1, int(c) + 1, cell);
             }
         }
         result.workbook.sheets.append(std::move(sheet));
+    }
+    return true;
+}
+
+WorkbookReadResult ReadXls(const QString& path, const SheetChoice& choice) {
+    WorkbookReadResult result;
+    bool noHandle = false;
+    const bool freeXlRead = ReadWithFreeXl(path, choice, result, &noHandle);
+    if (!freeXlRead && !noHandle) return result;
+    // FreeXL passes formula cells over; our reading of the records gives the results the file stores.
+    // Where FreeXL fails without a workbook, that reading is the whole workbook.
+    const BiffReadResult own = ReadBiff(path, choice);
+    if (!freeXlRead) {
+        if (own.status != BiffStatus::Ok) {
+            result.error = BiffFailureText(own.status, path);
+            return result;
+        }
+        if (own.workbook.sheets.isEmpty() && choice.which != SheetChoice::ByName) {
+            result.error = NoSheetText(path);
+            return result;
+        }
+        result.error.clear();
+        result.workbook = own.workbook;
+        result.ok = true;
+        return result;
+    }
+    if (own.status == BiffStatus::Ok) {
+        for (WorkbookSheet& sheet : result.workbook.sheets) {
+            const WorkbookSheet* records = own.workbook.SheetNamed(sheet.Name());
+            if (!records) continue;
+            records->ForEachCell([&](int row, int column, const SheetCell& cell) {
+                if (cell.formula) sheet.SetCell(row, column, cell);
+            });
+        }
+    } else if (own.status != BiffStatus::NotBiff8) {
+        // Older files are FreeXL's alone; a BIFF8 file whose records do not read is damaged.
+        result.error = BiffFailureText(own.status, path);
+        result.workbook = {};
+        return result;
     }
     result.ok = true;
     return result;
@@ -610,7 +687,31 @@ bool IsEncryptedPackage(QFile& file) {
 
 }  // namespace
 
-WorkbookReadResult ReadWorkbook(const QString& path) {
+QString NoSheetNamedText(const QString& name) {
+    return QStringLiteral("EXCEL文档中没有名为“%1”的工作表！").arg(name);
+}
+
+QString DecodeOoxmlEscapes(const QString& text) {
+    if (!text.contains(QStringLiteral("_x"))) return text;
+    auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'_' && i + 6 < text.size() && text[i + 1] == u'x' && hex(text[i + 2]) &&
+            hex(text[i + 3]) && hex(text[i + 4]) && hex(text[i + 5]) && text[i + 6] == u'_') {
+            out.append(QChar(char16_t(text.mid(i + 2, 4).toUShort(nullptr, 16))));
+            i += 6;
+        } else {
+            out.append(text[i]);
+        }
+    }
+    return out;
+}
+
+static WorkbookReadResult ReadChosenSheets(const QString& path, const SheetChoice& choice) {
     WorkbookReadResult result;
     QFileInfo info(path);
     if (path.trimmed().isEmpty() || !info.exists()) {
@@ -625,17 +726,98 @@ WorkbookReadResult ReadWorkbook(const QString& path) {
     switch (DetectWorkbookFormat(file.read(8))) {
         case WorkbookFormat::Xlsx:
             file.close();
-            return ReadXlsx(path);
+            return ReadXlsx(path, choice);
         case WorkbookFormat::Xls:
             if (IsEncryptedPackage(file)) {
                 result.error = EncryptedText(path);
                 return result;
             }
             file.close();
-            return ReadXls(path);
+            return ReadXls(path, choice);
         case WorkbookFormat::Unknown:
             break;
     }
     result.error = ForeignText(path);
     return result;
+}
+
+WorkbookReadResult ReadWorkbook(const QString& path, const SheetChoice& choice) {
+    WorkbookReadResult result = ReadChosenSheets(path, choice);
+    if (result.ok && choice.which == SheetChoice::ByName && result.workbook.sheets.isEmpty()) {
+        result.ok = false;
+        result.error = NoSheetNamedText(choice.name);
+    }
+    return result;
+}
+
+namespace {
+
+// Whether an XML part is whole: every element closed, nothing cut off. A scan of the tags, far quicker than
+// parsing a sheet of 100,000 rows again; the zip layer has checked the bytes against their checksum.
+bool XmlIsWhole(QIODevice& device) {
+    enum { Text, TagStart, InTag, InQuote, Declaration } state = Text;
+    qint64 depth = 0;
+    bool closing = false, seen = false;
+    char quote = 0, previous = 0;
+    char buffer[65536];
+    for (qint64 n; (n = device.read(buffer, sizeof buffer)) > 0;) {
+        for (qint64 i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            switch (state) {
+                case Text:
+                    if (c == '<') state = TagStart;
+                    break;
+                case TagStart:
+                    closing = c == '/';
+                    state = c == '?' || c == '!' ? Declaration : InTag;
+                    previous = c;
+                    break;
+                case InTag:
+                    if (c == '"' || c == '\'') {
+                        quote = c;
+                        state = InQuote;
+                    } else if (c == '>') {
+                        if (closing && --depth < 0) return false;
+                        if (!closing && previous != '/') ++depth;
+                        seen = true;
+                        state = Text;
+                    }
+                    previous = c;
+                    break;
+                case InQuote:
+                    if (c == quote) state = InTag;
+                    break;
+                case Declaration:
+                    if (c == '>') state = Text;
+                    break;
+            }
+        }
+    }
+    return state == Text && depth == 0 && seen;
+}
+
+}  // namespace
+
+QString WorkbookFileDamage(const QString& path) {
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    if (!archive) return DamagedText(path);
+    std::unique_ptr<zip_t, decltype(&zip_discard)> holder(archive, zip_discard);
+    if (zip_name_locate(archive, "xl/workbook.xml", 0) < 0) return DamagedText(path);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (!file) return DamagedText(path);
+        const QString name = QString::fromUtf8(zip_get_name(archive, zip_uint64_t(i), 0));
+        ZipEntryDevice device(file);
+        if (name.endsWith(QStringLiteral(".xml")) || name.endsWith(QStringLiteral(".rels"))) {
+            if (!XmlIsWhole(device)) return DamagedText(path);
+        } else {
+            char buffer[65536];
+            while (device.read(buffer, sizeof buffer) > 0) {
+            }
+        }
+        if (device.Failed() || device.TooLarge()) return DamagedText(path);
+    }
+    return {};
 }

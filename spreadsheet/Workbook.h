@@ -17,8 +17,13 @@ struct SheetCell {
     QString text;       // Text and Error: the text; Number, Boolean and Date: see Text()
     double number = 0;  // Number and Boolean (1 / 0)
     QDateTime moment;   // Date
+    // The cell holds a formula; its kind and value are the result the file stores, Empty when the file
+    // gives none.
+    bool formula = false;
 
-    bool IsEmpty() const { return kind == CellKind::Empty || (kind == CellKind::Text && text.isEmpty()); }
+    bool IsEmpty() const {
+        return !formula && (kind == CellKind::Empty || (kind == CellKind::Text && text.isEmpty()));
+    }
     // The cell as an office user reads it: whole numbers without decimals or exponent
     // (13800138000, not 1.38e+10), dates "yyyy-MM-dd" or "yyyy-MM-dd HH:mm:ss", booleans TRUE / FALSE.
     QString Text() const;
@@ -44,6 +49,12 @@ class WorkbookSheet {
     CellKind Kind(int row, int column) const { return Cell(row, column).kind; }
     QString Text(int row, int column) const { return Cell(row, column).Text(); }
     int CellCount() const { return int(cells_.size()); }
+    // Every stored cell, in no particular order.
+    template <typename Visit>
+    void ForEachCell(Visit visit) const {
+        for (auto it = cells_.cbegin(); it != cells_.cend(); ++it)
+            visit(int(it.key() / (MaxColumns + 1)), int(it.key() % (MaxColumns + 1)), it.value());
+    }
 
     // Stores a cell; an empty one is not stored. Rows 1..MaxRows, columns 1..MaxColumns.
     void SetCell(int row, int column, const SheetCell& cell);
@@ -76,9 +87,33 @@ struct WorkbookReadResult {
 // What the first bytes say the file is.
 WorkbookFormat DetectWorkbookFormat(const QByteArray& firstBytes);
 
-// Reads every sheet of the file. Fails with a message for a missing, locked, truncated, encrypted or
-// foreign file; never throws.
-WorkbookReadResult ReadWorkbook(const QString& path);
+// The sheets a read keeps: every one, the first, or the one of that name (compared without regard to
+// case). Only the kept sheets are read into memory and count against the cell limit.
+struct SheetChoice {
+    enum Which { AllSheets, FirstOnly, ByName } which = AllSheets;
+    QString name;
+    static SheetChoice FirstSheet() { return {FirstOnly, {}}; }
+    static SheetChoice Named(const QString& name) { return {ByName, name}; }
+    bool Keeps(const QString& sheetName, int position) const {
+        return which == AllSheets || (which == FirstOnly && position == 0) ||
+               (which == ByName && sheetName.compare(name, Qt::CaseInsensitive) == 0);
+    }
+};
+
+// Reads the chosen sheets of the file. Fails with a message for a missing, locked, truncated, encrypted,
+// damaged or foreign file, for a cell text longer than a cell holds (32,767 characters), for more cells
+// than the reader keeps, and for a named sheet the file does not have; never throws.
+WorkbookReadResult ReadWorkbook(const QString& path, const SheetChoice& choice = {});
+// "" when the .xlsx file is a whole workbook: a sound zip whose every part reads to its end (checksums
+// and all) and whose XML parts are complete; else what is wrong.
+QString WorkbookFileDamage(const QString& path);
+
+// The message when the file has no sheet of that name.
+QString NoSheetNamedText(const QString& name);
+
+// A text as OOXML stores it, with its _xHHHH_ escapes decoded ("_x000D_" a carriage return, "_x005F_" the
+// underscore itself).
+QString DecodeOoxmlEscapes(const QString& text);
 
 // Column letters of column n (1 = "A", 27 = "AA", 104 = "CZ", 16384 = "XFD"); "" outside 1..16384.
 QString ColumnLetters(int column);

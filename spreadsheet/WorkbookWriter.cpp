@@ -2,15 +2,36 @@
 
 #include <xlsxwriter.h>
 
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
-WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName, bool constantMemory) {
+#include "Workbook.h"
+
+namespace {
+
+QString& FolderOverride() {
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
+QString WorkbookWriter::TemporaryFolder() {
+    return FolderOverride().isEmpty() ? QDir::tempPath() : FolderOverride();
+}
+
+void WorkbookWriter::SetTemporaryFolderForTests(const QString& folder) { FolderOverride() = folder; }
+
+WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName, bool constantMemory)
+    : path_(path), temporaryFolder_(QFile::encodeName(TemporaryFolder())) {
     lxw_workbook_options options = {};
     options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
     options.use_zip64 = LXW_TRUE;
+    options.tmpdir = temporaryFolder_.data();
     workbook_ = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     if (!workbook_) {
-        error_ = QStringLiteral("cannot create ") + path;
+        error_ = QStringLiteral("无法创建文件：") + path;
         return;
     }
     sheet_ = workbook_add_worksheet(workbook_, sheetName.toUtf8().constData());
@@ -22,8 +43,9 @@ WorkbookWriter::WorkbookWriter(const QString& path, const QString& sheetName, bo
     format_set_num_format(date_, "yyyy-mm-dd");
     dateTime_ = workbook_add_format(workbook_);
     format_set_num_format(dateTime_, "yyyy-mm-dd hh:mm:ss");
-    if (!sheet_) {
-        error_ = QStringLiteral("cannot add the worksheet");
+    if (!sheet_ || !text_ || !money_ || !date_ || !dateTime_) {
+        error_ =
+            QStringLiteral("无法在临时文件夹中创建工作表（临时文件夹不可写或已满）：") + TemporaryFolder();
         Close();
     }
 }
@@ -55,7 +77,11 @@ void WorkbookWriter::Check(int code) {
 
 void WorkbookWriter::WriteText(int row, int column, const QString& text, CellStyle style) {
     if (!sheet_) return;
-    const QString cut = text.size() > MaxTextLength ? text.left(MaxTextLength) : text;
+    QString cut = text.size() > MaxTextLength ? text.left(MaxTextLength) : text;
+    // The library writes control characters as _xHHHH_ escapes but leaves a text that looks like one as it
+    // is; its underscore is escaped here so that readers give the text back unchanged.
+    static const QRegularExpression escapeLike(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    if (cut.contains(QStringLiteral("_x"))) cut.replace(escapeLike, QStringLiteral("_x005F_\\1"));
     if (cut.isEmpty()) {
         if (Format(style))
             Check(worksheet_write_blank(sheet_, lxw_row_t(row - 1), lxw_col_t(column - 1), Format(style)));
@@ -93,5 +119,11 @@ bool WorkbookWriter::Close() {
     workbook_ = nullptr;
     sheet_ = nullptr;
     Check(closed);
+    // The library does not see its temporary writes fail; what reached the disk tells.
+    if (error_.isEmpty()) {
+        const QString damage = WorkbookFileDamage(path_);
+        if (!damage.isEmpty())
+            error_ = QStringLiteral("写出的文件不完整（临时文件夹或磁盘可能已满）：") + damage;
+    }
     return error_.isEmpty();
 }

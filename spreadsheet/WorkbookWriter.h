@@ -31,9 +31,15 @@ class WorkbookWriter {
     void WriteMoment(int row, int column, const QDateTime& moment, bool dateOnly);
     void SetColumnWidth(int column, double characters);
 
-    // Finishes the file. False with Error() when anything failed; the file is then not to be used.
+    // Finishes the file and reads it back. False with Error() when a write failed, the close failed or the
+    // file on disk is not a whole workbook (a full temporary folder cuts the sheet short without any write
+    // reporting it); the file is then not to be used.
     bool Close();
     QString Error() const { return error_; }
+
+    // The folder the library keeps its temporary files in: the system's, or the one tests set ("" restores).
+    static QString TemporaryFolder();
+    static void SetTemporaryFolderForTests(const QString& folder);
 
     // The longest text a cell holds; longer texts are cut to it.
     static constexpr int MaxTextLength = 32767;
@@ -48,5 +54,7 @@ class WorkbookWriter {
     lxw_format* money_ = nullptr;
     lxw_format* date_ = nullptr;
     lxw_format* dateTime_ = nullptr;
+    QString path_;
+    QByteArray temporaryFolder_;  // kept for the library while the workbook is open
     QString error_;
 };

@@ -72,13 +72,7 @@ QString LedgerRowNumber(const ListGrid& grid, int row) {
     return grid.CellText(row, 1);
 }
 
-QString SelectedLedgerNumber(const ListGrid& grid) {
-    // A grid that takes the keyboard focus frames its first row without selecting it; only a row the
-    // user chose (shown selected) counts.
-    const QModelIndex current = grid.currentIndex();
-    if (!current.isValid() || !grid.selectionModel()->isSelected(current)) return {};
-    return LedgerRowNumber(grid, grid.CurrentRow());
-}
+QString SelectedLedgerNumber(const ListGrid& grid) { return LedgerRowNumber(grid, grid.ChosenRow()); }
 
 LedgerListWindow::LedgerListWindow(const QString& objectName, const QString& title,
                                    const QString& commandsTitle, const QString& listName,
@@ -107,6 +101,8 @@ QString LedgerListWindow::SelectedNumber() const { return SelectedLedgerNumber(*
 QPushButton* LedgerListWindow::AddCommand(const QString& name, const QString& text) {
     QPushButton* button = MakeButton(name, text, commands_);
     commandRow_->addWidget(button);
+    // The commands stand above the list: Tab reaches them before it, though they are made after it.
+    setTabOrder(button, grid_);
     return button;
 }
 

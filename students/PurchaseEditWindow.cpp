@@ -21,13 +21,15 @@
 #include "Messages.h"
 #include "PickList.h"
 #include "StudentLedger.h"
+#include "TextRoutines.h"
 
 namespace {
 
-// The number a box reads as for the live arithmetic; a text that is no number counts as 0.
+// The number a box reads as for the live arithmetic (full-width digits as digits, as the save reads
+// them); a text that is no number counts as 0.
 double BoxNumber(const QLineEdit* box) {
     bool ok = false;
-    const double value = QLocale::c().toDouble(box->text().trimmed(), &ok);
+    const double value = QLocale::c().toDouble(HalfWidthNumberText(box->text()).trimmed(), &ok);
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
@@ -202,6 +204,14 @@ void PurchaseEditWindow::SavePurchase() {
                                     : SaveNewPurchase(*connection, input);
     if (!result.ok) {
         messages::ShowMessage(result.message, this);
+        FocusBoxAtFault(result.message, {{ledgertexts::PurchaseGoodsMissing, goods_},
+                                         {ledgertexts::PurchaseQuantityNotPositive, quantity_},
+                                         {ledgertexts::PurchaseQuantityNotWhole, quantity_},
+                                         {ledgertexts::PurchasePriceNotPositive, unitPrice_},
+                                         {ledgertexts::PurchasePriceDecimals, unitPrice_},
+                                         {ledgertexts::PurchaseTotalInvalid, total_},
+                                         {ledgertexts::PurchaseDiscountInvalid, discount_},
+                                         {ledgertexts::PurchaseAmountMismatch, amount_}});
         return;
     }
     purchaseNumber_ = result.number;

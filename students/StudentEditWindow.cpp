@@ -1,7 +1,9 @@
 #include "StudentEditWindow.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "Clock.h"
+#include "Database.h"
 #include "PersonPieces.h"
 #include "PickList.h"
 
@@ -17,6 +20,22 @@ namespace {
 const QString kDiscountHint = QStringLiteral(
     "优惠方式为【比例】的，优惠值应为小于1的小数。优惠方式为【数额】的，优惠值应为大于0的数。优惠值为负数，"
     "则表示费用增加。");
+
+// The calendar of an empty enrolment box opens on the present month, not on the no-date value's.
+class CalendarOpensOnToday : public QObject {
+  public:
+    explicit CalendarOpensOnToday(QDateEdit* box) : QObject(box), box_(box) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && box_->date() == box_->minimumDate()) {
+            const QDate today = CurrentDate();
+            static_cast<QCalendarWidget*>(watched)->setCurrentPage(today.year(), today.month());
+        }
+        return false;
+    }
+
+  private:
+    QDateEdit* box_;
+};
 
 }  // namespace
 
@@ -47,6 +66,11 @@ void StudentEditWindow::BuildBasicArea() {
     enrolmentBox_->setObjectName(QStringLiteral("日期框_入学日期"));
     enrolmentBox_->setCalendarPopup(true);
     enrolmentBox_->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // A student without an enrolment date shows an empty box, which saves the no-date value again.
+    enrolmentBox_->setMinimumDate(NoDate().date());
+    enrolmentBox_->setSpecialValueText(QStringLiteral(" "));
+    if (QCalendarWidget* calendar = enrolmentBox_->calendarWidget())
+        calendar->installEventFilter(new CalendarOpensOnToday(enrolmentBox_));
     enrolmentBox_->setDate(CurrentDate());
 
     BuildPhoto(grid);
@@ -104,7 +128,7 @@ void StudentEditWindow::LoadIntoEditor() {
     ShowPickCode(categoryBox_, connection_, picklists::StudentCategories(), f.category);
     educationBox_->setText(f.education);
     sourceSchoolBox_->setText(f.sourceSchool);
-    if (f.enrolmentDate.isValid()) enrolmentBox_->setDate(f.enrolmentDate);
+    enrolmentBox_->setDate(f.enrolmentDate.isValid() ? f.enrolmentDate : enrolmentBox_->minimumDate());
     mobileBox_->setText(f.mobile);
     secondPhoneBox_->setText(f.secondPhone);
     homePhoneBox_->setText(f.homePhone);
@@ -134,7 +158,7 @@ StudentFields StudentEditWindow::ReadBoxes() const {
     f.name = nameBox_->text();
     f.idNumber = idNumberBox_->text();
     f.birthText = birthBox_->TextBox()->text();
-    f.enrolmentDate = enrolmentBox_->date();
+    if (enrolmentBox_->date() != enrolmentBox_->minimumDate()) f.enrolmentDate = enrolmentBox_->date();
     f.sex = sexBox_->currentText();
     f.ethnicGroup = ethnicBox_->currentText();
     f.education = educationBox_->text();

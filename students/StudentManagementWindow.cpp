@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSet>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -194,8 +195,8 @@ void StudentManagementWindow::BuildSearchArea() {
     dateRow->addWidget(combined);
     dateRow->addStretch(1);
 
-    auto* keywordGroup =
-        MakeArea(QStringLiteral("分组框_关键词查询"), QStringLiteral("关键词查询"), searchArea_);
+    // Untitled (its button says what it does): a title takes the height the boxes need in the 90 pixels.
+    auto* keywordGroup = MakeArea(QStringLiteral("分组框_关键词查询"), {}, searchArea_);
     auto* keywordRow = new QHBoxLayout(keywordGroup);
     keywordRow->setContentsMargins(6, 2, 6, 2);
     searchField_ = MakeChoices(QStringLiteral("组合框_查询字段"),
@@ -225,6 +226,7 @@ void StudentManagementWindow::BuildSearchArea() {
     lowerRow->addWidget(tickNone);
     layout->addLayout(dateRow, 0, 0);
     layout->addLayout(lowerRow, 1, 0);
+    ChainTabsByLayout(layout);
 
     connect(keywordSearch, &QPushButton::clicked, this, [this] { Search(searchmodes::Keyword); });
     connect(keyword_, &QLineEdit::returnPressed, this, [this] { Search(searchmodes::Keyword); });
@@ -286,7 +288,7 @@ void StudentManagementWindow::BuildInformationArea() {
                                                      {QStringLiteral("家长信息"), parentBox_},
                                                      {QStringLiteral("住址"), addressBox_}};
     for (int i = 0; i < boxes.size(); ++i) {
-        boxes[i].second->setReadOnly(true);
+        SetReadOnlyBox(boxes[i].second);
         form->addWidget(new QLabel(boxes[i].first, basicInfo_), i, 0);
         form->addWidget(boxes[i].second, i, 1);
     }
@@ -384,7 +386,7 @@ void StudentManagementWindow::BuildStudentCategoryTabs() {
     categoryTabs_->addTab(kAll);
     if (classify_->currentText() == QStringLiteral("类别") && MainConnection()) {
         QList<CodePickEntry> categories;
-        CodePickEntries(*MainConnection(), picklists::StudentCategories(), categories);
+        CodePickEntries(*MainConnection(), picklists::StudentCategoryTabs(), categories);
         for (const CodePickEntry& category : categories) {
             const int tab = categoryTabs_->addTab(category.name);
             categoryTabs_->setTabData(tab, category.code);
@@ -503,9 +505,11 @@ void StudentManagementWindow::ShowStudentDetails() {
     phoneBox_->setText(StudentPhoneText(details));
     parentBox_->setText(StudentParentText(details));
     addressBox_->setText(details.address);
-    QPixmap picture;
-    if (!details.photo.isEmpty() && picture.loadFromData(details.photo))
-        photo_->setPixmap(picture.scaled(photo_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Decoded at the box's size: a large stored photo is not decoded whole at every selection.
+    const QImage picture = DecodePhoto(details.photo, photo_->size());
+    if (!picture.isNull())
+        photo_->setPixmap(QPixmap::fromImage(picture).scaled(photo_->size(), Qt::KeepAspectRatio,
+                                                             Qt::SmoothTransformation));
     else
         photo_->clear();
 }
@@ -541,8 +545,10 @@ void StudentManagementWindow::TickAll(bool ticked) {
 
 // ---------------------------------------------------------------- commands
 
+QString StudentManagementWindow::ChosenStudentNumber() const { return grid_->ChosenText(2); }
+
 QString StudentManagementWindow::RequireCurrentStudent() {
-    const QString number = CurrentStudentNumber();
+    const QString number = ChosenStudentNumber();
     if (number.isEmpty()) messages::ShowMessage(kNothingChosen, this);
     return number;
 }
@@ -604,7 +610,7 @@ void StudentManagementWindow::AdjustClasses() {
         OpenBatchClassAssignmentWindow(app::state().CheckedRowKeys, this);
         return;
     }
-    const QString number = CurrentStudentNumber();
+    const QString number = ChosenStudentNumber();
     if (number.isEmpty()) {
         messages::ShowMessage(QStringLiteral("没有学生被选择，不能执行此操作！"), this);
         return;
@@ -613,26 +619,41 @@ void StudentManagementWindow::AdjustClasses() {
 }
 
 // The three ledger windows can change the student's balance (a modify, a delete, a purchase): the list
-// reloads when they close so that it shows the balance as it now is.
+// reloads when they close so that it shows the balance as it now is, keeping the student and the ticks.
 void StudentManagementWindow::ShowTopUpHistory() {
     const QString number = RequireCurrentStudent();
     if (number.isEmpty()) return;
     OpenTopUpHistoryWindow(number);
-    RefreshStudentList();
+    ReloadKeepingChoice(number);
 }
 
 void StudentManagementWindow::ShowLessonCharges() {
     const QString number = RequireCurrentStudent();
     if (number.isEmpty()) return;
     OpenLessonChargeHistoryWindow(number);
-    RefreshStudentList();
+    ReloadKeepingChoice(number);
 }
 
 void StudentManagementWindow::ManagePurchases() {
     const QString number = RequireCurrentStudent();
     if (number.isEmpty()) return;
     OpenPurchaseListWindow(number);
+    ReloadKeepingChoice(number);
+}
+
+void StudentManagementWindow::ReloadKeepingChoice(const QString& studentNumber) {
+    QSet<QString> ticked;
+    for (int row = 1; row < grid_->RowCount(); ++row)
+        if (grid_->IsTicked(row, 0)) ticked.insert(grid_->CellText(row, 2));
     RefreshStudentList();
+    // Cell by cell: a bulk update would reset the grid and lose its current row.
+    int chosen = 0;
+    for (int row = 1; row < grid_->RowCount(); ++row) {
+        const QString key = grid_->CellText(row, 2);
+        if (ticked.contains(key)) grid_->SetCell(row, 0, CellKindCheck, true);
+        if (key == studentNumber) chosen = row;
+    }
+    if (chosen > 0) grid_->SetCurrentCell(chosen, 2);
 }
 
 void StudentManagementWindow::PrintStudentCards() {
@@ -699,7 +720,8 @@ void StudentManagementWindow::ImportStudents() {
     mode.exec();
     app::state().ImportAsDataSet = mode.ImportAsDataSet();
     if (app::state().ImportAsDataSet) {
-        ExcelDatasetImportWindow window(*MainConnection(), ImportTargetTable::Students, this);
+        ExcelDatasetImportWindow window(*MainConnection(), ImportTargetTable::Students, this,
+                                        [this] { RefreshStudentList(); });
         window.exec();
     } else {
         StudentExcelImportWindow window(

@@ -38,6 +38,8 @@ class StudentManagementWindow : public QWidget {
 
     // 学生编号 of the current data row; "" when none is current.
     QString CurrentStudentNumber() const;
+    // 学生编号 of the row the user chose (ListGrid::ChosenRow), which the commands act on.
+    QString ChosenStudentNumber() const;
     // The captions of the category tabs, in tab order.
     QStringList CategoryTabCaptions() const;
     int CurrentCategoryTab() const;
@@ -57,6 +59,8 @@ class StudentManagementWindow : public QWidget {
     void StudentSelected();
     void ShowStudentDetails();
     void ClearStudentDetails();
+    // RefreshStudentList, then the ticks and the student current before it come back.
+    void ReloadKeepingChoice(const QString& studentNumber);
     void LoadStudentDetailTab(int tab);
     void ApplyStudentGridColumnWidths(int tab);
     void SaveStudentGridColumnWidths();

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "Messages.h"
 #include "PersonPieces.h"
+#include "TextRoutines.h"
 
 namespace {
 
@@ -15,20 +16,23 @@ const QString kColumns = QStringLiteral(
     "优惠值");
 
 QVariantList ColumnValues(const StudentFields& f, const QDate& birthDate, double discount) {
-    return {f.customNumber, f.name,        f.idNumber,     birthDate,      f.enrolmentDate, f.sex,
-            f.ethnicGroup,  f.education,   f.sourceSchool, f.category,     f.mobile,        f.secondPhone,
-            f.homePhone,    f.qq,          f.weChat,       f.email,        f.parentName,    f.parentContact,
+    // No enrolment date is written back as the no-date value, never as today.
+    const QDate enrolment = f.enrolmentDate.isValid() ? f.enrolmentDate : NoDate().date();
+    return {f.customNumber, f.name,        f.idNumber,     birthDate,      enrolment,    f.sex,
+            f.ethnicGroup,  f.education,   f.sourceSchool, f.category,     f.mobile,     f.secondPhone,
+            f.homePhone,    f.qq,          f.weChat,       f.email,        f.parentName, f.parentContact,
             f.address,      f.institution, f.remarks,      f.discountKind, discount};
 }
 
 // "" when the discount text may be saved; *value gets its number.
 QString DiscountProblem(const StudentFields& fields, double* value) {
     // An empty box counts as no discount; any other text must be a number.
-    const QString text = fields.discountText.trimmed();
+    const QString text = HalfWidthNumberText(fields.discountText).trimmed();
     bool ok = text.isEmpty();
     const double number = ok ? 0.0 : text.toDouble(&ok);
     if (!ok || !std::isfinite(number)) return DiscountNotANumberText;
-    if (fields.discountKind == QStringLiteral("比例") && number >= 1) return DiscountRatioText;
+    // A ratio of 1 makes the lessons free; above 1 the price would turn negative.
+    if (fields.discountKind == QStringLiteral("比例") && number > 1) return DiscountRatioText;
     *value = number;
     return {};
 }
@@ -80,6 +84,8 @@ StudentSaveResult SaveStudent(Connection& connection, const StudentSaveInput& in
     result.ok = written.ok;
     result.studentNumber = written.key;
     result.message = result.ok ? QString() : messages::SaveFailedText;
+    if (!result.ok && input.isNew && StudentNumbersUsedUp(connection))
+        result.message = NumbersUsedUpText(QStringLiteral("本月的学生编号"));
     return result;
 }
 

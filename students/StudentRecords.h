@@ -19,7 +19,7 @@ struct StudentFields {
     QString name;
     QString idNumber;
     QString birthText;    // the birth box: "" for none, a date text otherwise
-    QDate enrolmentDate;  // 入学日期
+    QDate enrolmentDate;  // 入学日期; invalid for none (stored as the no-date value 1899-12-30)
     QString sex;
     QString ethnicGroup;    // 民族
     QString education;      // 文化基础
@@ -53,7 +53,7 @@ struct StudentSaveResult {
 
 // Refusal texts of the discount value.
 inline const QString DiscountNotANumberText = QStringLiteral("优惠值必须是数字！");
-inline const QString DiscountRatioText = QStringLiteral("优惠方式为【比例】的，优惠值应为小于1的小数！");
+inline const QString DiscountRatioText = QStringLiteral("优惠方式为【比例】的，优惠值不能大于1！");
 
 // 保存: the checks in order (name, 自定编号, 身份证号, birth date, discount value), then the row with its
 // photo in one transaction. A new student gets the number drawn at this moment (NextStudentNumber unless

@@ -1,5 +1,6 @@
 #include "TopUpWindow.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFormLayout>
@@ -11,6 +12,7 @@
 
 #include "AppState.h"
 #include "Clock.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "LedgerInput.h"
 #include "LedgerListWindow.h"
@@ -95,6 +97,14 @@ TopUpWindow::TopUpWindow(int editMode, const QString& studentNumber, const QStri
 
     connect(momentPicker_, &QDateTimeEdit::dateTimeChanged, this,
             [this](const QDateTime& picked) { moment_->setText(FormatDateText(picked, false)); });
+    // A click on the day already shown changes no date, yet is a choice.
+    if (QCalendarWidget* calendar = momentPicker_->calendarWidget()) {
+        const auto pickDay = [this](QDate day) {
+            if (day.isValid()) moment_->setText(FormatDateText(QDateTime(day, momentPicker_->time()), false));
+        };
+        connect(calendar, &QCalendarWidget::clicked, this, pickDay);
+        connect(calendar, &QCalendarWidget::activated, this, pickDay);
+    }
     connect(reasonChoices_, &QComboBox::activated, this,
             [this] { reason_->setText(reasonChoices_->currentText()); });
     connect(saveButton_, &QPushButton::clicked, this, &TopUpWindow::SaveTopUp);
@@ -144,6 +154,11 @@ void TopUpWindow::SaveTopUp() {
                                     : SaveNewTopUp(*connection, input, app::state().CurrentUserName);
     if (!result.ok) {
         messages::ShowMessage(result.message, this);
+        FocusBoxAtFault(result.message, {{ledgertexts::TopUpTimeInvalid, moment_},
+                                         {ledgertexts::TopUpAmountNotPositive, amount_},
+                                         {ledgertexts::TopUpAmountDecimals, amount_},
+                                         {ledgertexts::TopUpAmountTooLarge, amount_},
+                                         {ledgertexts::TopUpReasonMissing, reason_}});
         return;
     }
     accept();

@@ -58,7 +58,8 @@ bool OpenPlanStudents(Recordset& recordset, const QString& planNumber) {
             "c.消费课程=p.排课号), 0) as 已上课时, "
             "p.总课时数-coalesce((select sum(c.消费课时) from 消费记录表 c where c.消费人=m.学生号 and "
             "c.消费课程=p.排课号), 0) as 未上课时 "
-            "from 排课计划表 p join 学生与班级关系表 m on m.教学班=p.授课对象 and m.所属学期=p.所属学期 "
+            "from 排课计划表 p join (select distinct 学生号, 教学班 from 学生与班级关系表) m "
+            "on m.教学班=p.授课对象 "
             "left join 学生信息表 st on st.学生编号=m.学生号 where p.排课号=? order by m.学生号"),
         {planNumber});
 }

@@ -27,7 +27,8 @@ struct OpenLessonFilter {
 // weekly lessons of open plans (hours left, not reviewed, not completed), by lesson number.
 bool OpenSignInLessons(Recordset& recordset, const OpenLessonFilter& filter);
 
-// 学生编号, 学生姓名, 已上课时, 未上课时 of the members of the plan's class in the plan's own semester.
+// 学生编号, 学生姓名, 已上课时, 未上课时 of the members of the plan's class, each once whatever the semesters
+// of his memberships.
 bool OpenPlanStudents(Recordset& recordset, const QString& planNumber);
 
 // The plan's 所属学期; "" when the plan is gone.

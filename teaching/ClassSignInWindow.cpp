@@ -150,7 +150,8 @@ void ClassSignInWindow::SelectWeeklyLesson() {
 }
 
 void ClassSignInWindow::OpenStudentSignIn() {
-    const QString lesson = CurrentLesson();
+    // The sign-in opens for the weekly lesson the user chose, not for one the grid only framed.
+    const QString lesson = lessons_->ChosenText(1);
     if (lesson.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请在周课计划明细中选择 一条 周课计划！"), this);
         return;
@@ -161,7 +162,8 @@ void ClassSignInWindow::OpenStudentSignIn() {
 }
 
 void ClassSignInWindow::OpenTeacherSignIn() {
-    const QString lesson = CurrentLesson();
+    // The sign-in opens for the weekly lesson the user chose, not for one the grid only framed.
+    const QString lesson = lessons_->ChosenText(1);
     if (lesson.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请在周课计划明细中选择 一条 周课计划！"), this);
         return;
@@ -169,8 +171,7 @@ void ClassSignInWindow::OpenTeacherSignIn() {
     app::state().SelectedWeeklyLessonNumber = lesson;
     // The registration records the plan's own semester.
     if (Connection* connection = teachingui::MainConnection())
-        app::state().TeacherSignInSemester =
-            PlanSemester(*connection, lessons_->CellText(lessons_->CurrentRow(), 2));
+        app::state().TeacherSignInSemester = PlanSemester(*connection, lessons_->ChosenText(2));
     TeacherLessonSignInWindow window(lesson, this);
     window.exec();
 }

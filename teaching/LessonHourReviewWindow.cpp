@@ -171,14 +171,15 @@ void LessonHourReviewWindow::Mark(bool reviewed) {
                               this);
         return;
     }
-    const QString plan = CurrentPlan();
+    // The mark acts on the plan row the user chose, not on one the grid only framed.
+    const QString plan = plans_->ChosenText(2);
     if (plan.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请先选择数据！"), this);
         return;
     }
     if (!messages::Confirm(reviewed ? QStringLiteral("确定要将当前选择的计划标注为【已复核】么？")
                                     : QStringLiteral("确定要将当前选择的计划标注为【待复核】么？"),
-                           this))
+                           this, messages::OkByDefault))
         return;
     Connection* connection = teachingui::MainConnection();
     if (!connection) return;

@@ -4,8 +4,10 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "LedgerInput.h"
 #include "Numbering.h"
 #include "PlanHours.h"
+#include "TextRoutines.h"
 
 namespace {
 
@@ -47,6 +49,25 @@ FoundPerson FindPerson(Connection& connection, const QStringList& columns, const
     return {matches.number, {}};
 }
 
+// The one person the key finds, refused when he is soft-deleted.
+FoundPerson FindLivePerson(Connection& connection, const QStringList& columns, const QString& table,
+                           const QString& chosenColumn, const QString& key, const QString& notFound,
+                           const QString& deleted) {
+    const FoundPerson found = FindPerson(connection, columns, table, chosenColumn, key, notFound);
+    if (!found.refusal.isEmpty()) return found;
+    const Matches again = MatchKey(connection, table, columns.first(), columns.first(), found.number);
+    if (!again.ok || again.deleted) return {{}, again.ok ? deleted : notFound};
+    return found;
+}
+
+const QList<KeyColumn>& LessonRecordNumberColumns() {
+    static const QList<KeyColumn> columns = {
+        {QStringLiteral("教师教学记录表"), QStringLiteral("教学记录号")}};
+    return columns;
+}
+
+constexpr int kLessonRecordDigits = 4;
+
 }  // namespace
 
 SignInLesson ReadSignInLesson(Connection& connection, const QString& weeklyLessonNumber) {
@@ -54,7 +75,7 @@ SignInLesson ReadSignInLesson(Connection& connection, const QString& weeklyLesso
     if (weeklyLessonNumber.isEmpty()) return lesson;
     Recordset row(connection);
     if (!row.OpenQuery(QStringLiteral("select w.周计划号, p.排课号, p.所属学期, k.课程名称, b.班名, t.姓名, "
-                                      "w.教学时段, s.时段名, p.课时学费 from 每周课程安排表 w "
+                                      "w.教学时段, s.时段名, p.课时学费, s.时段号 from 每周课程安排表 w "
                                       "join 排课计划表 p on p.排课号=w.对应排课号 "
                                       "left join 教学班信息表 b on b.班号=p.授课对象 "
                                       "left join 课程信息表 k on k.课程编号=p.课程 "
@@ -73,16 +94,26 @@ SignInLesson ReadSignInLesson(Connection& connection, const QString& weeklyLesso
     lesson.slotCode = row.ReadText(6);
     lesson.slotName = row.ReadText(7);
     if (!row.IsNull(8)) lesson.fee = row.ReadReal(8);
+    lesson.slotFound = !row.IsNull(9);
     return lesson;
 }
 
+QString PlannedSlotRefusal(const SignInLesson& lesson) {
+    return lesson.slotFound ? QString() : signintexts::PlannedSlotGone.arg(lesson.slotCode);
+}
+
 LessonHours ParseLessonHours(const QString& text) {
+    qint64 whole = 0;
+    if (ReadWholeNumber(text, &whole)) {
+        if (whole <= 0) return {0, signintexts::HoursNotPositive};
+        if (whole > kMaxLessonHours) return {0, signintexts::HoursTooMany};
+        return {int(whole), {}};
+    }
+    // Any other number above 0 ("1.5", "1e2") is not written as a whole number.
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = HalfWidthNumberText(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value) || value <= 0) return {0, signintexts::HoursNotPositive};
-    if (value != std::floor(value)) return {0, signintexts::HoursNotWhole};
-    if (value > 1000) return {0, signintexts::HoursNotPositive};
-    return {int(value), {}};
+    return {0, signintexts::HoursNotWhole};
 }
 
 const QStringList& StudentKeyColumns() {
@@ -98,33 +129,25 @@ const QStringList& TeacherKeyColumns() {
 }
 
 FoundPerson FindStudentByKey(Connection& connection, const QString& column, const QString& key) {
-    FoundPerson found = FindPerson(connection, StudentKeyColumns(), QStringLiteral("学生信息表"), column, key,
-                                   signintexts::StudentNotFound);
-    if (found.refusal.isEmpty()) {
-        // Found alone: refuse him when he is soft-deleted.
-        const Matches again = MatchKey(connection, QStringLiteral("学生信息表"), QStringLiteral("学生编号"),
-                                       QStringLiteral("学生编号"), found.number);
-        if (!again.ok || again.deleted)
-            return {{}, again.ok ? signintexts::StudentDeleted : signintexts::StudentNotFound};
-    }
-    return found;
+    return FindLivePerson(connection, StudentKeyColumns(), QStringLiteral("学生信息表"), column, key,
+                          signintexts::StudentNotFound, signintexts::StudentDeleted);
 }
 
 FoundPerson FindTeacherByKey(Connection& connection, const QString& column, const QString& key) {
-    return FindPerson(connection, TeacherKeyColumns(), QStringLiteral("教师信息表"), column, key,
-                      signintexts::TeacherNotFound);
+    return FindLivePerson(connection, TeacherKeyColumns(), QStringLiteral("教师信息表"), column, key,
+                          signintexts::TeacherNotFound, signintexts::TeacherDeleted);
 }
 
 QString GenerateLessonRecordNumber(Connection& connection) {
-    static const QList<KeyColumn> columns = {
-        {QStringLiteral("教师教学记录表"), QStringLiteral("教学记录号")}};
-    return NextSequenceCode(connection, columns, DayPrefix(QStringLiteral("J")), 4);
+    return NextSequenceCode(connection, LessonRecordNumberColumns(), DayPrefix(QStringLiteral("J")),
+                            kLessonRecordDigits);
 }
 
 RegistrationResult RegisterTeacherLesson(Connection& connection, const TeacherRegistration& input) {
     const auto refuse = [](const QString& text) { return RegistrationResult{false, text, {}, {}}; };
     const SignInLesson lesson = ReadSignInLesson(connection, input.weeklyLessonNumber);
     if (!lesson.found) return refuse(signintexts::LessonGone);
+    if (const QString slotGone = PlannedSlotRefusal(lesson); !slotGone.isEmpty()) return refuse(slotGone);
     if (input.key.trimmed().isEmpty()) return refuse(signintexts::TeacherKeyMissing);
     const FoundPerson teacher = FindTeacherByKey(connection, input.keyColumn, input.key);
     if (!teacher.refusal.isEmpty()) return refuse(teacher.refusal);
@@ -149,7 +172,12 @@ RegistrationResult RegisterTeacherLesson(Connection& connection, const TeacherRe
     same.CloseRecordset();
 
     const QString number = GenerateLessonRecordNumber(connection);
-    if (number.isEmpty()) return failed;
+    if (number.isEmpty()) {
+        if (SequenceUsedUp(connection, LessonRecordNumberColumns(), DayPrefix(QStringLiteral("J")),
+                           kLessonRecordDigits))
+            return refuse(signintexts::RecordNumbersUsedUp);
+        return failed;
+    }
     const QDateTime moment(input.date, CurrentMoment().time().addMSecs(-CurrentMoment().time().msec()));
     const StatementResult insert = connection.ExecuteStatement(
         QStringLiteral(

@@ -67,6 +67,25 @@ bool RefreshPlanHoursAndState(Connection& connection, const QString& planNumber)
     return UpdatePlanStatusFromHours(connection, planNumber) != HoursOutcome::Failed;
 }
 
+QString PlanDeleteQuestion(Connection& connection, const QString& planNumber) {
+    QString question = QStringLiteral("确定要删除当前选择的授课计划？？");
+    Recordset counts(connection);
+    if (!counts.OpenQuery(QStringLiteral("select (select count(*) from 教师教学记录表 where 教学课程=?), "
+                                         "(select count(*) from 消费记录表 where 消费课程=?)"),
+                          {planNumber, planNumber}))
+        return question;
+    const int records = counts.ReadInteger(0);
+    const int charges = counts.ReadInteger(1);
+    // They keep the plan's number but lose its pay and semester in the financial views.
+    if (records > 0 || charges > 0)
+        question += QStringLiteral(
+                        "\n该授课计划已有%1条教师教学记录和%2条学生上课消费记录，删除授课计划后"
+                        "这些记录仍会保留，但不再显示课时酬金和学期。")
+                        .arg(records)
+                        .arg(charges);
+    return question;
+}
+
 TeachingResult DeleteTeachingPlan(Connection& connection, const QString& planNumber) {
     const TeachingResult failed{false, messages::DeleteFailedText};
     if (planNumber.isEmpty()) return failed;

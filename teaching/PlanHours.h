@@ -44,6 +44,10 @@ HoursOutcome UpdatePlanStatusFromHours(const QString& planNumber);  // on MainCo
 // the state. False only when a statement failed.
 bool RefreshPlanHoursAndState(Connection& connection, const QString& planNumber);
 
+// The question every window asks before DeleteTeachingPlan: "确定要删除当前选择的授课计划？？", followed,
+// when the plan has teaching records or lesson charges, by how many and that they stay.
+QString PlanDeleteQuestion(Connection& connection, const QString& planNumber);
+
 // Deletes the plan and its weekly lessons in one transaction; its teaching records and the students'
 // lesson charges stay. Fails with "删除失败！" when the plan is gone already or a statement failed, and
 // then nothing is deleted.

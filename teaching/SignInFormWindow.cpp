@@ -1,10 +1,14 @@
 #include "SignInFormWindow.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +16,93 @@
 #include "Clock.h"
 #include "TeachingWindow.h"
 #include "TextRoutines.h"
+
+namespace {
+
+// A card read while the focus is in one of the form's settings must not change that setting: keys that
+// come faster than anyone types are a scanner's. The setting gets back the value it had before the burst,
+// and the card goes on into the key box, its Enter included.
+class ScanGuard : public QObject {
+  public:
+    ScanGuard(QLineEdit* key, QObject* parent) : QObject(parent), key_(key) {}
+
+    // The setting's own key presses; a date box takes them before its inner line edit does.
+    void Watch(QWidget* setting) { setting->installEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        auto* press = static_cast<QKeyEvent*>(event);
+        auto* setting = static_cast<QWidget*>(watched);
+        const qint64 gap = sinceLastKey_.isValid() ? sinceLastKey_.restart() : kFast + 1;
+        if (!sinceLastKey_.isValid()) sinceLastKey_.start();
+        const bool fast = gap <= kFast && setting == burstSetting_;
+        const bool enter = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter;
+        const QString text = press->text();
+        // A key held down repeats as fast as a scanner types; it is the operator's.
+        const bool printable = !text.isEmpty() && text.at(0).isPrint() && !press->isAutoRepeat() &&
+                               !(press->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (redirecting_ && fast && (printable || enter)) {
+            Forward(*press);
+            return true;
+        }
+        redirecting_ = false;
+        if (!printable) {
+            burst_.clear();
+            return false;
+        }
+        if (!fast || burst_.isEmpty()) {
+            burstSetting_ = setting;
+            burst_ = text;
+            TakeSnapshot(setting);
+            return false;
+        }
+        burst_ += text;
+        if (burst_.size() < kBurstLength) return false;
+        // A scanner: undo what its first keys did to the setting and move the card to the key box.
+        RestoreSnapshot(setting);
+        redirecting_ = true;
+        key_->setFocus(Qt::OtherFocusReason);
+        key_->setText(burst_.left(burst_.size() - text.size()));
+        Forward(*press);
+        return true;
+    }
+
+  private:
+    static constexpr qint64 kFast = 30;     // ms between two keys of a scanner
+    static constexpr int kBurstLength = 3;  // keys that fast before it counts as a card
+
+    void TakeSnapshot(QWidget* setting) {
+        if (auto* box = qobject_cast<QLineEdit*>(setting)) snapshot_ = box->text();
+        if (auto* date = qobject_cast<QDateEdit*>(setting)) snapshot_ = date->date();
+        if (auto* combo = qobject_cast<QComboBox*>(setting)) snapshot_ = combo->currentIndex();
+    }
+    void RestoreSnapshot(QWidget* setting) {
+        if (auto* box = qobject_cast<QLineEdit*>(setting)) box->setText(snapshot_.toString());
+        if (auto* date = qobject_cast<QDateEdit*>(setting)) {
+            // Set the box's text again even where the date itself did not change yet.
+            {
+                const QSignalBlocker quiet(date);
+                date->setDate(snapshot_.toDate().addDays(1));
+            }
+            date->setDate(snapshot_.toDate());
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(setting)) combo->setCurrentIndex(snapshot_.toInt());
+    }
+    void Forward(const QKeyEvent& press) {
+        QKeyEvent copy(QEvent::KeyPress, press.key(), press.modifiers(), press.text());
+        QCoreApplication::sendEvent(key_, &copy);
+    }
+
+    QLineEdit* key_;
+    QElapsedTimer sinceLastKey_;
+    QWidget* burstSetting_ = nullptr;
+    QString burst_;
+    QVariant snapshot_;
+    bool redirecting_ = false;
+};
+
+}  // namespace
 
 SignInForm BuildSignInForm(QWidget* parent, const SignInFormNames& names) {
     SignInForm form;
@@ -106,6 +197,7 @@ QString SignInForm::ChosenSlotCode() const {
 }
 
 void SignInForm::OnSignIn(QWidget* owner, std::function<void()> run) {
+    KeepKeyReady(owner);
     QObject::connect(confirm, &QPushButton::clicked, owner, run);
     QObject::connect(key, &QLineEdit::returnPressed, owner, [this, run] {
         // The Enter a scanner sends after a key that has just signed in by its length.
@@ -122,6 +214,27 @@ void SignInForm::OnSignIn(QWidget* owner, std::function<void()> run) {
         if (!scanOn->isChecked() || !ok || length <= 0 || text.toLocal8Bit().size() != length) return;
         lastScanned_ = text;
         run();
+    });
+}
+
+void SignInForm::KeepKeyReady(QWidget* owner) {
+    auto* guard = new ScanGuard(key, owner);
+    for (QWidget* setting :
+         std::initializer_list<QWidget*>{scanOn, scanLength, slot, date, hours, keyColumn, confirm})
+        guard->Watch(setting);
+    // A setting chosen or confirmed hands the focus back to the key box for the next card.
+    const auto ready = [this] { KeyReady(); };
+    QObject::connect(slot, &QComboBox::activated, owner, ready);
+    QObject::connect(keyColumn, &QComboBox::activated, owner, ready);
+    QObject::connect(scanOn, &QCheckBox::clicked, owner, ready);
+    QObject::connect(scanLength, &QLineEdit::returnPressed, owner, ready);
+    QObject::connect(hours, &QLineEdit::returnPressed, owner, ready);
+    if (QCalendarWidget* calendar = date->calendarWidget())
+        QObject::connect(calendar, &QCalendarWidget::clicked, owner, ready);
+    // Enter in the date box; its focus leaving it finishes the editing too, and goes where it goes.
+    QDateEdit* dateBox = date;
+    QObject::connect(date, &QDateEdit::editingFinished, owner, [dateBox, ready] {
+        if (dateBox->hasFocus()) ready();
     });
 }
 

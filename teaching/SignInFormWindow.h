@@ -3,7 +3,8 @@
 // The form the student sign-in and the teacher registration share: the lesson's boxes, the slot actually
 // used, the date, the hours and the key typed or scanned. A scanner types the key and often an Enter:
 // the sign-in runs once when the key reaches the scan length, the Enter after it does not run it again,
-// and the key is selected afterwards so that the next scan replaces it.
+// and the key is selected afterwards so that the next scan replaces it. The key box stays ready: a card
+// read while the focus is in a setting goes to the key box and never changes the setting.
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -64,6 +65,7 @@ struct SignInForm {
     void OnSignIn(QWidget* owner, std::function<void()> run);
     // After a sign-in: the key selected, ready to be replaced by the next one.
     void KeyReady();
+
     // What a sign-in of the weekly lesson takes from the form (StudentSignIn, TeacherRegistration): the
     // key and its column, the hours, the slot, the date, and the user signed in to the program.
     template <typename Entry>
@@ -80,6 +82,11 @@ struct SignInForm {
     }
 
   private:
+    // The key box takes the focus back once a setting is chosen (slot, key column, scan mode) or
+    // confirmed with Enter (date, hours, scan length); a card scanned into a setting goes to the key box
+    // and leaves the setting as it was.
+    void KeepKeyReady(QWidget* owner);
+
     QString lastScanned_;
 };
 

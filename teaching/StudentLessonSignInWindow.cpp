@@ -3,13 +3,13 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "AppState.h"
 #include "ListGrid.h"
-#include "Messages.h"
 #include "StudentSignIn.h"
 #include "TeachingWindow.h"
 
@@ -26,9 +26,22 @@ StudentLessonSignInWindow::StudentLessonSignInWindow(const QString& weeklyLesson
     signedIn_ = MakeGrid(QStringLiteral("高级表格_已签到学生列表"), listGroup);
     auto* listLayout = new QVBoxLayout(listGroup);
     listLayout->addWidget(signedIn_);
+    // Each card's result stays in the window: a message box would be closed by the next card's Enter, or
+    // take its digits.
+    outcome_ = new QLabel(this);
+    outcome_->setObjectName(QStringLiteral("标签_执行后提示"));
+    outcome_->setTextFormat(Qt::PlainText);
+    earlierLabel_ = new QLabel(this);
+    earlierLabel_->setObjectName(QStringLiteral("标签_此前签到结果"));
+    earlierLabel_->setTextFormat(Qt::PlainText);
+    earlierLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    earlierLabel_->setStyleSheet(QStringLiteral("color: #505050;"));
+    earlierLabel_->setMinimumHeight(earlierLabel_->fontMetrics().lineSpacing() * kEarlierOutcomes + 4);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(form_.lessonGroup);
     layout->addWidget(form_.entryGroup);
+    layout->addWidget(outcome_);
+    layout->addWidget(earlierLabel_);
     layout->addWidget(listGroup, 1);
     resize(760, 600);
 
@@ -56,12 +69,32 @@ void StudentLessonSignInWindow::RefreshSignedInList() {
 void StudentLessonSignInWindow::SignIn() {
     Connection* connection = teachingui::MainConnection();
     if (!connection) return;
-    const SignInResult result =
-        SignInStudentForLesson(*connection, form_.ReadEntry<StudentSignIn>(weeklyLessonNumber_));
+    const StudentSignIn entry = form_.ReadEntry<StudentSignIn>(weeklyLessonNumber_);
+    const SignInResult result = SignInStudentForLesson(*connection, entry);
+    ShowOutcome(SignInOutcomeText(result, entry.key), result.ok);
     if (result.ok) {
         RefreshSignedInList();
-    } else {
-        messages::ShowMessage(result.refusal, this);
+        ShowSignedInRow(result.chargeNumber);
     }
     form_.KeyReady();
+}
+
+void StudentLessonSignInWindow::ShowOutcome(const QString& line, bool ok) {
+    // The result before moves down among the earlier ones.
+    if (!outcome_->text().isEmpty()) {
+        earlier_.prepend(outcome_->text());
+        while (earlier_.size() > kEarlierOutcomes) earlier_.removeLast();
+        earlierLabel_->setText(earlier_.join(QLatin1Char('\n')));
+    }
+    outcome_->setText(line);
+    outcome_->setStyleSheet(ok ? QStringLiteral("color: #006000; font-weight: bold;")
+                               : QStringLiteral("color: #a00000; font-weight: bold;"));
+}
+
+void StudentLessonSignInWindow::ShowSignedInRow(const QString& chargeNumber) {
+    for (int row = 1; row < signedIn_->RowCount(); ++row) {
+        if (signedIn_->CellText(row, 1) != chargeNumber) continue;
+        signedIn_->ScrollToRow(row);
+        return;
+    }
 }

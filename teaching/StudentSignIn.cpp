@@ -4,6 +4,7 @@
 
 #include "Clock.h"
 #include "Database.h"
+#include "GridFiller.h"
 #include "LedgerInput.h"
 #include "StudentLedger.h"
 
@@ -52,6 +53,7 @@ SignInResult SignInStudentForLesson(Connection& connection, const StudentSignIn&
     const auto refuse = [](const QString& text) { return SignInResult{false, text, {}, {}}; };
     const SignInLesson lesson = ReadSignInLesson(connection, input.weeklyLessonNumber);
     if (!lesson.found) return refuse(signintexts::LessonGone);
+    if (const QString slotGone = PlannedSlotRefusal(lesson); !slotGone.isEmpty()) return refuse(slotGone);
     if (input.key.trimmed().isEmpty()) return refuse(signintexts::StudentKeyMissing);
     const FoundPerson student = FindStudentByKey(connection, input.keyColumn, input.key);
     if (!student.refusal.isEmpty()) return refuse(student.refusal);
@@ -64,11 +66,12 @@ SignInResult SignInStudentForLesson(Connection& connection, const StudentSignIn&
         return refuse(earlier > 0 ? signintexts::StudentSignedIn : signintexts::ChargeSaveFailed);
 
     Recordset discount(connection);
-    if (!discount.OpenQuery(QStringLiteral("select 优惠方式, 优惠值 from 学生信息表 where 学生编号=?"),
+    if (!discount.OpenQuery(QStringLiteral("select 优惠方式, 优惠值, 姓名 from 学生信息表 where 学生编号=?"),
                             {student.number}))
         return refuse(signintexts::ChargeSaveFailed);
     const LessonPrice price =
         PriceLesson(lesson.fee, discount.ReadText(0), discount.ReadReal(1), hours.hours);
+    const QString studentName = discount.ReadText(2);
     discount.CloseRecordset();
     if (!price.refusal.isEmpty()) return refuse(price.refusal);
 
@@ -81,7 +84,20 @@ SignInResult SignInStudentForLesson(Connection& connection, const StudentSignIn&
     charge.timeSlot = input.slotCode;
     charge.moment = CurrentMoment();
     charge.handler = input.userName;
-    return WriteStudentLessonCharge(connection, charge);
+    SignInResult result = WriteStudentLessonCharge(connection, charge);
+    if (result.ok) {
+        result.studentName = studentName;
+        result.amount = price.amount;
+    }
+    return result;
+}
+
+QString SignInOutcomeText(const SignInResult& result, const QString& key) {
+    if (result.ok)
+        return QStringLiteral("签到成功！%1 消费金额 %2")
+            .arg(result.studentName, FormatMoneyText(result.amount));
+    const QString shownKey = key.trimmed();
+    return shownKey.isEmpty() ? result.refusal : shownKey + QStringLiteral("：") + result.refusal;
 }
 
 SignInResult WriteStudentLessonCharge(Connection& connection, const LessonChargeInput& charge) {

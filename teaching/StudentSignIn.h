@@ -51,13 +51,20 @@ struct SignInResult {
     QString refusal;  // the message to show; empty on success
     QString chargeNumber;
     QString studentNumber;
+    QString studentName;  // on success: who was charged
+    double amount = 0;    // and how much
 };
 
-// Refuses in order: lesson gone, key empty, student not found, shared key or soft-deleted, hours, slot,
-// already signed in, fee missing, price below 0. Then writes the charge (WriteStudentLessonCharge).
+// Refuses in order: lesson gone, its planned slot gone, key empty, student not found, shared key or
+// soft-deleted, hours, slot, already signed in, fee missing, price below 0. Then writes the charge
+// (WriteStudentLessonCharge).
 SignInResult SignInStudentForLesson(Connection& connection, const StudentSignIn& input);
 
 // The charge, its number and the balance in one transaction: "当前学生已签到过了！" when the lesson was
 // charged to him meanwhile, "学生充值余额结算失败！…" when the balance could not be recomputed (nothing
 // is kept), "签到信息保存失败！" for any other failure.
 SignInResult WriteStudentLessonCharge(Connection& connection, const LessonChargeInput& charge);
+
+// The line the sign-in window shows for a result, so that each card scanned leaves its trace in the
+// window: "签到成功！" with the name and amount charged, or the refusal after the key it was for.
+QString SignInOutcomeText(const SignInResult& result, const QString& key);

@@ -20,29 +20,25 @@ TeacherLessonRecordsWindow::TeacherLessonRecordsWindow(const QString& teacherNum
     row->addStretch(1);
     Layout()->insertLayout(1, row);
     connect(deleteButton_, &QPushButton::clicked, this, &TeacherLessonRecordsWindow::DeleteLessonRecord);
-    connect(Grid(), &ListGrid::SelectionChanged, this, [this](int row, int) { RecordSelected(row); });
     LoadTeacherLessonRecords();
 }
 
 void TeacherLessonRecordsWindow::LoadTeacherLessonRecords() {
     FillList([this](Recordset& rs) { return OpenTeacherLessonRecords(rs, TeacherNumber()); },
              {QStringLiteral("教学时数")}, {40, 130, 150, 70, 90, 90, 80, 170});
-    RecordSelected(Grid()->CurrentRow());
 }
 
-void TeacherLessonRecordsWindow::RecordSelected(int row) {
-    // The totals row's record cell is empty, so it selects nothing.
-    selectedRecord_ = row > 0 ? Grid()->CellText(row, 1) : QString();
-}
+QString TeacherLessonRecordsWindow::SelectedLessonRecordNumber() const { return Grid()->ChosenText(1); }
 
 void TeacherLessonRecordsWindow::DeleteLessonRecord() {
-    if (selectedRecord_.isEmpty()) {
+    const QString record = SelectedLessonRecordNumber();
+    if (record.isEmpty()) {
         messages::ShowMessage(QStringLiteral("没有记录被选择"), this);
         return;
     }
     if (!messages::Confirm(QStringLiteral("确定要删除当前选择的 记录么？"), this)) return;
     Connection* connection = app::state().MainConnection;
-    const TeachingResult result = connection ? DeleteTeacherLessonRecord(*connection, selectedRecord_)
+    const TeachingResult result = connection ? DeleteTeacherLessonRecord(*connection, record)
                                              : TeachingResult{false, messages::DeleteFailedText};
     if (!result.ok) {
         messages::ShowMessage(result.message, this);

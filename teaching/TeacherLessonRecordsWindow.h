@@ -17,9 +17,9 @@ class TeacherLessonRecordsWindow : public TeacherRecordListWindow {
     void LoadTeacherLessonRecords();
     void DeleteLessonRecord();
 
-  private:
-    void RecordSelected(int row);
+    // 教学记录号 of the row the user chose; "" on the totals row, a framed row or with none.
+    QString SelectedLessonRecordNumber() const;
 
-    QString selectedRecord_;  // 教学记录号 of the current data row; "" on the totals row or with none
+  private:
     QPushButton* deleteButton_ = nullptr;
 };

@@ -24,8 +24,7 @@ TeacherLessonSignInWindow::TeacherLessonSignInWindow(const QString& weeklyLesson
     remarks_ = MakeEditBox(QStringLiteral("编辑框_备注"), {}, form_.entryGroup);
     form_.entryLayout->addWidget(new QLabel(QStringLiteral("备注"), form_.entryGroup), 3, 0);
     form_.entryLayout->addWidget(remarks_, 3, 1, 1, 6);
-    outcome_ = new QLabel(QStringLiteral("执行提示"), this);
-    outcome_->setObjectName(QStringLiteral("标签_执行后提示"));
+    outcome_ = MakeTextLabel(QStringLiteral("标签_执行后提示"), QStringLiteral("执行提示"), this);
     outcome_->setStyleSheet(QStringLiteral("color: #a00000; font-weight: bold;"));
 
     auto* layout = new QVBoxLayout(this);

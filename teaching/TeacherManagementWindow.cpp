@@ -58,6 +58,15 @@ const QString kExportName = QStringLiteral("教师信息");
 
 Connection* MainConnection() { return app::state().MainConnection; }
 
+// The history grids' index column is 30 pixels, too narrow for "合计": the totals row's label runs on
+// over the hidden key column and the next one, both empty in that row.
+void SpanTotalsLabel(ListGrid& grid) {
+    grid.clearSpans();
+    const int last = grid.RowCount() - 1;
+    if (last >= 1 && grid.ColumnCount() > 2 && grid.CellText(last, 0) == QStringLiteral("合计"))
+        grid.setSpan(last - 1, 0, 1, 3);
+}
+
 }  // namespace
 
 TeacherManagementWindow::TeacherManagementWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
@@ -250,7 +259,7 @@ void TeacherManagementWindow::BuildRightPane() {
     summary->addWidget(photo_, 0, 0, 4, 1);
     const auto addBox = [&](int row, const QString& name, const QString& label) {
         auto* box = MakeEditBox(name, {}, summaryBox_);
-        box->setReadOnly(true);
+        SetReadOnlyBox(box);
         PlaceLabelled(summary, row, 1, label, box);
         return box;
     };
@@ -354,7 +363,7 @@ void TeacherManagementWindow::LoadTeacherCategoryTabs() {
     categoryCodes_ = {QString()};
     QList<CodePickEntry> entries;
     if (Connection* connection = MainConnection())
-        CodePickEntries(*connection, picklists::TeacherCategories(), entries);
+        CodePickEntries(*connection, picklists::TeacherCategoryTabs(), entries);
     for (const CodePickEntry& entry : entries) {
         categoryTabs_->addTab(entry.name);
         categoryCodes_.append(entry.code);
@@ -376,24 +385,17 @@ void TeacherManagementWindow::RefreshTeacherList(int tabIndex) {
                                          ReadTabColumnList(persons::Teachers(), CurrentTabCaption()));
     request.institutionPath = institutionPath_;
     if (tabIndex > 0 && tabIndex < categoryCodes_.size()) request.categoryCode = categoryCodes_.at(tabIndex);
+    // The search conditions are the ones the last search button took; boxes changed since count only
+    // at the next search, so a command's reload never fails on them.
     request.searchMode = searchMode_;
-    request.searchField = searchField_->currentIndex();
-    request.keyword = searchMode_ == searchmodes::Keyword ? searchKeyword_ : keyword_->text();
-    request.dateField = dateField_->currentIndex();
+    request.searchField = search_.field;
+    request.keyword = search_.keyword;
+    request.dateField = search_.dateField;
+    request.from = search_.from;
+    request.to = search_.to;
     request.sortField = sortField_->currentIndex();
     request.descending = sortOrder_->currentIndex() == 1;
     request.today = CurrentDate();
-    if (searchMode_ == searchmodes::DateRange || searchMode_ == searchmodes::KeywordAndDateRange) {
-        // The date texts are read afresh; one changed into no date since the search is refused here.
-        const SearchCheck check = CheckListSearch(searchMode_, request.keyword, fromBox_->TextBox()->text(),
-                                                  toBox_->TextBox()->text());
-        if (!check.ok) {
-            messages::ShowMessage(check.message, this);
-            return;
-        }
-        request.from = check.from;
-        request.to = check.to;
-    }
     Recordset recordset(*connection);
     if (!OpenPersonList(recordset, persons::Teachers(), request)) {
         messages::ShowMessage(QStringLiteral("教师列表查询失败！"), this);
@@ -430,7 +432,8 @@ void TeacherManagementWindow::Search(int mode) {
         messages::ShowMessage(check.message, this);
         return;
     }
-    if (mode == searchmodes::Keyword) searchKeyword_ = keyword_->text();
+    search_ = {searchField_->currentIndex(), keyword_->text(), dateField_->currentIndex(), check.from,
+               check.to};
     searchMode_ = mode;
     ReloadList();
 }
@@ -456,6 +459,12 @@ QString TeacherManagementWindow::CurrentPlanNumber() const {
     const int row = historyGrid_->CurrentRow();
     if (historyTabs_->currentIndex() != 0 || row <= 0 || row >= historyGrid_->RowCount() - 1) return {};
     return historyGrid_->CellText(row, 1);
+}
+
+QString TeacherManagementWindow::ChosenTeacherNumber() const { return grid_->ChosenText(2); }
+
+QString TeacherManagementWindow::ChosenPlanNumber() const {
+    return historyTabs_->currentIndex() == 0 ? historyGrid_->ChosenText(1) : QString();
 }
 
 void TeacherManagementWindow::TeacherSelected() {
@@ -505,7 +514,8 @@ void TeacherManagementWindow::LoadTeacherPlansTab() {
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("总课时数"), QStringLiteral("剩余时数")}, recordset,
                           false);
-    historyGrid_->SetColumnWidths({40, 0, 150, 90, 80, 55, 55});  // "合计" readable in the index column
+    historyGrid_->SetColumnWidths({30, 0, 150, 90, 80, 55, 55});
+    SpanTotalsLabel(*historyGrid_);
     app::state().SelectedPlanNumber = CurrentPlanNumber();
 }
 
@@ -519,7 +529,8 @@ void TeacherManagementWindow::LoadTeacherLessonRecordsTab() {
         return;
     }
     FillGridFromRecordset(*historyGrid_, {QStringLiteral("教学时数")}, recordset, false);
-    historyGrid_->SetColumnWidths({40, 0, 60, 60, 60, 60, 80, 170});
+    historyGrid_->SetColumnWidths({30, 0, 60, 60, 60, 60, 80, 170});
+    SpanTotalsLabel(*historyGrid_);
     app::state().SelectedPlanNumber.clear();
 }
 
@@ -533,7 +544,7 @@ void TeacherManagementWindow::NewTeacher() {
 }
 
 void TeacherManagementWindow::ModifyTeacher() {
-    const QString teacher = CurrentTeacherNumber();
+    const QString teacher = ChosenTeacherNumber();
     if (teacher.isEmpty()) {
         messages::ShowMessage(QStringLiteral("没有数据被选择，不能执行此操作！"), this);
         return;
@@ -590,7 +601,7 @@ void TeacherManagementWindow::PrintTeacherLabels() {
 }
 
 void TeacherManagementWindow::NewPlan() {
-    const QString teacher = CurrentTeacherNumber();
+    const QString teacher = ChosenTeacherNumber();
     if (teacher.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请先选择教师！"), this);
         return;
@@ -600,7 +611,7 @@ void TeacherManagementWindow::NewPlan() {
 }
 
 void TeacherManagementWindow::ModifyPlan() {
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (plan.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请选择要修改的授课计划!"), this);
         return;
@@ -611,31 +622,25 @@ void TeacherManagementWindow::ModifyPlan() {
 }
 
 void TeacherManagementWindow::DeletePlan() {
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (plan.isEmpty()) {
         messages::ShowMessage(kChooseData, this);
         return;
     }
-    // The question names the plan, so that the user sees which one goes.
-    const int row = historyGrid_->CurrentRow();
-    const QString question =
-        QStringLiteral("确定要删除当前选择的授课计划（排课号：%1，学期：%2，教学班：%3，课程：%4）？？")
-            .arg(plan, historyGrid_->CellText(row, 2), historyGrid_->CellText(row, 3),
-                 historyGrid_->CellText(row, 4));
-    if (!messages::Confirm(question, this)) return;
-    const TeachingResult result = MainConnection() ? DeleteTeachingPlan(*MainConnection(), plan)
-                                                   : TeachingResult{false, messages::DeleteFailedText};
+    if (!MainConnection() || !messages::Confirm(PlanDeleteQuestion(*MainConnection(), plan), this))
+        return;
+    const TeachingResult result = DeleteTeachingPlan(*MainConnection(), plan);
     if (!result.ok) messages::ShowMessage(result.message, this);
     ReloadHistory();
 }
 
 void TeacherManagementWindow::OpenPlanHistory() {
-    TeachingPlanHistoryWindow window(CurrentTeacherNumber(), this);
+    TeachingPlanHistoryWindow window(ChosenTeacherNumber(), this);
     window.exec();
 }
 
 void TeacherManagementWindow::OpenLessonRecords() {
-    TeacherLessonRecordsWindow window(CurrentTeacherNumber(), this);
+    TeacherLessonRecordsWindow window(ChosenTeacherNumber(), this);
     window.exec();
 }
 

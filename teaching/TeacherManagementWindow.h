@@ -4,6 +4,7 @@
 // the teacher current in the list, and the teacher commands. A workspace window: modeless, over the
 // main window. Every command acts on the rows current or ticked in this window's own grids.
 
+#include <QDate>
 #include <QStringList>
 #include <QWidget>
 
@@ -44,6 +45,9 @@ class TeacherManagementWindow : public QWidget {
     // (plans tab, not the totals row); "" when none.
     QString CurrentTeacherNumber() const;
     QString CurrentPlanNumber() const;
+    // The same of the row the user chose (ListGrid::ChosenRow), which the commands act on.
+    QString ChosenTeacherNumber() const;
+    QString ChosenPlanNumber() const;
 
     // The commands.
     void NewTeacher();
@@ -83,7 +87,14 @@ class TeacherManagementWindow : public QWidget {
 
     // The list state of this window.
     int searchMode_ = 0;
-    QString searchKeyword_;
+    // What the last search button took from the boxes.
+    struct SearchConditions {
+        int field = 0;
+        QString keyword;
+        int dateField = 0;
+        QDate from;
+        QDate to;
+    } search_;
     QString institutionPath_;
     int categoryTabIndex_ = 0;
     QStringList categoryCodes_;  // by tab index; "" for the tab "所有"

@@ -18,7 +18,7 @@ namespace {
 
 QLineEdit* AddHeaderBox(QHBoxLayout* row, const QString& name, const QString& label, const QString& text) {
     auto* box = MakeEditBox(name, text);
-    box->setReadOnly(true);
+    SetReadOnlyBox(box);
     auto* caption = new QLabel(label);
     caption->setBuddy(box);
     row->addWidget(caption);

@@ -1,6 +1,8 @@
 #include "TeacherRecords.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "Database.h"
 #include "LedgerInput.h"
@@ -55,18 +57,48 @@ bool LoadTeacherFields(Connection& connection, const QString& teacherNumber, Tea
     return true;
 }
 
-bool ReadPayStandard(const QString& text, double* value) {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        *value = 0;
-        return true;
+QString PayStandardProblem(const QString& text, const QString& boxName, double* value) {
+    *value = 0;
+    if (text.trimmed().isEmpty()) return {};
+    switch (ReadMoneyAmount(text, value)) {
+        case AmountCheck::Ok:
+            return {};
+        case AmountCheck::NotANumber:
+            return QStringLiteral("%1必须是数字！").arg(boxName);
+        case AmountCheck::TooManyDecimals:
+            return QStringLiteral("%1最多只能有两位小数！").arg(boxName);
+        case AmountCheck::TooLarge:
+            break;
     }
-    bool ok = false;
-    const double number = trimmed.toDouble(&ok);  // the C locale: "12,5" is no number
-    if (!ok || !std::isfinite(number)) return false;
-    *value = RoundToCents(number);
-    return true;
+    return QStringLiteral("%1不能超过99999999.99！").arg(boxName);
 }
+
+namespace {
+
+// The standards the row holds now; nothing for a new teacher or a row that cannot be read.
+std::optional<std::pair<double, double>> StoredPayStandards(Connection& connection,
+                                                            const TeacherSaveInput& input) {
+    if (input.isNew) return std::nullopt;
+    Recordset rs(connection);
+    if (!rs.OpenQuery(QStringLiteral("select 月薪标准, 课时费标准 from 教师信息表 where 教师编号 = ?"),
+                      {input.loadedNumber}) ||
+        rs.RecordCount() == 0)
+        return std::nullopt;
+    return std::make_pair(rs.ReadReal(0), rs.ReadReal(1));
+}
+
+// A box that still shows the stored standard keeps it exactly (a stored 3333.333 is no typed third
+// decimal); any other text is read as typed.
+QString ReadPayStandardBox(const QString& text, const QString& boxName, std::optional<double> stored,
+                           double* value) {
+    if (stored && text.trimmed() == PayStandardText(*stored)) {
+        *value = *stored;
+        return {};
+    }
+    return PayStandardProblem(text, boxName, value);
+}
+
+}  // namespace
 
 TeacherSaveResult SaveTeacher(Connection& connection, const TeacherSaveInput& input, const KeyDrawer& draw) {
     TeacherSaveResult result;
@@ -77,14 +109,14 @@ TeacherSaveResult SaveTeacher(Connection& connection, const TeacherSaveInput& in
     }
     double salary = 0;
     double lessonFee = 0;
-    if (!ReadPayStandard(input.fields.salaryText, &salary)) {
-        result.message = SalaryNotANumberText;
-        return result;
-    }
-    if (!ReadPayStandard(input.fields.lessonFeeText, &lessonFee)) {
-        result.message = LessonFeeNotANumberText;
-        return result;
-    }
+    const auto stored = StoredPayStandards(connection, input);
+    result.message = ReadPayStandardBox(input.fields.salaryText, QStringLiteral("月薪标准"),
+                                        stored ? std::optional(stored->first) : std::nullopt, &salary);
+    if (result.message.isEmpty())
+        result.message =
+            ReadPayStandardBox(input.fields.lessonFeeText, QStringLiteral("课时费标准"),
+                               stored ? std::optional(stored->second) : std::nullopt, &lessonFee);
+    if (!result.message.isEmpty()) return result;
 
     PersonRowWrite row;
     row.isNew = input.isNew;
@@ -97,6 +129,8 @@ TeacherSaveResult SaveTeacher(Connection& connection, const TeacherSaveInput& in
     result.ok = written.ok;
     result.teacherNumber = written.key;
     result.message = result.ok ? QString() : messages::SaveFailedText;
+    if (!result.ok && input.isNew && TeacherNumbersUsedUp(connection))
+        result.message = NumbersUsedUpText(QStringLiteral("本月的教师编号"));
     return result;
 }
 

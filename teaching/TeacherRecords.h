@@ -57,14 +57,18 @@ struct TeacherSaveResult {
 inline const QString SalaryNotANumberText = QStringLiteral("月薪标准必须是数字！");
 inline const QString LessonFeeNotANumberText = QStringLiteral("课时费标准必须是数字！");
 
-// A pay standard as typed: the empty text is 0, otherwise a plain number ("2500", "85.5"), rounded to
-// the cent. False for any other text ("12,5", "abc").
-bool ReadPayStandard(const QString& text, double* value);
+// A pay standard as typed: the empty text is 0, otherwise an amount as a ledger reads one ("2500",
+// "85.5", full-width digits too). "" when it holds; otherwise the refusal naming the box: no number
+// ("12,5", "abc", "inf") "…必须是数字！", a third decimal "…最多只能有两位小数！", above 99999999.99
+// ("1e307") "…不能超过99999999.99！".
+QString PayStandardProblem(const QString& text, const QString& boxName, double* value);
 
-// 保存: the checks in order (name, 自定编号, 身份证号, birth date, the two pay standards), then the row with
-// its photo in one transaction. A new teacher gets the number drawn at this moment (NextTeacherNumber
-// unless the caller draws otherwise), drawn again when another workstation took it meanwhile; an update
-// goes to the loaded number and must change exactly that row.
+// 保存: the checks in order (name, 自定编号, 身份证号, birth date, the two pay standards; on modify a box
+// that still shows the stored standard keeps it exactly), then the row with its photo in one transaction. A
+// new teacher gets the number drawn at this moment (NextTeacherNumber unless the caller draws otherwise),
+// drawn again when another workstation took it meanwhile; an update goes to the loaded number and must change
+// exactly that row. When the month's teacher numbers are used up the save is refused with
+// "本月的教师编号已用完，数据没有保存！".
 TeacherSaveResult SaveTeacher(Connection& connection, const TeacherSaveInput& input,
                               const KeyDrawer& draw = {});
 

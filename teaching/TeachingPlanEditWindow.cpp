@@ -45,7 +45,7 @@ TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request,
     editArea_ = MakeArea(QStringLiteral("分组框_授课计划编辑区"), {}, this);
     planNumber_ = MakeEditBox(QStringLiteral("编辑框_排课号"), {}, editArea_);
     // The number is drawn, and a modification saves the plan it was opened for.
-    planNumber_->setReadOnly(true);
+    SetReadOnlyBox(planNumber_);
     semester_ = MakeWideCombo(QStringLiteral("组合框_学期选项"), editArea_);
     teachingClass_ = MakeWideCombo(QStringLiteral("组合框_授课对象"), editArea_);
     teacher_ = MakeWideCombo(QStringLiteral("组合框_授课教师"), editArea_);
@@ -80,6 +80,7 @@ TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request,
     fields->addWidget(remarks_, remarksRow, 1, 1, 3);
     fields->setColumnMinimumWidth(2, 70);
     fields->setHorizontalSpacing(10);
+    ChainTabsByLayout(fields);
 
     auto* buttonArea = MakeArea(QStringLiteral("分组框1"), {}, this);
     addButton_ = MakeButton(QStringLiteral("按钮_添加授课计划"), QStringLiteral("添加"), buttonArea);
@@ -195,5 +196,13 @@ void TeachingPlanEditWindow::Save() {
     const TeachingResult result =
         SavePlan(*connection, request_.editMode, CurrentInput(), app::state().CurrentUserName);
     messages::ShowMessage(result.message, this);
+    if (!result.ok)
+        FocusBoxAtFault(result.message, {{QStringLiteral("请选择所属学期！"), semester_},
+                                         {QStringLiteral("请选择授课对象！"), teachingClass_},
+                                         {QStringLiteral("请选择授课教师！"), teacher_},
+                                         {QStringLiteral("请选择教学课程！"), course_},
+                                         {QStringLiteral("总课时数必须是大于0的数！"), totalHours_},
+                                         {QStringLiteral("课时酬金必须是不小于0的数！"), pay_},
+                                         {QStringLiteral("课时学费必须是不小于0的数！"), fee_}});
     if (result.ok) SetEditState(false);
 }

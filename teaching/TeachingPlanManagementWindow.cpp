@@ -231,6 +231,14 @@ QString TeachingPlanManagementWindow::CurrentWeeklyLessonNumber() const {
     return row > 0 ? weeklyGrid_->CellText(row, 1) : QString();
 }
 
+QString TeachingPlanManagementWindow::ChosenOwnerKey() const { return ownerGrid_->ChosenText(1); }
+
+QString TeachingPlanManagementWindow::ChosenPlanNumber() const {
+    return detailTabs_->currentIndex() == PlanDetailsTab ? planGrid_->ChosenText(2) : QString();
+}
+
+QString TeachingPlanManagementWindow::ChosenWeeklyLessonNumber() const { return weeklyGrid_->ChosenText(1); }
+
 void TeachingPlanManagementWindow::LoadPlanSemesterChoices() {
     semester_->clear();
     QList<CodePickEntry> semesters;
@@ -360,13 +368,11 @@ void TeachingPlanManagementWindow::ShowWeekTimetable() {
         }
     }
     planGrid_->setWordWrap(true);
-    const int lineHeight = planGrid_->fontMetrics().lineSpacing();
-    // Every lesson of a crowded cell keeps its two lines in view.
-    const int needed = std::max(1, timetable_.MostLessonsInACell()) * 3 * lineHeight;
     const int rows = planGrid_->RowCount();
-    planGrid_->SetDefaultRowHeight(
-        std::max(needed, (planGrid_->viewport()->height() - 20) / std::max(1, rows)));
+    planGrid_->SetDefaultRowHeight((planGrid_->viewport()->height() - 20) / std::max(1, rows));
     planGrid_->SetDefaultColumnWidth(std::max(90, (planGrid_->viewport()->width() - 20) / 8));
+    // Every line of every lesson in view: a row is as tall as its most crowded cell needs.
+    planGrid_->FitRowsToTexts();
     loading_ = false;
 }
 
@@ -406,7 +412,7 @@ bool TeachingPlanManagementWindow::PlanCommandAllowed(QString& plan) {
         messages::ShowMessage(kSwitchToDetails, this);
         return false;
     }
-    plan = CurrentPlanNumber();
+    plan = ChosenPlanNumber();
     if (plan.isEmpty()) messages::ShowMessage(kNoPlan, this);
     return !plan.isEmpty();
 }
@@ -422,8 +428,9 @@ void TeachingPlanManagementWindow::NewPlan() {
     PlanEditorRequest request;
     request.editMode = app::EditModeNew;
     // Without an owner chosen nothing is fixed and the editor offers every class and teacher.
-    if (!ownerKey_.isEmpty()) request.origin = byClass ? PlanEditorFromClass : PlanEditorFromTeacher;
-    (byClass ? request.classNumber : request.teacherNumber) = ownerKey_;
+    const QString owner = ChosenOwnerKey();
+    if (!owner.isEmpty()) request.origin = byClass ? PlanEditorFromClass : PlanEditorFromTeacher;
+    (byClass ? request.classNumber : request.teacherNumber) = owner;
     TeachingPlanEditWindow::Open(this, request);
     RefreshPlanDetailArea();
 }
@@ -443,8 +450,8 @@ void TeachingPlanManagementWindow::ModifyPlan() {
 
 void TeachingPlanManagementWindow::DeletePlan() {
     QString plan;
-    if (!PlanCommandAllowed(plan) ||
-        !messages::Confirm(QStringLiteral("确定要删除当前选择的授课计划？？"), this) || !MainConnection())
+    if (!PlanCommandAllowed(plan) || !MainConnection() ||
+        !messages::Confirm(PlanDeleteQuestion(*MainConnection(), plan), this))
         return;
     const TeachingResult result = DeleteTeachingPlan(*MainConnection(), plan);
     if (!result.ok) {
@@ -457,22 +464,30 @@ void TeachingPlanManagementWindow::DeletePlan() {
 void TeachingPlanManagementWindow::MarkCompleted() {
     QString plan;
     if (!PlanCommandAllowed(plan) ||
-        !messages::Confirm(QStringLiteral("确定要将当前选择的授课计划标注为【已完成】么？"), this) ||
+        !messages::Confirm(QStringLiteral("确定要将当前选择的授课计划标注为【已完成】么？"), this,
+                           messages::OkByDefault) ||
         !MainConnection())
         return;
     const TeachingResult result = MarkPlanCompleted(*MainConnection(), plan);
     messages::ShowMessage(result.message, this);
-    if (result.ok) RefreshPlanList();
+    if (!result.ok) return;
+    RefreshPlanList();
+    // The plan just marked stays current (打印课时单 comes next), when its tab still lists it.
+    for (int row = 1; row < planGrid_->RowCount(); ++row) {
+        if (planGrid_->CellText(row, 2) != plan) continue;
+        planGrid_->SetCurrentCell(row, 2);
+        break;
+    }
 }
 
 void TeachingPlanManagementWindow::ClearRemainingHours() {
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (!plan.isEmpty() && MainConnection()) RecomputeRemainingHours(*MainConnection(), plan);
     RefreshPlanList();
 }
 
 void TeachingPlanManagementWindow::PrintLessonHourSlip() {
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (plan.isEmpty()) {
         messages::ShowMessage(kNoPlan, this);
         return;
@@ -492,7 +507,7 @@ void TeachingPlanManagementWindow::PrintTimetable() {
 
 void TeachingPlanManagementWindow::NewWeeklyLesson() {
     if (!WeeklyCommandAllowed()) return;
-    const QString plan = CurrentPlanNumber();
+    const QString plan = ChosenPlanNumber();
     if (plan.isEmpty()) {
         messages::ShowMessage(kNoPlan, this);
         return;
@@ -503,7 +518,7 @@ void TeachingPlanManagementWindow::NewWeeklyLesson() {
 
 void TeachingPlanManagementWindow::ModifyWeeklyLesson() {
     if (!WeeklyCommandAllowed()) return;
-    const QString lesson = CurrentWeeklyLessonNumber();
+    const QString lesson = ChosenWeeklyLessonNumber();
     if (lesson.isEmpty()) {
         messages::ShowMessage(kNoWeeklyLesson, this);
         return;
@@ -514,7 +529,7 @@ void TeachingPlanManagementWindow::ModifyWeeklyLesson() {
 
 void TeachingPlanManagementWindow::DeleteWeeklyLesson() {
     if (!WeeklyCommandAllowed()) return;
-    const QString lesson = CurrentWeeklyLessonNumber();
+    const QString lesson = ChosenWeeklyLessonNumber();
     if (lesson.isEmpty()) {
         messages::ShowMessage(kNoWeeklyLesson, this);
         return;

@@ -40,6 +40,10 @@ class TeachingPlanManagementWindow : public QWidget {
     QString SemesterCode() const;
     QString CurrentPlanNumber() const;
     QString CurrentWeeklyLessonNumber() const;
+    // The same of the rows the user chose (ListGrid::ChosenRow), which the commands act on.
+    QString ChosenOwnerKey() const;
+    QString ChosenPlanNumber() const;
+    QString ChosenWeeklyLessonNumber() const;
 
     void LoadPlanSemesterChoices();
     void LoadPlanOwnerList();

@@ -4,6 +4,7 @@
 
 #include "AppState.h"
 #include "Database.h"
+#include "LedgerInput.h"
 #include "ListGrid.h"
 #include "Messages.h"
 #include "Numbering.h"
@@ -11,6 +12,9 @@
 #include "TextRoutines.h"
 
 namespace {
+
+constexpr int kPlanNumberDigits = 3;
+QString PlanNumberPrefix() { return MonthPrefix(QStringLiteral("P")); }
 
 TeachingResult SaveFailed() { return {false, messages::SaveFailedText}; }
 TeachingResult SaveSucceeded() { return {true, QStringLiteral("数据保存成功！")}; }
@@ -36,8 +40,10 @@ struct PlanNumbers {
 
 // The numbers in the order of their boxes; "" when all hold.
 QString NumberRefusal(const PlanInput& plan, PlanNumbers& numbers) {
+    // Lessons are whole hours, so only a whole total can ever be used up.
     const std::optional<double> total = PlanNumberValue(plan.totalHours);
-    if (!total || *total <= 0) return QStringLiteral("总课时数必须是大于0的数！");
+    if (!total || *total <= 0 || !IsWholeNumberText(plan.totalHours))
+        return QStringLiteral("总课时数必须是大于0的数！");
     const std::optional<double> pay = PlanNumberValue(plan.pay);
     if (!pay || *pay < 0) return QStringLiteral("课时酬金必须是不小于0的数！");
     const std::optional<double> fee = PlanNumberValue(plan.fee);
@@ -89,10 +95,12 @@ TeachingResult UpdatePlan(Connection& connection, const PlanInput& plan, const P
         {plan.semester, plan.teachingClass, plan.teacher, plan.course, plan.teachingType, total,
          plan.startDate, plan.endDate, plan.remarks, numbers.pay, numbers.fee, plan.planNumber});
     if (!Written(update)) return SaveFailed();
-    // A new total moves the remaining hours with it; the state stays (a plan marked 已完成 by hand
-    // keeps its mark), as the plan window's clearing of the remaining hours leaves it.
+    // A new total moves the remaining hours and then the state with them, as a registration does: a
+    // completed plan given more hours is running again, a running plan lowered to the hours given is
+    // completed. 复核情况 is not touched.
     if (std::fabs(total - oldTotal) > kPlanHoursTolerance &&
-        RecomputeRemainingHours(connection, plan.planNumber) != HoursOutcome::Done)
+        (RecomputeRemainingHours(connection, plan.planNumber) != HoursOutcome::Done ||
+         UpdatePlanStatusFromHours(connection, plan.planNumber) == HoursOutcome::Failed))
         return SaveFailed();
     if (!transaction.Commit()) return SaveFailed();
     return SaveSucceeded();
@@ -111,7 +119,7 @@ const QList<KeyColumn>& PlanNumberColumns() {
 }
 
 QString GeneratePlanNumber(Connection& connection) {
-    return NextSequenceCode(connection, PlanNumberColumns(), MonthPrefix(QStringLiteral("P")), 3);
+    return NextSequenceCode(connection, PlanNumberColumns(), PlanNumberPrefix(), kPlanNumberDigits);
 }
 
 bool ReadPlanForEditing(Connection& connection, const QString& planNumber, PlanInput& plan) {
@@ -142,14 +150,26 @@ std::optional<double> PlanNumberValue(const QString& text) {
     bool ok = false;
     const double value = HalfWidthNumberText(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
-    return std::round(value * 100.0) / 100.0;
+    return RoundToCents(value);
+}
+
+bool IsWholeNumberText(const QString& text) {
+    bool ok = false;
+    const double value = HalfWidthNumberText(text).trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) && value == std::floor(value);
 }
 
 QString PlanNumberText(double value) { return ListGridModel::NumberText(value); }
 
 TeachingResult SavePlan(Connection& connection, int editMode, const PlanInput& plan,
                         const QString& userName) {
-    if (const QString missing = FirstRefusal(plan); !missing.isEmpty()) return {false, missing};
+    if (const QString missing = FirstRefusal(plan); !missing.isEmpty()) {
+        // The editor shows no number when the month's are used up.
+        if (plan.planNumber.isEmpty() && editMode == app::EditModeNew &&
+            SequenceUsedUp(connection, PlanNumberColumns(), PlanNumberPrefix(), kPlanNumberDigits))
+            return {false, NumbersUsedUpText(QStringLiteral("本月的授课计划编号"))};
+        return {false, missing};
+    }
     PlanNumbers numbers;
     if (const QString refusal = NumberRefusal(plan, numbers); !refusal.isEmpty()) return {false, refusal};
     return editMode == app::EditModeNew ? InsertPlan(connection, plan, numbers, userName)

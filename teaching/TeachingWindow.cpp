@@ -11,7 +11,13 @@ namespace teachingui {
 
 Connection* MainConnection() { return app::state().MainConnection; }
 
-QLabel* MakeLabel(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+QLabel* MakeLabel(const QString& text, QWidget* parent) {
+    // Several of these show plan, course and teacher names.
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
 
 bool FillGrid(ListGrid& grid, const std::function<bool(Recordset&)>& query) {
     grid.ClearGrid();

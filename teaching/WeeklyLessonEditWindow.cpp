@@ -32,11 +32,11 @@ WeeklyLessonEditWindow::WeeklyLessonEditWindow(const WeeklyLessonEditRequest& re
     planFields->addRow(QStringLiteral("授课对象"), className_);
     planFields->addRow(QStringLiteral("授课教师"), teacherName_);
     // The plan is fixed by the opener.
-    for (QLineEdit* box : {planNumber_, courseName_, className_, teacherName_}) box->setReadOnly(true);
+    for (QLineEdit* box : {planNumber_, courseName_, className_, teacherName_}) SetReadOnlyBox(box);
 
     editArea_ = MakeArea(QStringLiteral("分组框_周计划编辑区"), {}, this);
     lessonNumber_ = MakeEditBox(QStringLiteral("编辑框_周计划号"), {}, editArea_);
-    lessonNumber_->setReadOnly(true);  // drawn, and a modification saves the lesson it was opened for
+    SetReadOnlyBox(lessonNumber_);  // drawn, and a modification saves the lesson it was opened for
     weekday_ = MakeCombo(QStringLiteral("组合框_星期"), editArea_);
     weekday_->addItems(WeekdayTexts());
     weekday_->setCurrentIndex(0);
@@ -138,4 +138,7 @@ void WeeklyLessonEditWindow::Save() {
     const TeachingResult result = SaveWeeklyLesson(*connection, request_.editMode, row);
     messages::ShowMessage(result.message, this);
     if (result.ok) SetEditState(false);
+    if (!result.ok)
+        FocusBoxAtFault(result.message, {{QStringLiteral("请选择星期！"), weekday_},
+                                         {QStringLiteral("请选择授课时段！"), timeSlot_}});
 }

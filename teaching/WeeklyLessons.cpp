@@ -10,6 +10,13 @@ namespace {
 
 bool OneRowWritten(const StatementResult& result) { return result.ok && result.rowsAffected == 1; }
 
+constexpr int kWeeklyLessonDigits = 2;
+
+const QList<KeyColumn>& WeeklyLessonNumberColumns() {
+    static const QList<KeyColumn> columns = {{QStringLiteral("每周课程安排表"), QStringLiteral("周计划号")}};
+    return columns;
+}
+
 }  // namespace
 
 const QStringList& WeekdayTexts() {
@@ -45,8 +52,7 @@ LessonPlanInfo ReadLessonPlanInfo(Connection& connection, const QString& planNum
 
 QString GenerateWeeklyLessonNumber(Connection& connection, const QString& planNumber) {
     if (planNumber.isEmpty()) return {};
-    static const QList<KeyColumn> columns = {{QStringLiteral("每周课程安排表"), QStringLiteral("周计划号")}};
-    return NextSequenceCode(connection, columns, planNumber, 2);
+    return NextSequenceCode(connection, WeeklyLessonNumberColumns(), planNumber, kWeeklyLessonDigits);
 }
 
 WeeklyLessonRow ReadWeeklyLesson(Connection& connection, const QString& number) {
@@ -70,7 +76,13 @@ TeachingResult SaveWeeklyLesson(Connection& connection, int editMode, const Week
     if (!WeekdayTexts().contains(row.weekday)) return {false, QStringLiteral("请选择星期！")};
     if (row.timeSlot.isEmpty()) return {false, QStringLiteral("请选择授课时段！")};
     const TeachingResult failed{false, messages::SaveFailedText};
-    if (row.number.isEmpty()) return failed;
+    if (row.number.isEmpty()) {
+        // The editor shows no number when the plan's are used up.
+        if (editMode == app::EditModeNew && !row.planNumber.isEmpty() &&
+            SequenceUsedUp(connection, WeeklyLessonNumberColumns(), row.planNumber, kWeeklyLessonDigits))
+            return {false, NumbersUsedUpText(QStringLiteral("该授课计划的周课编号"))};
+        return failed;
+    }
 
     if (editMode != app::EditModeNew) {
         const StatementResult update = connection.ExecuteStatement(

@@ -398,6 +398,16 @@ class LedgerTest : public QObject {
             << "学费"
             << "昨天下午"
             << "充值时间不是有效的时间，请按“年-月-日 时:分:秒”填写，如 2024-03-05 9:30:00！";
+        QTest::newRow("full-width amount") << s << "１２．３４５"
+                                           << "学费" << t << "充值金额最多只能有两位小数！";
+        QTest::newRow("tenth decimal") << s << "1.0000000001"
+                                       << "学费" << t << "充值金额最多只能有两位小数！";
+        QTest::newRow("nan") << s << "nan"
+                             << "学费" << t << notPositive;
+        QTest::newRow("before 1753") << s << "10"
+                                     << "学费"
+                                     << "1752-12-31 23:59:59"
+                                     << "充值时间不能早于1753年1月1日！";
         QTest::newRow("no such student") << "2099010001"
                                          << "10"
                                          << "学费" << t << "没有编号为“2099010001”的学生，数据没有保存！";
@@ -429,10 +439,48 @@ class LedgerTest : public QObject {
         QTest::newRow("blanks") << " 12 " << int(AmountCheck::Ok) << 12.0;
         QTest::newRow("largest") << "99999999.99" << int(AmountCheck::Ok) << 99999999.99;
         QTest::newRow("above") << "100000000" << int(AmountCheck::TooLarge) << 0.0;
-        QTest::newRow("inf") << "inf" << int(AmountCheck::TooLarge) << 0.0;
+        QTest::newRow("inf") << "inf" << int(AmountCheck::NotANumber) << 0.0;
+        QTest::newRow("-inf") << "-inf" << int(AmountCheck::NotANumber) << 0.0;
+        QTest::newRow("nan") << "nan" << int(AmountCheck::NotANumber) << 0.0;
         QTest::newRow("0.001") << "0.001" << int(AmountCheck::TooManyDecimals) << 0.0;
+        QTest::newRow("tenth decimal") << "1.0000000001" << int(AmountCheck::TooManyDecimals) << 0.0;
+        QTest::newRow("1e-3") << "1e-3" << int(AmountCheck::TooManyDecimals) << 0.0;
+        QTest::newRow("trailing zeros") << "12.3400000" << int(AmountCheck::Ok) << 12.34;
+        QTest::newRow("exponent") << "1.25e2" << int(AmountCheck::Ok) << 125.0;
+        QTest::newRow("full-width") << "１２３" << int(AmountCheck::Ok) << 123.0;
+        QTest::newRow("full-width point and minus") << "－１２．５" << int(AmountCheck::Ok) << -12.5;
         QTest::newRow("word") << "十块" << int(AmountCheck::NotANumber) << 0.0;
     }
+    // Half cents of both signs round away from zero by the decimal value, whatever the binary double
+    // holds (38.675 and 1.005 lie just below, 2.675 too); the expected texts are the exact decimal results.
+    void roundsToCentsByTheDecimalValue_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("rounded");
+        const QList<std::pair<const char*, const char*>> cases = {
+            {"38.675", "38.68"}, {"76.475", "76.48"}, {"1.005", "1.01"}, {"0.005", "0.01"},
+            {"2.675", "2.68"},   {"1.015", "1.02"},   {"0.125", "0.13"}, {"8.345", "8.35"},
+            {"1.004", "1.00"},   {"1.0049", "1.00"},  {"12.3", "12.30"}, {"99999999.995", "100000000.00"},
+        };
+        for (const auto& [value, rounded] : cases) {
+            QTest::newRow(value) << value << rounded;
+            const QString negative = QStringLiteral("-") + QString::fromLatin1(value);
+            QTest::newRow(qPrintable(negative))
+                << negative << QStringLiteral("-") + QString::fromLatin1(rounded);
+        }
+    }
+    void roundsToCentsByTheDecimalValue() {
+        QFETCH(QString, value);
+        QFETCH(QString, rounded);
+        QCOMPARE(QString::number(RoundToCents(value.toDouble()), 'f', 2), rounded);
+        QCOMPARE(RoundToCents(value.toDouble()), rounded.toDouble());
+    }
+    // A charge computed in doubles: 45.5 less 15% is 38.675, charged 38.68.
+    void computedAmountsRoundAsDecimals() {
+        QCOMPARE(RoundToCents(45.5 - 45.5 * 0.15), 38.68);
+        QCOMPARE(RoundToCents(RoundToCents(76.475) * 2), 152.96);
+        QCOMPARE(AmountBoxText(1.005), QStringLiteral("1.01"));
+    }
+
     void readsAmountsAndMoments() {
         QFETCH(QString, text);
         QFETCH(int, check);

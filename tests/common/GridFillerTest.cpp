@@ -189,9 +189,16 @@ class GridFillerTest : public QObject {
         QCOMPARE(grid.CellValue(last, 6), countTotal);
         QCOMPARE(grid.CellValue(last, 7), ratioTotal);
         QCOMPARE(grid.CellText(last, 4), QString());
-        // The totals row is no record: nothing in it can be ticked or edited.
-        QCOMPARE(grid.CellKind(last, 0), CellKindCheck);
-        QVERIFY(!(grid.model()->index(last - 1, 0).flags() & (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)));
+        // The totals row is no record: nothing in it can be ticked or edited, and it shows no tick box in
+        // the check column nor in the bit column (标志).
+        for (int column : {0, 5}) {
+            QCOMPARE(grid.CellKind(last, column), CellKindPlain);
+            QVERIFY(!grid.model()->index(last - 1, column).data(Qt::CheckStateRole).isValid());
+            QVERIFY(!(grid.model()->index(last - 1, column).flags() &
+                      (Qt::ItemIsUserCheckable | Qt::ItemIsEditable)));
+        }
+        QCOMPARE(grid.CellKind(last - 1, 0), CellKindCheck);
+        QCOMPARE(grid.CellKind(last - 1, 5), CellKindCheck);
     }
 
     // Ten thousand hours of 0.10 total 1000, not 1000.00000000016.

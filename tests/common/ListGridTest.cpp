@@ -1,4 +1,5 @@
 #include <QPrinter>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -302,6 +303,60 @@ class ListGridTest : public QObject {
         const int pages = bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") +
                           bytes.count("/Type /Page ") + bytes.count("/Type /Page/");
         QVERIFY2(pages > 1, qPrintable(QString::number(pages)));
+    }
+
+    // Every line of a cell prints and shows: rows take the height their cells need, long texts wrap;
+    // the header row too (the timetable's corner).
+    void cellsKeepEveryLine_data() {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("cell");
+        QTest::newRow("one lesson") << QStringLiteral("一")
+                                    << QStringLiteral("初中数学\n（张老师，101教室，初一(1)班)");
+        QTest::newRow("two lessons in one cell")
+            << QStringLiteral("二")
+            << QStringLiteral(
+                   "初中数学\n（张老师，101教室，初一(1)班)\n\n高中物理\n（李老师，202教室，高二(3)班)");
+        QTest::newRow("long text wraps")
+            << QStringLiteral("三") << QStringLiteral("周末加课安排").repeated(12);
+        QTest::newRow("corner") << QStringLiteral("        星期  \r\n\r\n 时段        ")
+                                << QStringLiteral("语文");
+    }
+
+    void cellsKeepEveryLine() {
+        QFETCH(QString, header);
+        QFETCH(QString, cell);
+        ListGrid grid;
+        grid.SetColumnCount(8);
+        grid.SetRowCount(3);
+        grid.SetDefaultColumnWidth(100);
+        grid.SetDefaultRowHeight(30);
+        grid.SetCell(0, 1, CellKindPlain, header);
+        grid.SetCell(1, 1, CellKindPlain, cell);
+        grid.SetCell(2, 1, CellKindPlain, QStringLiteral("末行"));
+
+        grid.setWordWrap(true);
+        grid.FitRowsToTexts();
+        const QRect room(0, 0, grid.columnWidth(1) - 7, 100000);
+        QVERIFY(grid.rowHeight(0) > grid.fontMetrics().boundingRect(room, Qt::TextWordWrap, cell).height());
+        QCOMPARE(grid.rowHeight(1), 30);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("cells.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        QVERIFY(grid.PaintGrid(printer));
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        QVERIFY(process.waitForFinished(60000));
+        const QString printed = QString::fromUtf8(process.readAllStandardOutput())
+                                    .remove(QRegularExpression(QStringLiteral("\\s+")));
+        for (const QString& line :
+             (header + u'\n' + cell + QStringLiteral("\n末行")).split(u'\n', Qt::SkipEmptyParts)) {
+            const QString squeezed = QString(line).remove(QRegularExpression(QStringLiteral("\\s+")));
+            if (!squeezed.isEmpty())
+                QVERIFY2(printed.contains(squeezed), qPrintable(squeezed + QStringLiteral(" in ") + printed));
+        }
     }
 };
 

@@ -118,8 +118,11 @@ class NumberingTest : public QObject {
             << "2024030001" << "J202403010";
         QTest::newRow("teaching record numbers are no teacher numbers")
             << march << QStringList{"教师教学记录表.教学记录号=J202403151234"} << "2024030001" << "J202403001";
-        QTest::newRow("full month runs past its digits")
-            << march << QStringList{s + "2024039999", t + "J202403999"} << "20240310000" << "J2024031000";
+        // Used up: no number rather than a longer one that would leave the form.
+        QTest::newRow("full month gives no number")
+            << march << QStringList{s + "2024039999", t + "J202403999"} << "" << "";
+        QTest::newRow("last number of the month")
+            << march << QStringList{s + "2024039998", t + "J202403998"} << "2024039999" << "J202403999";
     }
     // clang-format on
     void nextNumbers() {
@@ -136,6 +139,8 @@ class NumberingTest : public QObject {
         QCOMPARE(NextStudentNumber(rs), student);
         QCOMPARE(NextTeacherNumber(rs), teacher);
         QVERIFY(!rs.IsOpen());
+        QCOMPARE(StudentNumbersUsedUp(*db), student.isEmpty());
+        QCOMPARE(TeacherNumbersUsedUp(*db), teacher.isEmpty());
     }
 
     void dailyLedgerNumbers() {

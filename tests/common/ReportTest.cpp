@@ -2,8 +2,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -11,6 +13,8 @@
 #include "AppState.h"
 #include "Clock.h"
 #include "Database.h"
+#include "GridFiller.h"
+#include "LoadProgressWindow.h"
 #include "Paths.h"
 #include "Report.h"
 #include "ReportPrinting.h"
@@ -57,13 +61,10 @@ QStringList BarcodesOnPage(const QString& pdf, int page, const QString& folder) 
     return codes;
 }
 
-// Collapses the blanks of pdftotext's layout so texts can be looked for across cells. The PDF's text maps
-// some ideographs to the look-alike radicals the CJK font draws with the same glyph; NFKC folds most of
-// them back (and full-width signs to plain ones), 页 has to be folded by hand.
+// Collapses the blanks of pdftotext's layout so texts can be looked for across cells. Nothing else is
+// folded: the text layer must carry the very characters printed.
 QString Squeezed(const QString& text) {
-    return text.normalized(QString::NormalizationForm_KC)
-        .replace(QChar(0x2EDA), QChar(0x9875))
-        .remove(QRegularExpression(QStringLiteral("\\s+")));
+    return QString(text).remove(QRegularExpression(QStringLiteral("\\s+")));
 }
 
 bool PdfHas(const QString& pdfText, const QString& expected) {
@@ -144,6 +145,8 @@ class ReportTest : public QObject {
     }
 
     void cleanup() {
+        SetReportPreviewHook({});
+        SetLoadNoticeDelayMs(500);
         SetClockForTests(nullptr);
         program_.reset();
         EndTestSession();
@@ -454,6 +457,230 @@ class ReportTest : public QObject {
         QVERIFY(noColumns.Load(QStringLiteral("xfmx")));
         QVERIFY(!noColumns.WritePdf(pdf));
         QCOMPARE(noColumns.ErrorText(), reporttexts::NoColumns);
+    }
+
+    // The text layer holds the characters printed, not the radicals that share their glyphs.
+    void textLayerCarriesThePrintedCharacters_data() {
+        QTest::addColumn<bool>("cards");
+        QTest::newRow("student cards") << true;
+        QTest::newRow("top-up list") << false;
+    }
+
+    void textLayerCarriesThePrintedCharacters() {
+        QFETCH(bool, cards);
+        const QStringList names = {QStringLiteral("马丽"), QStringLiteral("黄小马"), QStringLiteral("龙飞")};
+        for (int i = 0; i < names.size(); ++i) {
+            AddStudent(QStringLiteral("S%1").arg(i + 1), names[i], QStringLiteral("女"),
+                       QStringLiteral("青少年学生部"));
+            AddTopUp(QStringLiteral("C2024030500%1").arg(i + 1), QStringLiteral("S%1").arg(i + 1),
+                     QDateTime(QDate(2024, 3, 5), QTime(9, 0)), 10.0);
+        }
+        Report report;
+        QVERIFY(cards ? PrepareStudentCards(report, {"S1", "S2", "S3"})
+                      : PrepareFinancialList(report, 0, QStringLiteral("学生充值明细"), TopUpQuery(), {},
+                                             {QStringLiteral("充值金额")}));
+        const QString pdf = OutFile(QStringLiteral("text.pdf"));
+        QVERIFY2(report.WritePdf(pdf), qPrintable(report.ErrorText()));
+        const QString text = PdfText(pdf);
+        QStringList expected = names;
+        expected << (cards ? QStringLiteral("学生证") : QStringLiteral("学生充值明细"))
+                 << (cards ? QStringLiteral("青少年学生部") : QStringLiteral("第1页，共1页"));
+        QCOMPARE(Missing(text, expected), QStringList());
+        QString radicals;
+        for (const QChar c : text)
+            if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) radicals.append(c);
+        QCOMPARE(radicals, QString());
+    }
+
+    // On every page the first line under the column titles starts a record, numbers and money stay on
+    // one line, and the total prints whole.
+    void listRowsMoveWhole_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("reasonLength");
+        QTest::addColumn<int>("tallEvery");
+        QTest::newRow("short rows past 1,000") << 1100 << 4 << 0;
+        QTest::newRow("every row wraps") << 150 << 60 << 1;
+        QTest::newRow("every seventh row tall") << 300 << 90 << 7;
+    }
+
+    void listRowsMoveWhole() {
+        QFETCH(int, rows);
+        QFETCH(int, reasonLength);
+        QFETCH(int, tallEvery);
+        AddStudent(QStringLiteral("S1"), QStringLiteral("张晓明"), QStringLiteral("男"),
+                   QStringLiteral("总校"));
+        {
+            Transaction transaction(*db_);
+            for (int i = 1; i <= rows; ++i) {
+                const bool tall = tallEvery > 0 && i % tallEvery == 0;
+                QVERIFY(
+                    db_->ExecuteStatement(
+                           QStringLiteral("insert into 充值记录表 (充值流水号, 充值人, 充值时间, 充值金额, "
+                                          "充值事由, 经手人) values (?, ?, ?, ?, ?, ?)"),
+                           {QStringLiteral("C2024%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("S1"),
+                            QDateTime(QDate(2024, 3, 5), QTime(19, 37, 34)), 4816.83,
+                            tall ? QStringLiteral("学费").repeated(reasonLength / 2) : QStringLiteral("续费"),
+                            QStringLiteral("王会计")})
+                        .ok);
+            }
+            QVERIFY(transaction.Commit());
+        }
+        Report report;
+        QVERIFY(PrepareFinancialList(report, 0, QStringLiteral("学生充值明细"), TopUpQuery(), {},
+                                     {QStringLiteral("充值金额")}));
+        const QString pdf = OutFile(QStringLiteral("rows.pdf"));
+        QVERIFY2(report.WritePdf(pdf), qPrintable(report.ErrorText()));
+        const QStringList pages = PdfText(pdf).split(u'\f');
+        QVERIFY(PdfPages(pdf) > 1);
+        const QRegularExpression record(QStringLiteral("^\\s*(\\d+)\\s+C2024(\\d{8})\\s"));
+        int expected = 1;
+        for (int page = 0; page < PdfPages(pdf); ++page) {
+            const QStringList lines = pages.value(page).split(u'\n');
+            qsizetype title = -1;
+            for (qsizetype i = 0; i < lines.size() && title < 0; ++i)
+                if (lines[i].contains(QStringLiteral("充值流水号"))) title = i;
+            QVERIFY2(title >= 0, qPrintable(QStringLiteral("page %1").arg(page + 1)));
+            qsizetype first = title + 1;
+            while (first < lines.size() && lines[first].trimmed().isEmpty()) ++first;
+            const QString firstLine = lines.value(first);
+            QVERIFY2(record.match(firstLine).hasMatch() || firstLine.contains(QStringLiteral("合计")),
+                     qPrintable(QStringLiteral("page %1: %2").arg(page + 1).arg(firstLine)));
+            for (const QString& line : lines) {
+                const QRegularExpressionMatch m = record.match(line);
+                if (!m.hasMatch()) continue;
+                QCOMPARE(m.captured(1).toInt(), expected);
+                QCOMPARE(m.captured(2).toInt(), expected);
+                QVERIFY2(line.contains(QStringLiteral("￥4,816.83")) &&
+                             line.contains(QStringLiteral("2024-03-05 19:37:34")),
+                         qPrintable(line));
+                ++expected;
+            }
+        }
+        QCOMPARE(expected, rows + 1);
+        const QString total = FormatMoneyText(4816.83 * rows);
+        QVERIFY2(
+            PdfText(pdf, PdfPages(pdf))
+                .contains(QRegularExpression(QStringLiteral("合计\\s+") + QRegularExpression::escape(total))),
+            qPrintable(total));
+    }
+
+    // However long a value, the card keeps its number under a whole barcode: the value gives way.
+    void cardValuesFitTheirCard_data() {
+        QTest::addColumn<int>("institutionLength");
+        QTest::addColumn<int>("nameLength");
+        QTest::newRow("short") << 6 << 3;
+        QTest::newRow("30 character institution") << 30 << 3;
+        QTest::newRow("60 character institution") << 60 << 3;
+        QTest::newRow("200 character institution") << 200 << 3;
+        QTest::newRow("long name too") << 60 << 40;
+    }
+
+    void cardValuesFitTheirCard() {
+        QFETCH(int, institutionLength);
+        QFETCH(int, nameLength);
+        QStringList numbers;
+        for (int i = 1; i <= 10; ++i) {
+            numbers.append(QStringLiteral("2024%1").arg(i, 6, 10, QLatin1Char('0')));
+            AddStudent(numbers.last(), QStringLiteral("欧阳").repeated(nameLength).left(nameLength),
+                       QStringLiteral("女"),
+                       QStringLiteral("总校初中部").repeated(40).left(institutionLength));
+        }
+        Report report;
+        QVERIFY(PrepareStudentCards(report, numbers));
+        const QString pdf = OutFile(QStringLiteral("fit.pdf"));
+        QVERIFY2(report.WritePdf(pdf), qPrintable(report.ErrorText()));
+        QCOMPARE(PdfPages(pdf), 1);
+        QCOMPARE(BarcodesOnPage(pdf, 1, out_.path()), numbers);
+        // The number in the card's table and again under its barcode.
+        const QString flat = Squeezed(PdfText(pdf));
+        for (const QString& number : numbers) QCOMPARE(flat.count(number), 2);
+    }
+
+    // A number Code 128 cannot carry still prints, says on its card that it has no barcode, and the print
+    // names it before the preview.
+    void cardWithoutBarcodeSaysSo() {
+        AddStudent(QStringLiteral("学2024001"), QStringLiteral("王芳"), QStringLiteral("女"),
+                   QStringLiteral("西区"));
+        AddStudent(QStringLiteral("2024002"), QStringLiteral("赵四"), QStringLiteral("男"),
+                   QStringLiteral("西区"));
+        Report report;
+        QVERIFY(PrepareStudentCards(report, {QStringLiteral("学2024001"), QStringLiteral("2024002")}));
+        QCOMPARE(report.BarcodeFailures(), QStringList{QStringLiteral("学2024001")});
+        const QString pdf = OutFile(QStringLiteral("nobarcode.pdf"));
+        SetReportPreviewHook([&](Report& shown) { QVERIFY(shown.WritePdf(pdf)); });
+        QVERIFY(report.PrintPreview(nullptr));
+        QCOMPARE(responder_.shown, QStringList{reporttexts::NoBarcodeCards + QStringLiteral("学2024001")});
+        const QString text = PdfText(pdf);
+        QCOMPARE(Missing(text, {QStringLiteral("学2024001"), reporttexts::NoBarcodeOnCard,
+                                QStringLiteral("2024002")}),
+                 QStringList());
+        QCOMPARE(BarcodesOnPage(pdf, 1, out_.path()), QStringList{QStringLiteral("2024002")});
+    }
+
+    // Ticked rows deleted since the list was shown: the print says so instead of a blank page.
+    void tickedRowsGone_data() {
+        QTest::addColumn<bool>("students");
+        QTest::newRow("student cards") << true;
+        QTest::newRow("teacher labels") << false;
+    }
+
+    void tickedRowsGone() {
+        QFETCH(bool, students);
+        Report report;
+        const QStringList gone = {QStringLiteral("X404"), QStringLiteral("X405")};
+        QVERIFY(!(students ? PrepareStudentCards(report, gone) : PrepareTeacherLabels(report, gone)));
+        const QString message = students ? reporttexts::StudentsGone : reporttexts::TeachersGone;
+        QCOMPARE(report.ErrorText(), message);
+        QVERIFY(!report.PrintPreview(nullptr));
+        QCOMPARE(responder_.shown, QStringList{message});
+        QVERIFY(!report.WritePdf(OutFile(QStringLiteral("gone.pdf"))));
+    }
+
+    // A long layout runs once under a notice with 取消, shared by the preview and its PDFs; 取消 stops it.
+    void layoutOnceUnderACancellableNotice() {
+        AddStudent(QStringLiteral("S1"), QStringLiteral("张晓明"), QStringLiteral("男"),
+                   QStringLiteral("总校"));
+        for (int i = 1; i <= 30; ++i)
+            AddTopUp(QStringLiteral("C202403%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("S1"),
+                     QDateTime(QDate(2024, 3, 5), QTime(9, 0)), 1.0);
+        SetLoadNoticeDelayMs(0);
+        QSet<QObject*> layoutNotices;
+        bool cancel = false;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* notice = qobject_cast<LoadProgressWindow*>(widget);
+                if (!notice || !notice->isVisible()) continue;
+                auto* label = notice->findChild<QLabel*>(QStringLiteral("标签_提示"));
+                if (label && label->text() == reporttexts::LayingOut) layoutNotices.insert(notice);
+                if (cancel) notice->findChild<QPushButton*>(QStringLiteral("按钮_取消"))->click();
+            }
+        });
+        watch.start();
+
+        Report report;
+        QVERIFY(PrepareFinancialList(report, 0, QStringLiteral("学生充值明细"), TopUpQuery(), {},
+                                     {QStringLiteral("充值金额")}));
+        int written = 0;
+        SetReportPreviewHook([&](Report& shown) {
+            written += shown.WritePdf(OutFile(QStringLiteral("once1.pdf")));
+            written += shown.WritePdf(OutFile(QStringLiteral("once2.pdf")));
+        });
+        QVERIFY(report.PrintPreview(nullptr));
+        QCOMPARE(written, 2);
+        QCOMPARE(layoutNotices.size(), 1);
+        QVERIFY(PdfHas(PdfText(OutFile(QStringLiteral("once2.pdf"))), QStringLiteral("合计￥30.00")));
+
+        Report cancelled;
+        QVERIFY(PrepareFinancialList(cancelled, 0, QStringLiteral("学生充值明细"), TopUpQuery(), {},
+                                     {QStringLiteral("充值金额")}));
+        cancel = true;
+        written = 0;
+        QVERIFY(!cancelled.PrintPreview(nullptr));
+        QVERIFY(cancelled.Cancelled());
+        QCOMPARE(written, 0);
+        QVERIFY(responder_.shown.isEmpty());
     }
 
     void valueTexts_data() {

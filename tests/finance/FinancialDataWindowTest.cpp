@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "ListGrid.h"
 #include "Messages.h"
 #include "Paths.h"
+#include "Report.h"
 #include "Settings.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
@@ -301,6 +304,34 @@ class FinancialDataWindowTest : public QObject {
         });
         Find<QPushButton>(*window_, "超级按钮_打印表单")->click();
         QCOMPARE(shown, QStringLiteral("QPrintPreviewDialog"));
+        QVERIFY(responder_.shown.isEmpty());
+    }
+
+    // Money and hours print as the grid shows them on every tab, computed columns too.
+    void printShowsMoneyAsTheGrid_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("top-ups") << 0 << QStringLiteral("合计￥350.00");
+        QTest::newRow("lesson charges") << 1 << QStringLiteral("合计3￥100.00");
+        QTest::newRow("lesson pay") << 2 << QStringLiteral("合计5￥200.00￥400.00");
+    }
+
+    void printShowsMoneyAsTheGrid() {
+        QFETCH(int, tab);
+        QFETCH(QString, totals);
+        tabs_->setCurrentIndex(tab);
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(QStringLiteral("list.pdf"));
+        SetReportPreviewHook([&](Report& report) { QVERIFY(report.WritePdf(pdf)); });
+        Find<QPushButton>(*window_, "超级按钮_打印表单")->click();
+        SetReportPreviewHook({});
+        QProcess process;
+        process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(process.waitForFinished(60000));
+        const QString text = QString::fromUtf8(process.readAllStandardOutput())
+                                 .remove(QRegularExpression(QStringLiteral("\\s+")));
+        QVERIFY2(text.contains(totals), qPrintable(text));
+        if (tab == 2) QVERIFY2(text.contains(QStringLiteral("2￥100.00￥200.00")), qPrintable(text));
         QVERIFY(responder_.shown.isEmpty());
     }
 

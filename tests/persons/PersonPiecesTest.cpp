@@ -2,6 +2,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -13,7 +14,10 @@
 #include "Paths.h"
 #include "PersonPieces.h"
 #include "PersonRecords.h"
+#include "PersonTable.h"
+#include "StudentRecords.h"
 #include "StudentTestSupport.h"
+#include "TeacherRecords.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
 
@@ -24,6 +28,18 @@ QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) file.write(bytes);
     return path;
+}
+
+// A new person named 甲 with the identity number, saved; its number, or "" with the refusal told.
+template <typename Input, typename Result, typename Save>
+QString SaveNewPerson(Connection& db, const QString& idNumber, Save save, QString Result::*number) {
+    Input input;
+    input.isNew = true;
+    input.fields.name = QStringLiteral("甲");
+    input.fields.idNumber = idNumber;
+    const Result saved = save(db, input, {});
+    if (!saved.ok) qWarning("not saved: %s", qPrintable(saved.message));
+    return saved.ok ? saved.*number : QString();
 }
 
 }  // namespace
@@ -37,7 +53,8 @@ class PersonPiecesTest : public QObject {
     void init() { BeginTestSession(responder_); }
     void cleanup() { EndTestSession(); }
 
-    // Birth date and sex from an 18-character number; month and day are only range-tested.
+    // Birth date and sex only from a valid 18-character number naming a calendar date from 1900 on;
+    // any other number tells nothing (and is saved all the same, see identityNumbersSaved).
     void derivation_data() {
         QTest::addColumn<QString>("idNumber");
         QTest::addColumn<bool>("derived");
@@ -49,24 +66,32 @@ class PersonPiecesTest : public QObject {
                                          << "女";
         QTest::newRow("check character X") << "11010119900715121X" << true << "1990年07月15日"
                                            << "男";
-        QTest::newRow("30 February stands") << "110101202402301234" << true << "2024年02月30日"
-                                            << "男";
-        QTest::newRow("year 1752 or below") << "110101175201011234" << true << "1900年01月01日"
-                                            << "男";
-        QTest::newRow("year 1753") << "110101175301011234" << true << "1753年01月01日"
-                                   << "男";
-        QTest::newRow("month 00") << "110101200000151234" << true << "2000年01月15日"
-                                  << "男";
-        QTest::newRow("month 13") << "110101200013151234" << true << "2000年01月15日"
-                                  << "男";
-        QTest::newRow("day 00") << "110101200012001234" << true << "2000年12月01日"
-                                << "男";
-        QTest::newRow("day 32") << "110101200012321234" << true << "2000年12月01日"
-                                << "男";
-        QTest::newRow("X in the year") << "1101012X0012151234" << true << "1900年12月15日"
-                                       << "男";
-        QTest::newRow("X as 17th") << "1101012000121512X4" << true << "2000年12月15日"
-                                   << "女";
+        QTest::newRow("29 February of a leap year") << "110101200002291214" << true << "2000年02月29日"
+                                                    << "男";
+        QTest::newRow("first day of 1900") << "110101190001011234" << true << "1900年01月01日"
+                                           << "男";
+        QTest::newRow("29 February of another year") << "110101190002291214" << false << ""
+                                                     << "";
+        QTest::newRow("30 February") << "110101202402301234" << false << ""
+                                     << "";
+        QTest::newRow("before 1900") << "110101189912311234" << false << ""
+                                     << "";
+        QTest::newRow("year 1752") << "110101175201011234" << false << ""
+                                   << "";
+        QTest::newRow("month 00") << "110101200000151234" << false << ""
+                                  << "";
+        QTest::newRow("month 13") << "110101200013151234" << false << ""
+                                  << "";
+        QTest::newRow("day 00") << "110101200012001234" << false << ""
+                                << "";
+        QTest::newRow("day 32") << "110101200012321234" << false << ""
+                                << "";
+        QTest::newRow("X in the year") << "1101012X0012151234" << false << ""
+                                       << "";
+        QTest::newRow("X as 17th") << "1101012000121512X4" << false << ""
+                                   << "";
+        QTest::newRow("lower-case x") << "11010119900715121x" << false << ""
+                                      << "";
         QTest::newRow("17 characters") << "11010119900715121" << false << ""
                                        << "";
         QTest::newRow("19 characters") << "1101011990071512145" << false << ""
@@ -85,27 +110,43 @@ class PersonPiecesTest : public QObject {
         QCOMPARE(facts.sex, sex);
     }
 
-    // What may be saved: the empty text, or 17 digits and a digit or X naming a real date from 1900 on.
-    void idNumberProblem_data() {
+    // Only uniqueness is asked of an identity number: both editors save a 15-digit number and an
+    // 18-character one whose date is none, as typed, with the birth date the box gives.
+    void identityNumbersSaved_data() {
+        QTest::addColumn<bool>("teacher");
         QTest::addColumn<QString>("idNumber");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("empty") << "" << true;
-        QTest::newRow("good") << "110101199007151214" << true;
-        QTest::newRow("good with X") << "11010119900715121X" << true;
-        QTest::newRow("29 February of a leap year") << "110101200002291214" << true;
-        QTest::newRow("29 February of another year") << "110101190002291214" << false;
-        QTest::newRow("30 February") << "110101202402301214" << false;
-        QTest::newRow("month 13") << "110101199013151214" << false;
-        QTest::newRow("before 1900") << "110101189912311214" << false;
-        QTest::newRow("17 characters") << "11010119900715121" << false;
-        QTest::newRow("19 characters") << "1101011990071512145" << false;
-        QTest::newRow("lower-case x") << "11010119900715121x" << false;
-        QTest::newRow("X inside") << "1101011990071512X4" << false;
+        for (const bool teacher : {false, true}) {
+            const char* who = teacher ? "teacher" : "student";
+            QTest::addRow("%s, 15 digits", who) << teacher << "110101900715121";
+            QTest::addRow("%s, 30 February", who) << teacher << "110101202402301234";
+            QTest::addRow("%s, month 13", who) << teacher << "110101199013151214";
+            QTest::addRow("%s, before 1900", who) << teacher << "110101189912311214";
+            QTest::addRow("%s, 17 characters", who) << teacher << "11010119900715121";
+        }
     }
-    void idNumberProblem() {
+    void identityNumbersSaved() {
+        QFETCH(bool, teacher);
         QFETCH(QString, idNumber);
-        QFETCH(bool, accepted);
-        QCOMPARE(IdNumberProblem(idNumber).isEmpty(), accepted);
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        const QString number = teacher ? SaveNewPerson<TeacherSaveInput>(*db, idNumber, &SaveTeacher,
+                                                                         &TeacherSaveResult::teacherNumber)
+                                       : SaveNewPerson<StudentSaveInput>(*db, idNumber, &SaveStudent,
+                                                                         &StudentSaveResult::studentNumber);
+        QVERIFY(!number.isEmpty());
+        const PersonTable& table = teacher ? persons::Teachers() : persons::Students();
+        Recordset rs(*db);
+        QVERIFY(rs.OpenQuery(QStringLiteral("select 身份证号, 出生日期 from %1 where %2 = ?")
+                                 .arg(table.table, table.keyColumn),
+                             {number}));
+        QCOMPARE(rs.ReadText(0), idNumber);
+        QCOMPARE(rs.ReadDate(1).date(), NoBirthDate());
+        // The same number a second time is still refused.
+        PersonIdentityInput again;
+        again.isNew = true;
+        again.name = QStringLiteral("乙");
+        again.idNumber = idNumber;
+        QCOMPARE(CheckPersonIdentity(*db, table, again).message, IdNumberTakenText);
     }
 
     void dateTexts_data() {
@@ -169,6 +210,53 @@ class PersonPiecesTest : public QObject {
         QCOMPARE(result.ok, message.isEmpty());
         QCOMPARE(result.bytes, result.ok ? bytes : QByteArray());
         QVERIFY(!ReadPhotoFile(dir.filePath("missing.png")).ok);
+    }
+
+    // Large pictures: a phone's 48-megapixel JPEG and a small PNG that decodes to 100 MB are taken and
+    // stored scaled down to StoredPhotoSide; a picture above MaxPhotoPixels is refused as too large (read
+    // from its header), not as "not a picture".
+    void largePhotos_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QByteArray>("storedFormat");
+        const auto encode = [](QSize size, QImage::Format format, const char* as) {
+            return ImageBytes(as, size, format);
+        };
+        QTest::newRow("48-megapixel JPEG")
+            << "phone.jpg" << encode({8000, 6000}, QImage::Format_RGB888, "JPG") << "" << QSize(1600, 1200)
+            << QByteArray("jpeg");
+        QTest::newRow("PNG of 100 MB decoded")
+            << "wide.png" << encode({5000, 5000}, QImage::Format_ARGB32, "PNG") << "" << QSize(1600, 1600)
+            << QByteArray("png");
+        QTest::newRow("BMP above the stored side")
+            << "scan.bmp" << encode({2000, 1000}, QImage::Format_Mono, "BMP") << "" << QSize(1600, 800)
+            << QByteArray("png");
+        QTest::newRow("100 megapixels") << "huge.png" << encode({10000, 10000}, QImage::Format_Mono, "PNG")
+                                        << PhotoTooLargeText << QSize() << QByteArray();
+    }
+    void largePhotos() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(QSize, stored);
+        QFETCH(QByteArray, storedFormat);
+        QVERIFY(!bytes.isEmpty() && bytes.size() <= MaxPhotoBytes);
+        QTemporaryDir dir;
+        const PhotoFileResult result = ReadPhotoFile(WriteFile(dir, name, bytes));
+        QCOMPARE(result.message, message);
+        QCOMPARE(result.ok, message.isEmpty());
+        if (!result.ok) return;
+        QByteArray copy = result.bytes;
+        QBuffer buffer(&copy);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        QCOMPARE(reader.format(), storedFormat);
+        QCOMPARE(reader.size(), stored);
+        // Shown from one bounded decode.
+        QCOMPARE(DecodePhoto(result.bytes, QSize(120, 160)).size(),
+                 stored.scaled(120, 160, Qt::KeepAspectRatio));
     }
 
     // The photo box keeps what it took; a refused file leaves the earlier photo.

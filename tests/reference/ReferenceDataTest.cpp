@@ -430,6 +430,29 @@ class ReferenceDataTest : public QObject {
         QCOMPARE(grid->horizontalScrollBar()->maximum(), 0);
     }
 
+    // In the edit state the disabled list is still readable: its text stands out from the silver of the
+    // second row (dark text, not the style's light grey).
+    void disabledListReadable() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        for (const char* name : {"一年级全科辅导", "二年级全科辅导"})
+            QVERIFY(SaveReferenceRow(*db, ReferenceKind::StudentCategory, app::EditModeNew,
+                                     {NextReferenceCode(*db, ReferenceKind::StudentCategory), name, {}})
+                        .ok);
+        ReferenceDataWindow window(*db, ReferenceKind::StudentCategory);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Click(window, "按钮_修改");
+        auto* grid = Find<ListGrid>(window, "高级表格1");
+        QVERIFY(!grid->isEnabled());
+        const QRect cell = grid->visualRect(grid->model()->index(1, 2));  // row 2, the silver one
+        const QImage shot = grid->viewport()->grab(cell).toImage();
+        int darkest = 255;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        QVERIFY2(darkest < 110, qPrintable(QString::number(darkest)));
+    }
+
     // The last row deleted: the list and the boxes are empty, and commands refuse.
     void classroomWindowDeletesToEmpty() {
         auto db = CreateTestDatabase();

@@ -132,6 +132,7 @@ class TeachingClassTest : public QObject {
         QTest::newRow("a plan still holds one") << QStringList{"B2026050002"} << QStringList{"plan:B2026050012"}
                                                 << "B2026050013";
         QTest::newRow("a membership holds one") << QStringList{} << QStringList{"member:B2026050020"} << "B2026050021";
+        QTest::newRow("month used up")          << QStringList{"B2026059999"} << QStringList{} << "";
     }
     // clang-format on
 
@@ -152,6 +153,12 @@ class TeachingClassTest : public QObject {
                 QVERIFY(AddMember(*db, QStringLiteral("XQ001"), number, QStringLiteral("2026050001")));
         }
         QCOMPARE(NextTeachingClassNumber(*db), expected);
+        // The editor then shows no number; the save says why.
+        QCOMPARE(SaveTeachingClass(*db, app::EditModeNew,
+                                   {NextTeachingClassNumber(*db), QStringLiteral("新班"), {}})
+                     .message,
+                 expected.isEmpty() ? QStringLiteral("本月的教学班编号已用完，数据没有保存！")
+                                    : QStringLiteral("数据保存成功！"));
     }
 
     void saveClass_data() {
@@ -311,6 +318,14 @@ class TeachingClassTest : public QObject {
         responder_.confirm = [](const QString&) { return false; };
         click("按钮_删除授课计划");
         QCOMPARE(responder_.Last(), QStringLiteral("确定要删除当前选择的授课计划？？"));
+        QVERIFY(db->ExecuteStatement(QStringLiteral("insert into 消费记录表 (消费记录号, 消费课程) values "
+                                                    "('X202605010001', 'P202605001')"))
+                    .ok);
+        click("按钮_删除授课计划");
+        QCOMPARE(responder_.Last(),
+                 QStringLiteral(
+                     "确定要删除当前选择的授课计划？？\n该授课计划已有0条教师教学记录和1条学生上课消费记录，"
+                     "删除授课计划后这些记录仍会保留，但不再显示课时酬金和学期。"));
         QCOMPARE(Count(*db, QStringLiteral("select count(*) from 排课计划表")), 2);
         responder_.confirm = [](const QString&) { return true; };
         click("按钮_删除授课计划");

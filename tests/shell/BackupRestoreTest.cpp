@@ -10,14 +10,18 @@
 #include "BackupRestore.h"
 #include "BackupWindow.h"
 #include "Database.h"
+#include "ListGrid.h"
 #include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
 #include "RestoreWindow.h"
 #include "Schema.h"
 #include "StartUp.h"
+#include "StudentManagementWindow.h"
+#include "TeachingClassManagementWindow.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
+#include "WorkspaceWindow.h"
 
 namespace {
 
@@ -507,6 +511,42 @@ class BackupRestoreTest : public QObject {
         QCOMPARE(pane->text(), QStringLiteral("第一学校"));
     }
 
+    // Open workspace windows show the restored rows: the student added after the backup is gone from the
+    // student list, and each window stands where it stood.
+    void restoreReopensWorkspaceWindows() {
+        MainWindow mainWindow;
+        app::state().MainConnection = db_.get();
+        app::state().CurrentUserName = QStringLiteral("admin");
+        mainWindow.FinishStartUp();
+        mainWindow.show();
+        QVERIFY(BackupDatabase(*db_, backupDir_, kBackupMoment).ok);
+        QVERIFY(ChangeData(*db_));
+        StudentManagementWindow::Open(&mainWindow);
+        TeachingClassManagementWindow::Open(&mainWindow);
+        const auto studentKeys = [&mainWindow] {
+            QStringList keys;
+            auto* students = workspace::OpenWindowOf<StudentManagementWindow>(&mainWindow);
+            auto* grid = students ? students->findChild<ListGrid*>(QStringLiteral("高级表格1")) : nullptr;
+            for (int row = 1; grid && row < grid->RowCount(); ++row) keys.append(grid->CellText(row, 2));
+            return keys;
+        };
+        QCOMPARE(studentKeys(), (QStringList{"2024030001", "2024030002"}));
+        QWidget* before = workspace::OpenWindowOf<StudentManagementWindow>(&mainWindow);
+        before->setGeometry(40, 50, 900, 600);
+        const QRect place = before->geometry();
+
+        RestoreWindow window(&mainWindow);
+        window.findChild<QLineEdit*>(QStringLiteral("编辑框_备份文件"))
+            ->setText(QDir(backupDir_).filePath(BackupFileName(kBackupMoment)));
+        window.findChild<QPushButton*>(QStringLiteral("按钮_执行恢复"))->click();
+        QCOMPARE(responder_.Last(), QStringLiteral("数据还原恢复成功！"));
+        QCOMPARE(studentKeys(), QStringList{"2024030001"});
+        QCOMPARE(workspace::OpenWorkspaceWindows(&mainWindow).size(), 2);
+        QVERIFY(workspace::OpenWindowOf<TeachingClassManagementWindow>(&mainWindow));
+        QCOMPARE(workspace::OpenWindowOf<StudentManagementWindow>(&mainWindow)->geometry(), place);
+        qDeleteAll(workspace::OpenWorkspaceWindows(&mainWindow));
+    }
+
     void restoreWindow() {
         QVERIFY(BackupDatabase(*db_, backupDir_, kBackupMoment).ok);
         const QString file = QDir(backupDir_).filePath(BackupFileName(kBackupMoment));
@@ -537,6 +577,7 @@ class BackupRestoreTest : public QObject {
         run->click();
         QCOMPARE(responder_.shown.size(), 1);
         QVERIFY(responder_.shown[0].endsWith(QStringLiteral("么？")));
+        QCOMPARE(responder_.cancelByDefault, responder_.shown);
         QCOMPARE(Snapshot(*db_), changed);
 
         responder_.shown.clear();

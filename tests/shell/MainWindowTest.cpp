@@ -1,10 +1,12 @@
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QWindow>
 #include <QtTest>
 
 #include "AboutWindow.h"
@@ -247,6 +249,48 @@ class MainWindowTest : public QObject {
         RegisterOpener(control, {});
     }
 
+    // Each workspace button opens its window owned by the main window (the window manager keeps it above
+    // it) and modeless; pressed again, it brings the same window forward.
+    void workspaceWindowsOwnedAndModeless_data() {
+        QTest::addColumn<QString>("button");
+        for (int i = 1; i <= 7; ++i)
+            QTest::newRow(qPrintable(QStringLiteral("图形按钮%1").arg(i)))
+                << QStringLiteral("图形按钮%1").arg(i);
+    }
+
+    void workspaceWindowsOwnedAndModeless() {
+        QFETCH(QString, button);
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        TestProgramDirectory program;
+        MainWindow window;
+        app::state().MainConnection = db.get();
+        app::state().CurrentUserName = QStringLiteral("admin");
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const auto openWindows = [&window] {
+            QList<QWidget*> open;
+            for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isWindow() && child->isVisible()) open.append(child);
+            return open;
+        };
+        window.findChild<QAbstractButton*>(button)->click();
+        const QList<QWidget*> open = openWindows();
+        QCOMPARE(open.size(), 1);
+        QWidget* workspace = open.first();
+        QCOMPARE(workspace->windowType(), Qt::Dialog);
+        QCOMPARE(workspace->windowModality(), Qt::NonModal);
+        QVERIFY(workspace->windowHandle());
+        QCOMPARE(workspace->windowHandle()->transientParent(), window.windowHandle());
+        QVERIFY(workspace->windowFlags() & Qt::WindowMinMaxButtonsHint);
+        QVERIFY(window.isEnabled() && !QApplication::activeModalWidget());
+
+        window.findChild<QAbstractButton*>(button)->click();
+        QCOMPARE(openWindows(), open);
+        delete workspace;
+        app::state().MainConnection = nullptr;
+    }
+
     void commandWithoutOpenerDoesNothing() {
         MainWindow window;
         RegisterOpener(QStringLiteral("授课类型管理"), {});
@@ -263,6 +307,7 @@ class MainWindowTest : public QObject {
         responder_.confirm = [](const QString&) { return false; };
         window.findChild<QAction*>(QStringLiteral("退出系统"))->trigger();
         QCOMPARE(responder_.shown, QStringList{QStringLiteral("确定要退出系统么？")});
+        QCOMPARE(responder_.cancelByDefault, responder_.shown);
         QVERIFY(window.isVisible());
 
         responder_.confirm = [](const QString&) { return true; };

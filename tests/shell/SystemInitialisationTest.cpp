@@ -193,6 +193,7 @@ class SystemInitialisationTest : public QObject {
         QCOMPARE(
             responder_.shown,
             QStringList({"初始化后数据库中原有的信息将被全部清除，现在确定要初始化所选的全部数据表么？"}));
+        QCOMPARE(responder_.cancelByDefault, responder_.shown);
         QCOMPARE(Counts(*db_), before_);
 
         responder_.shown.clear();

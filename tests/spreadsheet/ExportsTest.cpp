@@ -1,3 +1,6 @@
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -5,7 +8,9 @@
 #include <QProgressBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+#include <csignal>
 #include <ctime>
 
 #include "AppState.h"
@@ -19,6 +24,7 @@
 #include "TestDatabase.h"
 #include "TestSession.h"
 #include "Workbook.h"
+#include "WorkbookWriter.h"
 
 namespace {
 
@@ -369,6 +375,31 @@ class ExportsTest : public QObject {
         QVERIFY(responder_.Last().startsWith(QStringLiteral("EXCEL文件创建失败！")));
     }
 
+    // A file the disk took only in part (a file size limit stands in for a full disk) is no export: the
+    // failure message, no file left, nothing opened.
+    void exportCutShortIsAFailure() {
+        ListGrid grid;
+        FillGrid(grid, QStringLiteral(
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000) "
+                           "select i as 序号, '第' || i || '行的文字' as 内容 from n"));
+        WorkbookWriter::SetTemporaryFolderForTests(folder_.path());
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = 256 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const ExportResult result = RunGridExport(nullptr, grid, QStringLiteral("学生信息"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedSignal);
+        WorkbookWriter::SetTemporaryFolderForTests(QString());
+        QVERIFY(!result.ok);
+        QVERIFY2(responder_.Last().startsWith(QStringLiteral("EXCEL文件创建失败！")),
+                 qPrintable(responder_.Last()));
+        QVERIFY(!QFile::exists(result.path));
+        QVERIFY(opened_.isEmpty());
+    }
+
     void progressWindowShowsBothBars() {
         ExportProgressWindow notice;
         QCOMPARE(notice.size(), QSize(600, 123));
@@ -378,10 +409,45 @@ class ExportsTest : public QObject {
         ListGrid grid;
         FillGrid(grid);
         QVERIFY(ExportGridToExcel(grid, QStringLiteral("进度"), notice.Progress()).ok);
+        // The bars show the latest positions at the next tick of the throttle, or now when flushed.
+        notice.Flush();
         QCOMPARE(notice.findChild<QProgressBar*>(QStringLiteral("进度条1"))->value(), 100);
         QCOMPARE(notice.findChild<QProgressBar*>(QStringLiteral("进度条2"))->value(), 100);
         QVERIFY(notice.Bar1Trace().size() > 2);
         QVERIFY(notice.Bar2Trace().size() > 2);
+    }
+
+    // Moved once per cell, the bars still paint only every few hundredths of a second, and the window's
+    // timers run meanwhile.
+    void progressBarsPaintAtTheThrottle() {
+        ExportProgressWindow notice;
+        notice.ShowNow();
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        for (auto* bar : notice.findChildren<QProgressBar*>()) bar->installEventFilter(&counter);
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        timer.start(5);
+        const ExportProgress progress = notice.Progress();
+        QElapsedTimer elapsed;
+        elapsed.start();
+        int moves = 0;
+        while (elapsed.elapsed() < 300) {
+            for (int cell = 1; cell <= 14; ++cell) progress.bar1(cell * 100 / 14);
+            progress.bar2(++moves % 101);
+        }
+        const qint64 ms = elapsed.elapsed();
+        QVERIFY(moves > 1000);
+        QVERIFY2(counter.paints <= 2 * (ms / ThrottledBars::IntervalMs + 2),
+                 qPrintable(QString::number(counter.paints)));
+        QVERIFY2(counter.paints > 0, "the bars never showed their progress");
+        QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
     }
 };
 

@@ -1,25 +1,34 @@
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "AppState.h"
+#include "BusyNoticeWindow.h"
 #include "Clock.h"
 #include "Database.h"
 #include "ExcelDatasetImportWindow.h"
+#include "ExportProgressWindow.h"
+#include "Exports.h"
 #include "FieldListMovesWindow.h"
 #include "ImportModeWindow.h"
 #include "ImportRows.h"
 #include "Messages.h"
+#include "RefusalListWindow.h"
 #include "StudentExcelImportWindow.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
 #include "WindowKeys.h"
 #include "Workbook.h"
+#include "WorkbookFiles.h"
+#include "WorkbookNoticeWindow.h"
 #include "WorkbookWriter.h"
 
 namespace {
@@ -156,7 +165,6 @@ class ImportsTest : public QObject {
             "7:学生编号“2026120005”已存在",
             "8:身份证号“110101199001010000”已存在",
             "9:出生日期不是有效日期：2010-02-30",
-            "10:空行",
             "11:姓名为空",
             "12:优惠值不是数字：abc",
             "13:自定编号“A1”与第 4 行重复",
@@ -165,7 +173,7 @@ class ImportsTest : public QObject {
         for (const RefusedRow& row : summary.refused)
             refused.append(QStringLiteral("%1:%2").arg(row.sheetRow).arg(row.reason));
         QCOMPARE(refused, reasons);
-        QVERIFY(summary.Text().startsWith(QStringLiteral("导入结束：写入 3 行，拒绝 9 行。\n第 5 行：")));
+        QVERIFY(summary.Text().startsWith(QStringLiteral("导入结束：写入 3 行，拒绝 8 行。\n第 5 行：")));
         QCOMPARE(
             Column(*db_,
                    "select 学生编号 || '/' || 删除状态 || '/' || 出生日期 || '/' || 手机号码 from 学生信息表 "
@@ -313,6 +321,269 @@ class ImportsTest : public QObject {
             (QStringList{"2026120001张三13800138000", "2026120002李四+8613900139000"}));
     }
 
+    // At their designed sizes the four field lists of both import windows show a whole column name such
+    // as 家长联系方式 beside their scroll bars.
+    void fieldListsShowWholeNames_data() {
+        QTest::addColumn<bool>("rowByRow");
+        QTest::newRow("row by row") << true;
+        QTest::newRow("data set") << false;
+    }
+    void fieldListsShowWholeNames() {
+        QFETCH(bool, rowByRow);
+        std::unique_ptr<QDialog> window;
+        if (rowByRow)
+            window = std::make_unique<StudentExcelImportWindow>(*db_, [] {});
+        else
+            window = std::make_unique<ExcelDatasetImportWindow>(*db_, ImportTargetTable::Students);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        for (const char* name :
+             {"列表框_可导出字段", "列表框_拟导出字段", "列表框_拟接收字段", "列表框_可接收字段"}) {
+            auto* list = Find<QListWidget>(*window, QString::fromUtf8(name));
+            for (int i = 0; i < 30; ++i) list->addItem(QStringLiteral("家长联系方式"));
+            QCoreApplication::processEvents();
+            const int text = list->fontMetrics().horizontalAdvance(QStringLiteral("家长联系方式"));
+            QVERIFY2(
+                list->viewport()->width() >= text + 6,
+                qPrintable(QStringLiteral("%1: %2 < %3").arg(name).arg(list->viewport()->width()).arg(text)));
+        }
+    }
+
+    // ">>>" pressed again and again moves every item, the last one too, without a click in between.
+    void pickMovesUpToTheLastItem() {
+        const QString path = dir_.filePath(QStringLiteral("three.xlsx"));
+        QVERIFY(WriteSheet(path, QStringLiteral("Sheet1"), 1, 1, {"编号|名字|电话", "2026120001|张三|1"}));
+        StudentExcelImportWindow window(*db_, {});
+        Find<QComboBox>(window, QStringLiteral("组合框_是否重新编号"))->setCurrentText(QStringLiteral("否"));
+        Find<QLineEdit>(window, QStringLiteral("编辑框_EXCEL文档"))->setText(path);
+        Find<QLineEdit>(window, QStringLiteral("编辑框_EXCEL列名所在行号"))->setText(QStringLiteral("1"));
+        Find<QPushButton>(window, QStringLiteral("按钮_读入源字段"))->click();
+        auto* source = Find<QListWidget>(window, QStringLiteral("列表框_可导出字段"));
+        QCOMPARE(source->count(), 3);
+        source->setCurrentRow(0);
+        for (int i = 0; i < 3; ++i) Find<QPushButton>(window, QStringLiteral("按钮_导出字段选择"))->click();
+        QCOMPARE(source->count(), 0);
+        QCOMPARE(ItemTexts(Find<QListWidget>(window, QStringLiteral("列表框_拟导出字段"))),
+                 (QStringList{"编号", "名字", "电话"}));
+        QCOMPARE(Find<QGroupBox>(window, QStringLiteral("分组框6"))->title(),
+                 QStringLiteral("拟导出字段(3)"));
+    }
+
+    // Sheets saved by LibreOffice (fixtures/students-formulas.fods): formulas give their stored results, an
+    // empty text cell is an empty value, a long number in a text column refuses its row, the blank row is
+    // passed over.
+    void libreOfficeSheets_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls") << "students-formulas.xls";
+        QTest::newRow("xlsx") << "students-formulas.xlsx";
+    }
+    void libreOfficeSheets() {
+        QFETCH(QString, file);
+        const WorkbookReadResult read = ReadWorkbook(QFINDTESTDATA(QStringLiteral("fixtures/") + file));
+        QVERIFY2(read.ok, qPrintable(read.error));
+        ImportRequest request;
+        request.markLive = true;
+        request.lastRow = read.workbook.sheets[0].LastRow();
+        const QStringList targets = {"学生编号", "姓名", "身份证号", "备注", "优惠值"};
+        for (int i = 0; i < targets.size(); ++i) request.pairs.append({targets[i], {i + 1}});
+        const ImportSummary summary = ImportSheetRows(*db_, read.workbook.sheets[0], request);
+        QVERIFY2(summary.ok, qPrintable(summary.failure));
+        QStringList refused;
+        for (const RefusedRow& row : summary.refused)
+            refused.append(QStringLiteral("%1:%2").arg(row.sheetRow).arg(row.reason));
+        QCOMPARE(refused,
+                 (QStringList{
+                     "3:身份证号是15位以上的数字（1.1010120110701e+17），EXCEL已丢失其末尾数字，请将该列设为"
+                     "文本后重新输入",
+                     "4:姓名为空"}));
+        QCOMPARE(
+            Column(*db_,
+                   "select 学生编号 || '/' || 姓名 || '/' || 身份证号 || '/' || 备注 || '/' || 优惠值 "
+                   "from 学生信息表 where 删除状态 = '否' order by 学生编号"),
+            (QStringList{"2026120001/张三/110101201107010011//0.85", "2026120004/王五/12345/#DIV/0!/0.0"}));
+    }
+
+    // Numbers in text columns: whole numbers under 15 digits stay plain digits; longer ones have lost
+    // digits in the spreadsheet and refuse their row, in the key column too.
+    void numbersInTextColumns_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("identity");
+        QTest::addColumn<QString>("result");  // the stored identity number, or the refusal
+        QTest::newRow("14 digits") << "2026120001"
+                                   << "n:11010120110701"
+                                   << "11010120110701";
+        QTest::newRow("15 digits") << "2026120001"
+                                   << "n:110101201107010"
+                                   << "身份证号是15位以上的数字（110101201107010），EXCEL已丢失其末尾数字，请"
+                                      "将该列设为文本后重新输入";
+        QTest::newRow("18 digits") << "2026120001"
+                                   << "n:110101201107010000"
+                                   << "身份证号是15位以上的数字（1.1010120110701e+"
+                                      "17），EXCEL已丢失其末尾数字，请将该列设为文本后重新输入";
+        QTest::newRow("18 digits as text") << "2026120001"
+                                           << "110101201107010000"
+                                           << "110101201107010000";
+        QTest::newRow("number key") << "n:2026120001"
+                                    << ""
+                                    << "";
+        QTest::newRow("long number key") << "n:202612000100000"
+                                         << ""
+                                         << "学生编号是15位以上的数字（202612000100000），EXCEL已丢失其末尾数"
+                                            "字，请将该列设为文本后重新输入";
+    }
+    void numbersInTextColumns() {
+        QFETCH(QString, key);
+        QFETCH(QString, identity);
+        QFETCH(QString, result);
+        const QString path = dir_.filePath(QStringLiteral("numbers.xlsx"));
+        QVERIFY(WriteSheet(path, QStringLiteral("Sheet1"), 1, 1,
+                           {"学生编号|姓名|身份证号", key + "|张三|" + identity}));
+        const WorkbookReadResult read = ReadWorkbook(path);
+        ImportRequest request;
+        request.lastRow = 2;
+        request.pairs = {{"学生编号", {1}}, {"姓名", {2}}, {"身份证号", {3}}};
+        const ImportSummary summary = ImportSheetRows(*db_, read.workbook.sheets[0], request);
+        QVERIFY(summary.ok);
+        if (result.startsWith(QStringLiteral("学生编号是")) ||
+            result.startsWith(QStringLiteral("身份证号是"))) {
+            QCOMPARE(summary.refused.size(), 1);
+            QCOMPARE(summary.refused[0].reason, result);
+            return;
+        }
+        QCOMPARE(summary.written, 1);
+        QCOMPARE(Column(*db_, "select 身份证号 from 学生信息表 where 学生编号 = '2026120001'"),
+                 QStringList{result});
+    }
+
+    // A formula cell without a result the file stores refuses its row, naming the cell.
+    void formulaWithoutResult() {
+        const QString path = dir_.filePath(QStringLiteral("formula.xlsx"));
+        QVERIFY(
+            WriteZip(path, XlsxParts("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>姓名</t></is></c></row>"
+                                     "<row r=\"2\"><c r=\"A2\"><f>B2&amp;C2</f></c></row>"
+                                     "<row r=\"3\"><c r=\"A3\" t=\"str\"><f>\"王\"</f><v>王</v></c></row>")));
+        const WorkbookReadResult read = ReadWorkbook(path);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        ImportRequest request;
+        request.drawNumbers = true;
+        request.lastRow = 3;
+        request.pairs = {{"姓名", {1}}};
+        const ImportSummary summary = ImportSheetRows(*db_, read.workbook.sheets[0], request);
+        QVERIFY(summary.ok);
+        QCOMPARE(summary.written, 1);
+        QCOMPARE(summary.refused.size(), 1);
+        QCOMPARE(summary.refused[0].sheetRow, 2);
+        QCOMPARE(summary.refused[0].reason, QStringLiteral("姓名（单元格A2）是公式，文件中没有它的计算结果"));
+    }
+
+    // Every refused row can be seen and saved; blank rows, even a million of them up to a stray last cell,
+    // are passed over silently.
+    void refusalListWindow() {
+        const QString path = dir_.filePath(QStringLiteral("refusals.xlsx"));
+        {
+            WorkbookWriter writer(path);
+            writer.WriteText(1, 1, QStringLiteral("编号"));
+            writer.WriteText(1, 2, QStringLiteral("名字"));
+            for (int r = 2; r <= 41; ++r) {
+                writer.WriteText(
+                    r, 1, r <= 36 ? QStringLiteral("bad%1").arg(r) : QStringLiteral("20261200%1").arg(r));
+                writer.WriteText(r, 2, QStringLiteral("学生%1").arg(r));
+            }
+            writer.WriteText(WorkbookSheet::MaxRows, WorkbookSheet::MaxColumns, QStringLiteral("x"));
+            QVERIFY(writer.Close());
+        }
+        StudentExcelImportWindow window(*db_, {});
+        window.show();
+        Find<QComboBox>(window, QStringLiteral("组合框_是否重新编号"))->setCurrentText(QStringLiteral("否"));
+        Find<QLineEdit>(window, QStringLiteral("编辑框_EXCEL文档"))->setText(path);
+        Find<QLineEdit>(window, QStringLiteral("编辑框_EXCEL列名所在行号"))->setText(QStringLiteral("1"));
+        Find<QPushButton>(window, QStringLiteral("按钮_读入源字段"))->click();
+        Find<QPushButton>(window, QStringLiteral("按钮_读入接收字段"))->click();
+        auto* source = Find<QListWidget>(window, QStringLiteral("列表框_可导出字段"));
+        auto* target = Find<QListWidget>(window, QStringLiteral("列表框_可接收字段"));
+        Pick(source, QStringLiteral("编号"), Find<QPushButton>(window, QStringLiteral("按钮_导出字段选择")));
+        Pick(source, QStringLiteral("名字"), Find<QPushButton>(window, QStringLiteral("按钮_导出字段选择")));
+        Pick(target, QStringLiteral("学生编号"),
+             Find<QPushButton>(window, QStringLiteral("按钮_接收字段选择")));
+        Pick(target, QStringLiteral("姓名"), Find<QPushButton>(window, QStringLiteral("按钮_接收字段选择")));
+        Find<QPushButton>(window, QStringLiteral("按钮_执行导入"))->click();
+        const QString summary = responder_.Last();
+        QVERIFY2(summary.startsWith(QStringLiteral("导入结束：写入 5 行，拒绝 35 行。\n第 2 行：")),
+                 qPrintable(summary));
+        QVERIFY(summary.endsWith(QStringLiteral("……另有 5 行被拒绝，全部被拒绝的行见拒绝清单")));
+        auto* list = window.findChild<RefusalListWindow*>();
+        QVERIFY(list);
+        QVERIFY(list->isVisible());
+        auto* table = Find<QTableWidget>(*list, QStringLiteral("表格_拒绝清单"));
+        QCOMPARE(table->rowCount(), 35);
+        QCOMPARE(table->item(34, 0)->text(), QStringLiteral("36"));
+        QCOMPARE(table->item(34, 1)->text(), QStringLiteral("学生编号“bad36”不符合编号规则"));
+
+        QTemporaryDir exports;
+        SetExportFolderForTests(exports.path());
+        QString opened;
+        SetWorkbookOpenerForTests([&](const QString& file) {
+            opened = file;
+            return true;
+        });
+        Find<QPushButton>(*list, QStringLiteral("按钮_导出拒绝清单"))->click();
+        SetWorkbookOpenerForTests(nullptr);
+        SetExportFolderForTests(QString());
+        QVERIFY(!opened.isEmpty());
+        const WorkbookReadResult saved = ReadWorkbook(opened);
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        const WorkbookSheet& sheet = saved.workbook.sheets[0];
+        QCOMPARE(sheet.LastRow(), 36);
+        QCOMPARE(sheet.Text(1, 2), QStringLiteral("拒绝原因"));
+        QCOMPARE(sheet.Text(36, 1), QStringLiteral("36"));
+        QCOMPARE(sheet.Text(36, 2), QStringLiteral("学生编号“bad36”不符合编号规则"));
+        list->close();
+    }
+
+    // The import windows read a workbook once, on a worker thread under the busy notice with the window
+    // disabled; again only when the file or the sheet chosen changed.
+    void workbookReadOnceUnderNotice() {
+        const QString path = dir_.filePath(QStringLiteral("big.xlsx"));
+        {
+            WorkbookWriter writer(path);
+            for (int r = 1; r <= 20000; ++r) {
+                writer.WriteText(r, 1, QStringLiteral("学生%1").arg(r));
+                writer.WriteNumber(r, 2, r);
+            }
+            QVERIFY(writer.Close());
+        }
+        QWidget window;
+        window.show();
+        WorkbookOnce once;
+        int notices = -1;
+        bool enabled = true;
+        QTimer::singleShot(0, [&] {
+            notices = BusyNoticeWindow::OpenCount();
+            enabled = window.isEnabled();
+        });
+        const WorkbookReadResult& read = once.Read(&window, path, SheetChoice::FirstSheet());
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.workbook.sheets[0].LastRow(), 20000);
+        QCOMPARE(notices, 1);
+        QVERIFY(!enabled);
+        QVERIFY(window.isEnabled());
+        QCOMPARE(BusyNoticeWindow::OpenCount(), 0);
+        once.Read(&window, path, SheetChoice::FirstSheet());
+        QCOMPARE(once.ReadCount(), 1);
+        once.Read(&window, path, SheetChoice::Named(QStringLiteral("Sheet1")));
+        QCOMPARE(once.ReadCount(), 2);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(
+            file.setFileTime(QFileInfo(path).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(once.Read(&window, path, SheetChoice::Named(QStringLiteral("Sheet1")))
+                     .workbook.sheets[0]
+                     .Text(2, 1),
+                 QStringLiteral("学生2"));
+        QCOMPARE(once.ReadCount(), 3);
+    }
+
     // Tab runs through each window as it is laid out, and Enter presses the focused button.
     void keyboardPath() {
         StudentExcelImportWindow rows(*db_, {});
@@ -406,7 +677,8 @@ class ImportsTest : public QObject {
         QVERIFY(WriteSheet(
             path, QStringLiteral("Teachers"), 1, 1,
             {"x|姓名||Birth|QQ", "|张老师|甲|d:1980-05-06|n:12345", "|李老师|乙||", "|王老师||1980-13-01|"}));
-        ExcelDatasetImportWindow window(*db_, ImportTargetTable::Teachers);
+        int imported = 0;
+        ExcelDatasetImportWindow window(*db_, ImportTargetTable::Teachers, nullptr, [&] { ++imported; });
         QCOMPARE(Find<QComboBox>(window, QStringLiteral("组合框_目标表名"))->currentText(),
                  QStringLiteral("教师信息表"));
         Find<QLineEdit>(window, QStringLiteral("编辑框_EXCEL文档"))->setText(path);
@@ -434,6 +706,8 @@ class ImportsTest : public QObject {
         QCOMPARE(
             responder_.Last(),
             QStringLiteral("导入结束：写入 2 行，拒绝 1 行。\n第 4 行：出生日期不是有效日期：1980-13-01"));
+        // The opener reloads its list after rows were written.
+        QCOMPARE(imported, 1);
         QCOMPARE(Column(*db_,
                         "select 教师编号 || 姓名 || 备注 || 出生日期 || QQ号码 || coalesce(删除状态, 'NULL') "
                         "from 教师信息表 order by 1"),

@@ -1,9 +1,13 @@
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 
+#include "BiffRecords.h"
 #include "Workbook.h"
 #include "WorkbookFiles.h"
 #include "WorkbookWriter.h"
@@ -135,8 +139,8 @@ class WorkbookTest : public QObject {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("formulaValue");
         QTest::newRow("xlsx") << "students-libreoffice.xlsx" << true;
-        // FreeXL does not read the values of formula cells.
-        QTest::newRow("xls") << "students-libreoffice.xls" << false;
+        // FreeXL passes formula cells over; the records give the result the file stores.
+        QTest::newRow("xls") << "students-libreoffice.xls" << true;
     }
     void otherProgramsWorkbooks() {
         QFETCH(QString, file);
@@ -157,10 +161,12 @@ class WorkbookTest : public QObject {
         QCOMPARE(sheet->Kind(4, 4), CellKind::Date);
         QCOMPARE(sheet->Cell(4, 4).moment.date(), QDate(2010, 3, 5));
         QCOMPARE(sheet->Cell(4, 5).number, 0.85);
-        if (formulaValue)
+        if (formulaValue) {
             QCOMPARE(sheet->Cell(4, 6).number, 1.7);  // a formula gives its value
-        else
+            QVERIFY(sheet->Cell(4, 6).formula);
+        } else {
             QCOMPARE(sheet->Kind(4, 6), CellKind::Empty);
+        }
         QCOMPARE(sheet->Text(5, 2), QStringLiteral("李四合并"));
         QCOMPARE(sheet->Kind(5, 3), CellKind::Empty);  // the rest of a merged area
         QCOMPARE(sheet->Text(5, 5), QStringLiteral("13800138000"));
@@ -221,6 +227,21 @@ class WorkbookTest : public QObject {
         QTest::newRow("1904 date system")
             << QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>0</v></c></row>") << QByteArray() << dateStyles
             << QByteArray("<workbookPr date1904=\"1\"/>") << int(CellKind::Date) << "1904-01-01";
+        QTest::newRow("escaped carriage return in a shared string")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")
+            << QByteArray("<si><t>北京市_x000D_\n海淀区</t></si>") << QByteArray() << QByteArray()
+            << int(CellKind::Text) << "北京市\r\n海淀区";
+        QTest::newRow("escaped underscore keeps an escape-like text")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")
+            << QByteArray("<si><t>代码_x005F_x0041_结束</t></si>") << QByteArray() << QByteArray()
+            << int(CellKind::Text) << "代码_x0041_结束";
+        QTest::newRow("escapes in an inline string")
+            << QByteArray(
+                   "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>_x0041__x0009_b_x00</t></is></c></row>")
+            << QByteArray() << QByteArray() << QByteArray() << int(CellKind::Text) << "A\tb_x00";
+        QTest::newRow("escape in a formula's text")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><f>A2</f><v>a_x000A_b</v></c></row>")
+            << QByteArray() << QByteArray() << QByteArray() << int(CellKind::Text) << "a\nb";
         QTest::newRow("cells and rows without references")
             << QByteArray("<row><c t=\"inlineStr\"><is><t>a</t></is></c></row>") << QByteArray()
             << QByteArray() << QByteArray() << int(CellKind::Text) << "a";
@@ -240,6 +261,232 @@ class WorkbookTest : public QObject {
         QCOMPARE(read.workbook.sheets[0].Text(1, 1), text);
     }
 
+    // Control characters and texts that look like escapes come back exactly as written.
+    void escapedTextsRoundTrip_data() {
+        QTest::addColumn<bool>("constantMemory");
+        QTest::newRow("constant memory") << true;
+        QTest::newRow("in memory") << false;
+    }
+    void escapedTextsRoundTrip() {
+        QFETCH(bool, constantMemory);
+        QString controls;
+        for (char16_t c = 1; c < 32; ++c) controls.append(QChar(c));
+        const QStringList texts = {controls,
+                                   QStringLiteral("北京市\r\n海淀区"),
+                                   QStringLiteral("代码_x0041_结束"),
+                                   QStringLiteral("_x005F_"),
+                                   QStringLiteral("a_x00"),
+                                   QStringLiteral("_x000d_\r")};
+        const QString path = Path(QStringLiteral("escapes.xlsx"));
+        {
+            WorkbookWriter writer(path, QStringLiteral("Sheet1"), constantMemory);
+            for (int i = 0; i < texts.size(); ++i) writer.WriteText(i + 1, 1, texts[i]);
+            QVERIFY2(writer.Close(), qPrintable(writer.Error()));
+        }
+        const WorkbookReadResult read = ReadWorkbook(path);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        for (int i = 0; i < texts.size(); ++i) QCOMPARE(read.workbook.sheets[0].Text(i + 1, 1), texts[i]);
+    }
+
+    // One LibreOffice sheet saved as .xls and as .xlsx (fixtures/students-formulas.fods): empty text cells,
+    // formulas giving texts, numbers, booleans, errors and the empty text, a long number.
+    void libreOfficeCellsAndFormulas_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xls with empty texts, which FreeXL refuses") << "students-formulas.xls";
+        QTest::newRow("xlsx") << "students-formulas.xlsx";
+    }
+    void libreOfficeCellsAndFormulas() {
+        QFETCH(QString, file);
+        const WorkbookReadResult read = ReadWorkbook(Fixture(file));
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.workbook.SheetNames(), (QStringList{QStringLiteral("学生"), QStringLiteral("其他")}));
+        const WorkbookSheet& sheet = read.workbook.sheets[0];
+        struct Expected {
+            int row, column;
+            CellKind kind;
+            const char* text;
+            bool formula;
+        };
+        const Expected cells[] = {
+            {1, 1, CellKind::Text, "学生编号", false}, {2, 3, CellKind::Text, "110101201107010011", false},
+            {2, 4, CellKind::Empty, "", false},        {2, 5, CellKind::Number, "0.85", true},
+            {3, 2, CellKind::Text, "李四", true},      {3, 3, CellKind::Number, "1.1010120110701e+17", false},
+            {3, 4, CellKind::Boolean, "TRUE", true},   {4, 2, CellKind::Text, "", true},
+            {5, 1, CellKind::Empty, "", false},        {6, 3, CellKind::Number, "12345", false},
+            {6, 4, CellKind::Error, "#DIV/0!", true},
+        };
+        for (const Expected& e : cells) {
+            const SheetCell cell = sheet.Cell(e.row, e.column);
+            const QString at = ColumnLetters(e.column) + QString::number(e.row);
+            QVERIFY2(cell.kind == e.kind, qPrintable(at));
+            QVERIFY2(cell.Text() == QString::fromUtf8(e.text), qPrintable(at + u' ' + cell.Text()));
+            QVERIFY2(cell.formula == e.formula, qPrintable(at));
+        }
+        QCOMPARE(sheet.LastRow(), 6);
+        QCOMPARE(read.workbook.sheets[1].Text(1, 1), QStringLiteral("second"));
+    }
+
+    // A LibreOffice .xls of 400 rows whose shared strings run over several records, Chinese and Latin texts
+    // alternating: our reading of the records gives every cell FreeXL gives.
+    void recordsAgreeWithFreeXl() {
+        const QString path = Fixture(QStringLiteral("many-strings.xls"));
+        const QByteArray bytes = ReadBytes(path);
+        const BiffReadResult own = ReadBiffWorkbook(
+            bytes, [](const QString&, int) { return true; }, 1000000);
+        QCOMPARE(int(own.status), int(BiffStatus::Ok));
+        const WorkbookReadResult read = ReadWorkbook(path);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(own.workbook.SheetNames(), read.workbook.SheetNames());
+        const WorkbookSheet& ours = own.workbook.sheets[0];
+        const WorkbookSheet& theirs = read.workbook.sheets[0];
+        QCOMPARE(ours.CellCount(), 1600);
+        QCOMPARE(theirs.CellCount(), ours.CellCount());
+        int compared = 0;
+        theirs.ForEachCell([&](int row, int column, const SheetCell& cell) {
+            if (ours.Text(row, column) == cell.Text() && ours.Kind(row, column) == cell.kind) ++compared;
+        });
+        QCOMPARE(compared, 1600);
+        QCOMPARE(ours.Text(1, 1), QStringLiteral("学生1号"));
+        QCOMPARE(ours.Text(3, 1), QStringLiteral("student-3-abcdefghij"));
+        QCOMPARE(ours.Text(399, 2), QStringLiteral("北京市海淀区某某路399号院8楼"));
+        QCOMPARE(ours.Text(400, 2), QStringLiteral("Room 400, Building 9, Some Road"));
+        QCOMPARE(ours.Text(400, 4), QStringLiteral("400007"));
+    }
+
+    // Only the chosen sheet is read: a broken second sheet does not stop the first from being imported.
+    void onlyTheChosenSheetIsRead_data() {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");  // "" when the first sheet is read
+        QTest::newRow("every sheet") << int(SheetChoice::AllSheets) << ""
+                                     << "EXCEL文档已损坏";
+        QTest::newRow("the first") << int(SheetChoice::FirstOnly) << ""
+                                   << "";
+        QTest::newRow("by name") << int(SheetChoice::ByName) << "GOOD"
+                                 << "";
+        QTest::newRow("a name the file lacks") << int(SheetChoice::ByName) << "nope"
+                                               << "EXCEL文档中没有名为“nope”的工作表！";
+    }
+    void onlyTheChosenSheetIsRead() {
+        QFETCH(int, which);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        ZipParts parts = XlsxParts("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>好</t></is></c></row>");
+        parts[0].second.replace("<sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/>",
+                                "<sheet name=\"good\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                "<sheet name=\"huge\" sheetId=\"2\" r:id=\"rId2\"/>");
+        parts[1].second.replace(
+            "</Relationships>",
+            "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/"
+            "officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet2.xml\"/>"
+            "</Relationships>");
+        parts.append(
+            {QStringLiteral("xl/worksheets/sheet2.xml"), SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v>")});
+        const QString path = Path(QStringLiteral("two.xlsx"));
+        QVERIFY(WriteZip(path, parts));
+        const WorkbookReadResult read = ReadWorkbook(path, {SheetChoice::Which(which), name});
+        if (!message.isEmpty()) {
+            QVERIFY(!read.ok);
+            QVERIFY2(read.error.startsWith(message), qPrintable(read.error));
+            return;
+        }
+        QVERIFY2(read.ok, qPrintable(read.error));
+        QCOMPARE(read.workbook.SheetNames(), QStringList{QStringLiteral("good")});
+        QCOMPARE(read.workbook.sheets[0].Text(1, 1), QStringLiteral("好"));
+
+        const WorkbookReadResult xls =
+            ReadWorkbook(Fixture(QStringLiteral("students-libreoffice.xls")), SheetChoice::Named("SHEET2"));
+        QVERIFY2(xls.ok, qPrintable(xls.error));
+        QCOMPARE(xls.workbook.SheetNames(), QStringList{QStringLiteral("Sheet2")});
+    }
+
+    // A text longer than a cell holds is a damaged file, wherever it sits; memory stays bounded.
+    void overlongTexts_data() {
+        QTest::addColumn<QByteArray>("sheetData");
+        QTest::addColumn<QByteArray>("sharedStrings");
+        const QByteArray longText(32768, 'x');
+        QTest::newRow("shared string, unused") << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")
+                                               << "<si><t>" + longText + "</t></si>";
+        QTest::newRow("inline string")
+            << "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + longText + "</t></is></c></row>"
+            << QByteArray();
+        QTest::newRow("formula text")
+            << "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>A2</f><v>" + longText + "</v></c></row>"
+            << QByteArray();
+        QTest::newRow("huge shared string") << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")
+                                            << "<si><t>" + QByteArray(8 << 20, 'y') + "</t></si>";
+    }
+    void overlongTexts() {
+        QFETCH(QByteArray, sheetData);
+        QFETCH(QByteArray, sharedStrings);
+        const QString path = Path(QStringLiteral("long.xlsx"));
+        QVERIFY(WriteZip(path, XlsxParts(sheetData, sharedStrings)));
+        const WorkbookReadResult read = ReadWorkbook(path);
+        QVERIFY(!read.ok);
+        QVERIFY2(read.error.startsWith(QStringLiteral("EXCEL文档已损坏")), qPrintable(read.error));
+    }
+
+    // The writer reports temporary writes cut short (a file size limit stands in for a full disk), never a
+    // broken workbook as written.
+    void writerFailuresAreReported_data() {
+        QTest::addColumn<bool>("constantMemory");
+        QTest::newRow("constant memory") << true;
+        QTest::newRow("in memory") << false;
+    }
+    void writerFailuresAreReported() {
+        QFETCH(bool, constantMemory);
+        const QString path = Path(QStringLiteral("cut.xlsx"));
+        QFile::remove(path);
+        // The library's temporary files go here.
+        WorkbookWriter::SetTemporaryFolderForTests(dir_.path());
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto savedSignal = std::signal(SIGXFSZ, SIG_IGN);
+        bool closed = true;
+        QString error;
+        {
+            WorkbookWriter writer(path, QStringLiteral("Sheet1"), constantMemory);
+            rlimit limit = saved;
+            limit.rlim_cur = 256 * 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            for (int r = 1; r <= 5000; ++r) {
+                for (int c = 1; c <= 5; ++c)
+                    writer.WriteText(r, c, QStringLiteral("第%1行第%2列的文字").arg(r).arg(c));
+            }
+            closed = writer.Close();
+            error = writer.Error();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, savedSignal);
+        WorkbookWriter::SetTemporaryFolderForTests(QString());
+        QVERIFY(!closed);
+        QVERIFY2(!error.isEmpty(), qPrintable(error));
+        // What the disk holds is indeed no whole workbook.
+        QVERIFY(!ReadWorkbook(path).ok);
+    }
+
+    // The writer's check that a file is a whole workbook.
+    void wholeWorkbookCheck_data() {
+        QTest::addColumn<QByteArray>("sheetData");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&gt;b</t></is></c></row>")
+            << true;
+        QTest::newRow("a row cut off before the sheet's end")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a") << false;
+        QTest::newRow("quoted angle bracket") << QByteArray("<row r=\"1\" spans=\"1>2\"/>") << true;
+    }
+    void wholeWorkbookCheck() {
+        QFETCH(QByteArray, sheetData);
+        QFETCH(bool, whole);
+        const QString path = Path(QStringLiteral("whole.xlsx"));
+        QVERIFY(WriteZip(path, XlsxParts(sheetData)));
+        QCOMPARE(WorkbookFileDamage(path).isEmpty(), whole);
+        const QByteArray bytes = ReadBytes(path);
+        QVERIFY(WriteBytes(path, bytes.left(bytes.size() - 30)));
+        QVERIFY(!WorkbookFileDamage(path).isEmpty());
+    }
+
     // Bad files: a clear message and no workbook.
     void badFiles_data() {
         QTest::addColumn<QString>("name");
@@ -256,6 +503,9 @@ class WorkbookTest : public QObject {
             << "notes.xlsx" << QByteArray("姓名,电话\n张三,1\n") << "所选文件不是EXCEL工作簿";
         QTest::newRow("truncated") << "cut.xlsx" << good.left(good.size() / 2) << "EXCEL文档已损坏";
         QTest::newRow("password protected") << "secret.xlsx" << fakeEncrypted << "EXCEL文档设有打开密码";
+        const QByteArray formulas = ReadBytes(Fixture(QStringLiteral("students-formulas.xls")));
+        QTest::newRow("xls FreeXL cannot parse, cut short")
+            << "cut.xls" << formulas.left(formulas.size() - 1024) << "EXCEL文档已损坏";
         QTest::newRow("compound file that is no workbook")
             << "other.xls" << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(2048, '\x01')
             << "EXCEL文档已损坏";
@@ -328,12 +578,12 @@ class WorkbookTest : public QObject {
         QCOMPARE(DetectWorkbookFormat(ReadBytes(asXls)), WorkbookFormat::Xlsx);
     }
 
-    // A sheet of a million formatted empty rows and a 40,000-character cell: read quickly, range of the
-    // values.
+    // A sheet of a million formatted empty rows and a cell of the longest text a cell holds: read quickly,
+    // range of the values.
     void hugeFormattedSheet() {
         QByteArray data;
         data.reserve(60 << 20);
-        data += "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(40000, 'x') +
+        data += "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>" + QByteArray(32767, 'x') +
                 "</t></is></c></row>";
         for (int r = 2; r <= 1000000; ++r)
             data += "<row r=\"" + QByteArray::number(r) + "\" s=\"1\" customFormat=\"1\"><c r=\"B" +
@@ -349,7 +599,7 @@ class WorkbookTest : public QObject {
         QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(read.workbook.sheets[0].RowCount(), 1);
         QCOMPARE(read.workbook.sheets[0].ColumnCount(), 1);
-        QCOMPARE(read.workbook.sheets[0].Text(1, 1).size(), 40000);
+        QCOMPARE(read.workbook.sheets[0].Text(1, 1).size(), 32767);
     }
 
     // Mutated workbooks: every read ends with a workbook or a message; none hangs or crashes.

@@ -224,6 +224,7 @@ class DeletedStudentsTest : public QObject {
         grid->SetCell(2, 0, CellKindCheck, true);
         QTest::mouseClick(Find<QPushButton>(&window, "超级按钮_恢复数据"), Qt::LeftButton);
         QCOMPARE(responder_.shown, QStringList{"确定要恢复当前所选择的学生么？"});
+        QVERIFY(responder_.cancelByDefault.isEmpty());  // a restore loses nothing
         QCOMPARE(DeletedState(*db_, "2024030002"), QVariant(QString("")));
         QCOMPARE(DeletedState(*db_, "2024030001"), QVariant("已删除"));
         QCOMPARE(GridKeys(*grid), QStringList{"2024030001"});
@@ -241,6 +242,7 @@ class DeletedStudentsTest : public QObject {
         QTest::mouseClick(Find<QPushButton>(&window, "超级按钮_彻底删除"), Qt::LeftButton);
         QCOMPARE(responder_.shown.size(), 4);
         QCOMPARE(responder_.shown.mid(0, 3), (QStringList{kFirstQuestion, kModeQuestion, kFullModeQuestion}));
+        QCOMPARE(responder_.cancelByDefault, responder_.shown.mid(0, 3));
         QVERIFY(responder_.Last() != "删除完毕！！");
         QVERIFY(responder_.Last().contains("2024030001"));
         QCOMPARE(Footprint(*db_, "2024030001"), QString("1 1 1 1 1 1"));

@@ -74,20 +74,25 @@ class PurchaseTest : public QObject {
         QCOMPARE(Text(editor, "编辑框_商品单价"), QStringLiteral("0"));
         QCOMPARE(Find<QDateEdit>(editor, "日期框_消费时间")->date(), kNow.date());
 
-        // The checks, in order.
-        Click(editor, "按钮_保存");
+        // The checks, in order, each taking the focus to the box at fault.
+        const auto save = [&editor] {
+            Find<QPushButton>(editor, "按钮_保存")->setFocus();
+            Click(editor, "按钮_保存");
+            return editor.focusWidget() ? editor.focusWidget()->objectName() : QString();
+        };
+        QCOMPARE(save(), QStringLiteral("编辑框_消费商品"));
         Type(editor, "编辑框_消费商品", QStringLiteral("练习册"));
         Type(editor, "编辑框_消费数量", QStringLiteral("0"));
-        Click(editor, "按钮_保存");
+        QCOMPARE(save(), QStringLiteral("编辑框_消费数量"));
         Type(editor, "编辑框_消费数量", QStringLiteral("2.5"));
-        Click(editor, "按钮_保存");
+        QCOMPARE(save(), QStringLiteral("编辑框_消费数量"));
         Type(editor, "编辑框_消费数量", QStringLiteral("3"));
-        Click(editor, "按钮_保存");
+        QCOMPARE(save(), QStringLiteral("编辑框_商品单价"));
         QCOMPARE(responder_.shown, QStringList({"请填写消费商品", "消费数量 应大于0", "消费数量 应为整数",
                                                 "商品单价 应大于0"}));
 
         // Quantity 3 × 2.5 = 7.5; a discount of 1 gives 6.5; a hand-typed total holds until an input changes.
-        Type(editor, "编辑框_商品单价", QStringLiteral("2.5"));
+        Type(editor, "编辑框_商品单价", QStringLiteral("２．５"));  // typed with a Chinese input method
         QCOMPARE(Text(editor, "编辑框_商品总价"), QStringLiteral("7.5"));
         Type(editor, "编辑框_优惠金额", QStringLiteral("1"));
         QCOMPARE(Text(editor, "编辑框_消费金额"), QStringLiteral("6.5"));
@@ -96,7 +101,7 @@ class PurchaseTest : public QObject {
         Type(editor, "编辑框_优惠金额", QStringLiteral("abc"));
         QCOMPARE(Text(editor, "编辑框_消费金额"), QStringLiteral("7"));
         responder_.shown.clear();
-        Click(editor, "按钮_保存");
+        QCOMPARE(save(), QStringLiteral("编辑框_优惠金额"));
         QCOMPARE(responder_.shown, QStringList{"优惠金额应在0与商品总价之间，最多两位小数！"});
         Type(editor, "编辑框_优惠金额", QStringLiteral("8"));
         Click(editor, "按钮_保存");

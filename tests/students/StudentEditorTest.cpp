@@ -107,29 +107,6 @@ class StudentEditorTest : public QObject {
                                                          << "2024-02-30"
                                                          << "比例"
                                                          << "x" << CustomNumberTakenText;
-        QTest::newRow("identity number too short") << "李四"
-                                                   << "Z9"
-                                                   << "12345"
-                                                   << "2024-02-30"
-                                                   << "比例"
-                                                   << "x"
-                                                   << "身份证号应为18位：前17位为数字，最后一位为数字或X！";
-        QTest::newRow("identity number with a letter inside")
-            << "李四"
-            << ""
-            << "11010120X0010112"
-               "34"
-            << ""
-            << "比例"
-            << "0"
-            << "身份证号应为18位：前17位为数字，最后一位为数字或X！";
-        QTest::newRow("identity number naming 30 February") << "李四"
-                                                            << ""
-                                                            << "110101202402300011"
-                                                            << "2024-02-30"
-                                                            << "比例"
-                                                            << "x"
-                                                            << "身份证号中的出生日期不是有效的日期，请检查！";
         QTest::newRow("identity number of a deleted student") << "李四"
                                                               << "" << takenId << "2024-02-30"
                                                               << "比例"
@@ -164,12 +141,12 @@ class StudentEditorTest : public QObject {
                                                << "2010-05-01"
                                                << "数额"
                                                << "八折" << DiscountNotANumberText;
-        QTest::newRow("ratio of 1") << "李四"
-                                    << ""
-                                    << ""
-                                    << ""
-                                    << "比例"
-                                    << "1" << DiscountRatioText;
+        QTest::newRow("ratio above 1") << "李四"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "比例"
+                                       << "1.01" << DiscountRatioText;
     }
     void checksInOrder() {
         QFETCH(QString, name);
@@ -219,6 +196,14 @@ class StudentEditorTest : public QObject {
                                         << "数额"
                                         << " "
                                         << "1899-12-30" << 0.0;
+        QTest::newRow("ratio of 1: free lessons") << ""
+                                                  << "比例"
+                                                  << "1"
+                                                  << "1899-12-30" << 1.0;
+        QTest::newRow("full-width digits") << ""
+                                           << "数额"
+                                           << "１２．５"
+                                           << "1899-12-30" << 12.5;
         QTest::newRow("negative amount") << "2008/07/05"
                                          << "数额"
                                          << "-15.5"
@@ -263,6 +248,17 @@ class StudentEditorTest : public QObject {
         QCOMPARE(result.studentNumber, QString("2024030043"));
         QCOMPARE(Text(*db_, "姓名", "2024030041"), QString("甲"));
         QCOMPARE(Text(*db_, "姓名", "2024030043"), QString("丁"));
+    }
+
+    // The month's last number is …9999; after it the save is refused with a message saying so.
+    void numbersUsedUp() {
+        AddStudent(*db_, "2024039999", "甲");
+        const StudentSaveResult result = SaveStudent(*db_, NewInput("乙"));
+        QVERIFY(!result.ok);
+        QCOMPARE(result.message, QString("本月的学生编号已用完，数据没有保存！"));
+        Recordset rs(*db_);
+        QVERIFY(rs.OpenQuery("select count(*) from 学生信息表"));
+        QCOMPARE(rs.ReadInteger(0), 1);
     }
 
     // A failed insert that is no collision is reported at once and leaves nothing behind; so does a failed
@@ -455,6 +451,38 @@ class StudentEditorTest : public QObject {
         QCOMPARE(Text(*db_, "出生日期", "2024030007").left(10), QString("1899-12-30"));
         QCOMPARE(Photo(*db_, "2024030007"), stored);
         QVERIFY(Find<QPushButton>(&window, "按钮_修改")->isEnabled());
+    }
+
+    // A student without an enrolment date (the no-date value or NULL) keeps none when only 备注 changes;
+    // the box shows no date, and a date the user picks is saved.
+    void windowKeepsNoEnrolmentDate_data() {
+        QTest::addColumn<QString>("stored");  // SQL of the stored 入学日期
+        QTest::newRow("no-date value") << "'1899-12-30'";
+        QTest::newRow("NULL") << "NULL";
+    }
+    void windowKeepsNoEnrolmentDate() {
+        QFETCH(QString, stored);
+        AddStudent(*db_, "2024030009", "郑十一");
+        QVERIFY(db_->ExecuteStatement(
+                       QStringLiteral("update 学生信息表 set 入学日期 = %1 where 学生编号 = '2024030009'")
+                           .arg(stored))
+                    .ok);
+        {
+            StudentEditWindow window(app::EditModeModify, "2024030009");
+            auto* enrolment = Find<QDateEdit>(&window, "日期框_入学日期");
+            QCOMPARE(enrolment->text().trimmed(), QString());
+            Find<QLineEdit>(&window, "编辑框_备注")->setText("转来的学生");
+            QTest::mouseClick(Find<QPushButton>(&window, "按钮_保存"), Qt::LeftButton);
+            QCOMPARE(responder_.shown, QStringList());
+            QCOMPARE(Text(*db_, "备注", "2024030009"), QString("转来的学生"));
+            QCOMPARE(Text(*db_, "入学日期", "2024030009").left(10), QString("1899-12-30"));
+        }
+        StudentEditWindow window(app::EditModeModify, "2024030009");
+        auto* enrolment = Find<QDateEdit>(&window, "日期框_入学日期");
+        QCOMPARE(enrolment->text().trimmed(), QString());
+        enrolment->setDate(QDate(2024, 2, 26));
+        QTest::mouseClick(Find<QPushButton>(&window, "按钮_保存"), Qt::LeftButton);
+        QCOMPARE(Text(*db_, "入学日期", "2024030009").left(10), QString("2024-02-26"));
     }
 
     // An imported sex outside the box's two entries survives a save of the other fields.

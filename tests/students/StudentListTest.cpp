@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "Messages.h"
+#include "Paths.h"
 #include "PersonList.h"
 #include "PersonRecords.h"
 #include "Report.h"
@@ -279,22 +280,29 @@ class StudentListTest : public QObject {
         if (check.ok && mode >= 2) QVERIFY(check.from.isValid() && check.from <= check.to);
     }
 
+    // Each key stands alone: one whose row is gone or whose statement fails is passed over, the others
+    // are marked, and the result names the ones left. With none marked nothing changes.
     void softDelete_data() {
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("failOn");  // a key whose update the trigger refuses
-        QTest::addColumn<bool>("ok");
-        QTest::newRow("several") << QStringList{"2024010001", "2024010003", "2024010006"} << "" << true;
+        QTest::addColumn<QStringList>("notDeleted");
+        QTest::newRow("several") << QStringList{"2024010001", "2024010003", "2024010006"} << ""
+                                 << QStringList{};
         QTest::newRow("one refused") << QStringList{"2024010001", "2024010003", "2024010006"} << "2024010006"
-                                     << false;
-        QTest::newRow("first refused") << QStringList{"2024010001", "2024010003"} << "2024010001" << false;
-        QTest::newRow("a row gone") << QStringList{"2024010001", "2099010001"} << "" << false;
-        QTest::newRow("nothing") << QStringList{} << "" << false;
+                                     << QStringList{"2024010006"};
+        QTest::newRow("first refused")
+            << QStringList{"2024010001", "2024010003"} << "2024010001" << QStringList{"2024010001"};
+        QTest::newRow("a row gone") << QStringList{"2024010001", "2099010001", "2024010003"} << ""
+                                    << QStringList{"2099010001"};
+        QTest::newRow("every row gone")
+            << QStringList{"2099010001", "2099010002"} << "" << QStringList{"2099010001", "2099010002"};
+        QTest::newRow("nothing") << QStringList{} << "" << QStringList{};
     }
 
     void softDelete() {
         QFETCH(QStringList, keys);
         QFETCH(QString, failOn);
-        QFETCH(bool, ok);
+        QFETCH(QStringList, notDeleted);
         auto db = CreateTestDatabase();
         QVERIFY(db && SeedStudents(*db));
         if (!failOn.isEmpty())
@@ -302,29 +310,21 @@ class StudentListTest : public QObject {
                                  "create trigger refuse before update on 学生信息表 when new.学生编号='%1' "
                                  "begin select raise(abort, 'x'); end")
                                  .arg(failOn)));
-        const QString before = Text(
-            *db,
-            QStringLiteral("select group_concat(学生编号 || ':' || coalesce(删除状态, 'NULL'), ',') from "
-                           "(select * from 学生信息表 order by 学生编号)"));
         const PersonWriteResult result = SoftDeletePersons(*db, persons::Students(), keys);
-        QCOMPARE(result.ok, ok);
-        QCOMPARE(result.message, ok ? QString() : QStringLiteral("删除失败！"));
+        const bool noneMarked = keys.isEmpty() || notDeleted.size() == keys.size();
+        QCOMPARE(result.ok, !keys.isEmpty() && notDeleted.isEmpty());
+        QCOMPARE(result.notDeleted, noneMarked ? keys : notDeleted);
+        QCOMPARE(result.message, result.ok    ? QString()
+                                 : noneMarked ? QStringLiteral("删除失败！")
+                                              : QStringLiteral("以下学生未能删除：") + notDeleted.join("、"));
+        QStringList expected{QStringLiteral("2024010004")};  // deleted before
+        for (const QString& key : keys)
+            if (!notDeleted.contains(key)) expected.append(key);
+        expected.sort();
         const QString deleted = Text(
             *db, QStringLiteral("select group_concat(学生编号, ',') from (select 学生编号 from 学生信息表 "
                                 "where 删除状态 = '已删除' order by 学生编号)"));
-        if (ok) {
-            QStringList expected = keys;
-            expected.append(QStringLiteral("2024010004"));
-            expected.sort();
-            QCOMPARE(deleted, expected.join(u','));
-        } else {
-            const QString after = Text(
-                *db,
-                QStringLiteral("select group_concat(学生编号 || ':' || coalesce(删除状态, 'NULL'), ',') from "
-                               "(select * from 学生信息表 order by 学生编号)"));
-            QCOMPARE(after, before);
-            QCOMPARE(deleted, QStringLiteral("2024010004"));
-        }
+        QCOMPARE(deleted, expected.join(u','));
         QVERIFY(!db->InTransaction());
     }
 
@@ -369,8 +369,58 @@ class StudentListTest : public QObject {
         QCOMPARE(ReadTabColumnWidths(persons::Students(), QStringLiteral("初中")),
                  QStringLiteral("30|50|90"));
         QCOMPARE(ReadTabColumnWidths(persons::Students(), QStringLiteral("所有")), QString());
-        // A tab caption that would break the file is refused, not written.
-        QVERIFY(!SaveTabColumnList(persons::Students(), QStringLiteral("坏\n[安全]"), displayed));
+        // A tab caption that would break the file is written under its encoded key, which keeps the
+        // file's structure: no line of its own, no new section.
+        QVERIFY(SaveTabColumnList(persons::Students(), QStringLiteral("坏\n[安全]"), displayed));
+        QCOMPARE(ReadTabColumnList(persons::Students(), QStringLiteral("坏\n[安全]")),
+                 QStringLiteral("学生编号,年龄,姓名,充值余额,QQ号码"));
+        QFile file(SettingsFilePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("\n[安全]"));
+    }
+
+    // Category names that cannot stand as settings keys as they are ("=", a leading "[", ";" or "#",
+    // edge blanks, "%") save their column list and widths and read them back, each under its own key;
+    // a sound name keeps its plain key, so lists saved before still read.
+    void awkwardTabCaptionsSave_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("plainKey");
+        QTest::newRow("plain") << "初中" << true;
+        QTest::newRow("bracket inside") << "A[1]" << true;
+        QTest::newRow("equals") << "A=B" << false;
+        QTest::newRow("leading bracket") << "[高中]" << false;
+        QTest::newRow("leading semicolon") << ";夜校" << false;
+        QTest::newRow("leading hash") << "#1班" << false;
+        QTest::newRow("edge blanks") << " 周末 " << false;
+        QTest::newRow("ideographic blank") << "\u3000周末" << false;
+        QTest::newRow("percent") << "50%" << false;
+        QTest::newRow("looks encoded") << "A%3DB" << false;
+        QTest::newRow("blank only") << "  " << false;
+    }
+    void awkwardTabCaptionsSave() {
+        QFETCH(QString, caption);
+        QFETCH(bool, plainKey);
+        TestProgramDirectory program;
+        QVERIFY(program.IsValid());
+        QCOMPARE(TabSettingsKey(caption) == caption, plainKey);
+        // Every other caption of the table is saved too, so that a key two captions shared would show.
+        const QStringList others{"初中", "A[1]", "A=B",   "[高中]", ";夜校", "#1班", " 周末 ",
+                                 "周末", "50%",  "A%3DB", "  ",     " ",     ""};
+        for (const QString& other : others) {
+            QVERIFY2(SaveTabColumnList(persons::Students(), other, {QStringLiteral("姓名"), other}),
+                     qPrintable(other));
+            QVERIFY2(SaveTabColumnWidths(persons::Students(), other, QStringLiteral("30|") + other),
+                     qPrintable(other));
+        }
+        QVERIFY(SaveTabColumnList(persons::Students(), caption, Split("姓名,性别")));
+        QVERIFY(SaveTabColumnWidths(persons::Students(), caption, QStringLiteral("30|50|90")));
+        QCOMPARE(ReadTabColumnList(persons::Students(), caption), QStringLiteral("学生编号,姓名,性别"));
+        QCOMPARE(ReadTabColumnWidths(persons::Students(), caption), QStringLiteral("30|50|90"));
+        for (const QString& other : others) {
+            if (other == caption) continue;
+            QCOMPARE(ReadTabColumnList(persons::Students(), other), QStringLiteral("学生编号,姓名,") + other);
+            QCOMPARE(ReadTabColumnWidths(persons::Students(), other), QStringLiteral("30|") + other);
+        }
     }
 
     void cardRowsInTickedOrder() {

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -22,6 +23,7 @@
 #include "StudentManagementWindow.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
+#include "WorkbookWriter.h"
 
 namespace {
 
@@ -92,6 +94,13 @@ class StudentManagementWindowTest : public QObject {
         db_.reset();
         program_.reset();
         SetClockForTests(nullptr);
+    }
+
+    // The tabs follow the table's own order, not the codes: a category added later comes last.
+    void categoryTabsInTableOrder() {
+        QVERIFY(Run(*db_, QStringLiteral("insert into 学生类别表 values ('C0', '学前')")));
+        StudentManagementWindow window;
+        QCOMPARE(window.CategoryTabCaptions(), (QStringList{"所有", "小学", "初中", "小学", "学前"}));
     }
 
     void tabsTreeAndDetails() {
@@ -184,7 +193,8 @@ class StudentManagementWindowTest : public QObject {
         QCOMPARE(Keys(*grid), (QStringList{"0001", "0002", "0005", "0003"}));
     }
 
-    // Each ledger window can change the balance (a delete, a purchase); the list shows it when it returns.
+    // Each ledger window can change the balance (a delete, a purchase); the list shows it when it returns,
+    // with the student still current and every tick kept.
     void ledgerWindowsLeaveTheNewBalanceInTheList_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("title");
@@ -202,16 +212,24 @@ class StudentManagementWindowTest : public QObject {
         auto* grid = Find<ListGrid>(window, "高级表格1");
         const int balance = int(Headers(*grid).indexOf(QStringLiteral("充值余额")));
         QVERIFY(balance > 0);
-        QCOMPARE(grid->CellText(1, balance), QStringLiteral("￥0.00"));
+        QCOMPARE(grid->CellText(3, 2), QStringLiteral("2024010003"));
+        QCOMPARE(grid->CellText(3, balance), QStringLiteral("￥0.00"));
+        grid->SetCell(1, 0, CellKindCheck, true);
+        grid->SetCell(3, 0, CellKindCheck, true);
+        grid->SetCurrentCell(3, 2);
         WhenModalOpens([this, title](QWidget* dialog) {
             QCOMPARE(dialog->windowTitle(), title);
-            QVERIFY(SaveNewTopUp(*db_, {QStringLiteral("2024010001"), {}, "2024-05-01 9:0:0", "25.5", "学费"},
+            QVERIFY(SaveNewTopUp(*db_, {QStringLiteral("2024010003"), {}, "2024-05-01 9:0:0", "25.5", "学费"},
                                  "admin")
                         .ok);
         });
         Click(window, command.toUtf8().constData());
-        QCOMPARE(grid->CellText(1, 2), QStringLiteral("2024010001"));
-        QCOMPARE(grid->CellText(1, balance), QStringLiteral("￥25.50"));
+        QCOMPARE(grid->CellText(3, 2), QStringLiteral("2024010003"));
+        QCOMPARE(grid->CellText(3, balance), QStringLiteral("￥25.50"));
+        QCOMPARE(window.ChosenStudentNumber(), QStringLiteral("2024010003"));
+        QCOMPARE(app::state().SelectedStudentNumber, QStringLiteral("2024010003"));
+        QVERIFY(grid->IsTicked(1, 0) && !grid->IsTicked(2, 0) && grid->IsTicked(3, 0) &&
+                !grid->IsTicked(4, 0));
     }
 
     void hostileColumnListAndFailedList() {
@@ -242,22 +260,24 @@ class StudentManagementWindowTest : public QObject {
                               "此操作 属危险操作，只能由具有最高管理权的 admin账户来操作！"}));
         app::state().CurrentUserName = QStringLiteral("admin");
 
-        // Ticked rows go, the current one stays unless ticked; a refused update keeps them all.
+        // Ticked rows go, the current one stays unless ticked; a refused update leaves that student, who
+        // is named, and the others go.
         grid->SetCell(2, 0, CellKindCheck, true);
         grid->SetCell(4, 0, CellKindCheck, true);
         QVERIFY(Run(*db_, QStringLiteral("create trigger refuse before update on 学生信息表 when "
                                          "new.学生编号='2024010005' begin select raise(abort, 'x'); end")));
         Click(window, "超级按钮_删除学生");
-        QCOMPARE(responder_.shown.mid(2), (QStringList{"确定要删除当前选中的全部学生么？", "删除失败！"}));
-        QCOMPARE(Deleted(*db_), QStringLiteral("2024010004"));
-        QCOMPARE(Keys(*grid).size(), 4);
+        QCOMPARE(responder_.shown.mid(2),
+                 (QStringList{"确定要删除当前选中的全部学生么？", "以下学生未能删除：2024010005"}));
+        QCOMPARE(responder_.cancelByDefault, QStringList{"确定要删除当前选中的全部学生么？"});
+        QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010004"));
+        QCOMPARE(Keys(*grid), (QStringList{"0001", "0003", "0005"}));
 
         QVERIFY(Run(*db_, QStringLiteral("drop trigger refuse")));
-        grid->SetCell(2, 0, CellKindCheck, true);
-        grid->SetCell(4, 0, CellKindCheck, true);
+        grid->SetCell(3, 0, CellKindCheck, true);
         responder_.confirm = [](const QString&) { return false; };
         Click(window, "超级按钮_删除学生");
-        QCOMPARE(Deleted(*db_), QStringLiteral("2024010004"));
+        QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010004"));
         responder_.confirm = [](const QString&) { return true; };
         Click(window, "超级按钮_删除学生");
         QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010004,2024010005"));
@@ -268,8 +288,11 @@ class StudentManagementWindowTest : public QObject {
         Click(window, "超级按钮_删除学生");
         QCOMPARE(Deleted(*db_), QStringLiteral("2024010002,2024010003,2024010004,2024010005"));
 
+        responder_.cancelByDefault.clear();
         Click(window, "超级按钮_清空学生数据");
         QCOMPARE(responder_.Last(), QStringLiteral("学生信息清空执行完成！"));
+        QCOMPARE(responder_.cancelByDefault,
+                 QStringList{"当前操作会清空全部学生数据，清空后不能恢复。现在确定要清空么？"});
         QCOMPARE(Value(*db_, QStringLiteral("select count(*) from 学生信息表")).toInt(), 0);
         QCOMPARE(grid->RowCount(), 1);
     }
@@ -318,6 +341,41 @@ class StudentManagementWindowTest : public QObject {
         QVERIFY(grid->ColumnWidth(3) != 177);
     }
 
+    // The search area keeps its designed height, and each of its controls still gets its size hint, at
+    // the designed size and at the main window's default size.
+    void searchAreaControlsFit_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("designed") << QSize(1280, 760);
+        QTest::newRow("main window default") << QSize(1108, 662);
+    }
+    void searchAreaControlsFit() {
+        QFETCH(QSize, size);
+        StudentManagementWindow window;
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* area = Find<QGroupBox>(window, "分组框1");
+        QCOMPARE(area->height(), 90);
+        int checked = 0;
+        for (QWidget* control : area->findChildren<QWidget*>()) {
+            if (!control->isVisible() || control->objectName().isEmpty() ||
+                control->objectName().startsWith(QStringLiteral("qt_")))
+                continue;
+            const QSize hint = control->sizeHint();
+            QVERIFY2(control->width() >= hint.width() && control->height() >= hint.height(),
+                     qPrintable(QStringLiteral("%1 %2x%3 < %4x%5")
+                                    .arg(control->objectName())
+                                    .arg(control->width())
+                                    .arg(control->height())
+                                    .arg(hint.width())
+                                    .arg(hint.height())));
+            QVERIFY2(area->rect().contains(QRect(control->mapTo(area, QPoint(0, 0)), control->size())),
+                     qPrintable(control->objectName()));
+            ++checked;
+        }
+        QVERIFY(checked >= 14);
+    }
+
     void cardsOfTickedRows() {
         StudentManagementWindow window;
         auto* grid = Find<ListGrid>(window, "高级表格1");
@@ -331,6 +389,47 @@ class StudentManagementWindowTest : public QObject {
         Click(window, "超级按钮_打印证卡");
         QVERIFY(previewed);
         QCOMPARE(app::state().CheckedRowKeys, (QStringList{"2024010001", "2024010003"}));
+    }
+
+    // The data-set import of students leaves the new students in the open list.
+    void datasetImportReloadsTheList() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("new.xlsx"));
+        {
+            WorkbookWriter writer(path, QStringLiteral("Sheet1"));
+            const QStringList cells = {"编号", "姓名", "", "新生甲", "", "新生乙"};
+            for (int i = 0; i < cells.size(); ++i) writer.WriteText(i / 2 + 1, i % 2 + 1, cells[i]);
+            QVERIFY(writer.Close());
+        }
+        StudentManagementWindow window;
+        auto* grid = Find<ListGrid>(window, "高级表格1");
+        QCOMPARE(Keys(*grid).size(), 4);
+        WhenModalOpens([&](QWidget* mode) {
+            mode->findChild<QComboBox*>(QStringLiteral("组合框1"))->setCurrentIndex(1);
+            WhenModalOpens([&](QWidget* dataset) {
+                Type(*dataset, "编辑框_EXCEL文档", path);
+                Type(*dataset, "编辑框_终止列", QStringLiteral("B"));
+                Click(*dataset, "按钮_读入表列");
+                Click(*dataset, "按钮_读入接收字段");
+                const QList<QPair<const char*, const char*>> picks = {{"列表框_可导出字段", "编号"},
+                                                                      {"列表框_可导出字段", "姓名"},
+                                                                      {"列表框_可接收字段", "学生编号"},
+                                                                      {"列表框_可接收字段", "姓名"}};
+                for (const auto& pick : picks) {
+                    auto* list = Find<QListWidget>(*dataset, pick.first);
+                    list->setCurrentItem(
+                        list->findItems(QString::fromUtf8(pick.second), Qt::MatchExactly).value(0));
+                    Click(*dataset, QByteArray(pick.first) == "列表框_可导出字段" ? "按钮_导出字段选择"
+                                                                                  : "按钮_接收字段选择");
+                }
+                Click(*dataset, "按钮_执行导入");
+            });
+            Click(*mode, "按钮1");
+        });
+        Click(window, "超级按钮_导入人员");
+        QVERIFY2(responder_.Last().startsWith(QStringLiteral("导入结束：写入 2 行")),
+                 qPrintable(responder_.Last()));
+        QCOMPARE(Keys(*grid).size(), 6);
     }
 
   private:

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -91,9 +92,17 @@ class TopUpWindowTest : public QObject {
         Type(window, "编辑框_充值金额", amount);
         Type(window, "编辑框_充值事由", reason);
         Type(window, "编辑框_充值时间", moment);
+        Find<QPushButton>(window, "按钮_确定充值")->setFocus();
         Click(window, "按钮_确定充值");
         QCOMPARE(responder_.shown, QStringList{message});
         QVERIFY(window.isVisible());
+        // The focus goes to the box at fault.
+        const QString atFault = message == ledgertexts::TopUpReasonMissing ? QStringLiteral("编辑框_充值事由")
+                                : message == ledgertexts::TopUpTimeInvalid
+                                    ? QStringLiteral("编辑框_充值时间")
+                                    : QStringLiteral("编辑框_充值金额");
+        QVERIFY(window.focusWidget());
+        QCOMPARE(window.focusWidget()->objectName(), atFault);
         QCOMPARE(Text(window, "编辑框_充值金额"), amount);
         QCOMPARE(Count(*db_, QStringLiteral("select count(*) from 充值记录表")), 0);
         QCOMPARE(Count(*db_, QStringLiteral("select count(*) from 财务明细表")), 0);
@@ -123,6 +132,12 @@ class TopUpWindowTest : public QObject {
             // Picking a date writes its moment text.
             Find<QDateTimeEdit>(window, "日期框_充值时间")
                 ->setDateTime(QDateTime(QDate(2024, 3, 4), QTime(9, 5, 7)));
+            QCOMPARE(Text(window, "编辑框_充值时间"), QStringLiteral("2024-03-04 9:5:7"));
+            // Picking the day the picker already shows, after the box was typed over, copies it again.
+            Type(window, "编辑框_充值时间", QStringLiteral("2024-03-09 10:00:00"));
+            auto* calendar = Find<QDateTimeEdit>(window, "日期框_充值时间")->calendarWidget();
+            QVERIFY(calendar);
+            emit calendar->clicked(QDate(2024, 3, 4));
             QCOMPARE(Text(window, "编辑框_充值时间"), QStringLiteral("2024-03-04 9:5:7"));
             Type(window, "编辑框_充值金额", QStringLiteral("100.50"));
             Click(window, "按钮_确定充值");

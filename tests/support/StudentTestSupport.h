@@ -16,8 +16,9 @@ T* Find(QWidget* window, const char* name) {
 }
 
 // A small picture written in the given format ("PNG", "JPG", "BMP").
-inline QByteArray ImageBytes(const char* format) {
-    QImage image(8, 10, QImage::Format_RGB32);
+inline QByteArray ImageBytes(const char* format, QSize size = {8, 10},
+                             QImage::Format pixels = QImage::Format_RGB32) {
+    QImage image(size, pixels);
     image.fill(Qt::darkCyan);
     QByteArray bytes;
     QBuffer buffer(&bytes);

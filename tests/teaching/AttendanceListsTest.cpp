@@ -91,11 +91,14 @@ class AttendanceListsTest : public QObject {
         QCOMPARE(rs.RecordCount(), 0);
     }
 
-    // Members of the plan's own semester only, with their charged hours.
+    // Members of the plan's class whatever the semester of their membership, each once, with their
+    // charged hours.
     void planStudents() {
         QVERIFY(AddPlan(*db_, {QStringLiteral("P202603001")}));
         QVERIFY(AddStudent(*db_, "2026030001", "王芳", "K1", "1"));
         QVERIFY(AddStudent(*db_, "2026030002", "李雷", "K2", "2"));
+        QVERIFY(AddStudent(*db_, "2026030003", "韩梅", "K3", "3"));
+        QVERIFY(AddMember(*db_, "XQ001", "2026030003", "B2026050001"));
         QVERIFY(AddMember(*db_, "XQ002", "2026030001", "B2026050001"));
         QVERIFY(AddMember(*db_, "XQ001", "2026030001", "B2026050001"));
         QVERIFY(AddMember(*db_, "XQ002", "2026030002", "B2026050001"));
@@ -109,7 +112,8 @@ class AttendanceListsTest : public QObject {
                     {QStringLiteral("X2026030%1").arg(i), QDate(2026, 3, i)}));
         Recordset rs(*db_);
         QVERIFY(OpenPlanStudents(rs, QStringLiteral("P202603001")));
-        QCOMPARE(Column(rs, QStringLiteral("学生编号")), (QStringList{"2026030001", "2026030002"}));
+        QCOMPARE(Column(rs, QStringLiteral("学生编号")),
+                 (QStringList{"2026030001", "2026030002", "2026030003"}));
         rs.MoveFirst();
         QCOMPARE(rs.ReadReal(QStringLiteral("已上课时")), 6.0);
         QCOMPARE(rs.ReadReal(QStringLiteral("未上课时")), 14.0);

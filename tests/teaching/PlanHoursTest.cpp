@@ -181,6 +181,14 @@ class PlanHoursTest : public QObject {
                     "insert into 消费记录表 (消费记录号, 消费课程) values ('X202605010001', 'P202605001')"))
                 .ok);
 
+        // The question says what stays behind; a plan without attendance gets the plain question.
+        QCOMPARE(
+            PlanDeleteQuestion(*db, QStringLiteral("P202605001")),
+            QStringLiteral("确定要删除当前选择的授课计划？？\n该授课计划已有2条教师教学记录和1条学生上课消费"
+                           "记录，删除授课计划后这些记录仍会保留，但不再显示课时酬金和学期。"));
+        QCOMPARE(PlanDeleteQuestion(*db, QStringLiteral("P202605002")),
+                 QStringLiteral("确定要删除当前选择的授课计划？？"));
+
         const TeachingResult result = DeleteTeachingPlan(*db, QStringLiteral("P202605001"));
         QVERIFY(result.ok);
         QCOMPARE(Count(*db, QStringLiteral("select count(*) from 排课计划表 where 排课号='P202605001'")), 0);
@@ -233,7 +241,8 @@ class PlanHoursTest : public QObject {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* w = qobject_cast<BusyNoticeWindow*>(top); w && w->isVisible()) window = w;
             QVERIFY(window);
-            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("标签_提示"))->text(),
+            QCOMPARE(window->size(), QSize(614, 131));
+            QCOMPARE(window->findChild<QLabel*>(QStringLiteral("透明标签1"))->text(),
                      QStringLiteral("正在执行，请稍候...."));
         }
         QCOMPARE(BusyNoticeWindow::OpenCount(), 0);

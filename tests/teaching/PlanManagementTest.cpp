@@ -211,6 +211,8 @@ class PlanManagementTest : public QObject {
         // Delete the current plan: its lessons go, its teaching records stay.
         plans->SetCurrentCell(1, 1);
         Find<QPushButton>(window, "按钮_删除授课计划")->click();
+        QVERIFY(responder_.Last().startsWith(
+            QStringLiteral("确定要删除当前选择的授课计划？？\n该授课计划已有2条教师教学记录")));
         QCOMPARE(Count(*db_, QStringLiteral("排课计划表")), 3);
         QCOMPARE(
             Value(*db_, QStringLiteral("select count(*) from 每周课程安排表 where 对应排课号='P202603001'"))
@@ -232,6 +234,10 @@ class PlanManagementTest : public QObject {
         QVERIFY(plans->CellText(1, 1).contains(QStringLiteral("英语")));
         QVERIFY(plans->CellText(1, 1).contains(QStringLiteral("数学")));
         QCOMPARE(window.ShownTimetable().LessonCount(0, 0), 2);
+        // The crowded cell shows every line: its row is as tall as its wrapped text.
+        const QRect room(0, 0, plans->columnWidth(1) - 7, 100000);
+        QVERIFY(plans->rowHeight(0) >
+                plans->fontMetrics().boundingRect(room, Qt::TextWordWrap, plans->CellText(1, 1)).height());
         Find<QPushButton>(window, "按钮_修改授课计划")->click();
         QCOMPARE(responder_.Last(), QStringLiteral("请先切换到明细选项卡，选择一条计划明细后再执行此操作！"));
         Find<QPushButton>(window, "按钮_新增按周排课")->click();
@@ -253,6 +259,22 @@ class PlanManagementTest : public QObject {
         QCOMPARE(
             Value(*db_, QStringLiteral("select 状态 from 排课计划表 where 排课号='P202603002'")).toString(),
             kPlanStateWaiting);
+    }
+
+    // After 授课完成标注 the plan just marked is still the current one, so 打印课时单 takes it.
+    void markedPlanStaysCurrent() {
+        Plan second{QStringLiteral("P202603005")};
+        QVERIFY(AddPlan(*db_, second));
+        TeachingPlanManagementWindow window;
+        auto* plans = Find<ListGrid>(window, "高级表格_计划表");
+        QVERIFY(plans->RowCount() > 2);
+        plans->SetCurrentCell(2, 2);
+        const QString marked = plans->CellText(2, 2);
+        QVERIFY(marked != plans->CellText(1, 2));
+        Find<QPushButton>(window, "按钮_授课完成标注")->click();
+        QCOMPARE(responder_.Last(), QStringLiteral("标注成功！"));
+        QCOMPARE(app::state().SelectedPlanNumber, marked);
+        QCOMPARE(plans->CellText(plans->CurrentRow(), 2), marked);
     }
 
   private:

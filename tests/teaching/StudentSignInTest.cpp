@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -30,6 +31,13 @@ StudentSignIn Input(const QString& key = QStringLiteral("2026030001"),
                     const QString& slot = QStringLiteral("S01"), QDate date = kNow.date(),
                     const QString& hours = QStringLiteral("2")) {
     return {kLesson, QStringLiteral("学生编号"), key, hours, slot, date, QStringLiteral("admin")};
+}
+
+// Shown and active, so that keys go where the focus is.
+bool ShowActive(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 bool Seed(Connection& db) {
@@ -79,6 +87,9 @@ class StudentSignInTest : public QObject {
         QTest::newRow("rounded first") << QVariant(33.33) << "比例" << 0.15 << 3 << 28.33 << 84.99 << "";
         QTest::newRow("surcharge") << QVariant(100.0) << "数额" << -10.0 << 1 << 110.0 << 110.0 << "";
         QTest::newRow("free") << QVariant(100.0) << "比例" << 1.0 << 2 << 0.0 << 0.0 << "";
+        // Half cents round up by the decimal value: 45.5 less 15% is 38.675.
+        QTest::newRow("half cent by ratio") << QVariant(45.5) << "比例" << 0.15 << 1 << 38.68 << 38.68 << "";
+        QTest::newRow("half cent in the fee") << QVariant(76.475) << "" << 0.0 << 2 << 76.48 << 152.96 << "";
         QTest::newRow("below zero") << QVariant(100.0) << "数额" << 120.0 << 1 << 0.0 << 0.0
                                     << signintexts::PriceNegative;
         QTest::newRow("no fee") << QVariant() << "" << 0.0 << 1 << 0.0 << 0.0 << signintexts::FeeMissing;
@@ -215,6 +226,14 @@ class StudentSignInTest : public QObject {
                                    << "K01"
                                    << "abc"
                                    << "" << signintexts::HoursNotPositive;
+        QTest::newRow("hours 1e2") << kLesson << "自定编号"
+                                   << "K01"
+                                   << "1e2"
+                                   << "" << signintexts::HoursNotWhole;
+        QTest::newRow("hours 1001") << kLesson << "自定编号"
+                                    << "K01"
+                                    << "1001"
+                                    << "" << signintexts::HoursTooMany;
         QTest::newRow("no slot") << kLesson << "自定编号"
                                  << "K01"
                                  << "1"
@@ -231,6 +250,17 @@ class StudentSignInTest : public QObject {
         input.weeklyLessonNumber = lesson;
         input.keyColumn = column;
         QCOMPARE(SignInStudentForLesson(*db_, input).refusal, refusal);
+        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 0);
+    }
+
+    // The planned slot deleted from the slot table: refused by name, whichever slot is chosen, and nothing
+    // written (a charge under another slot would let the planned one be charged again).
+    void plannedSlotGone() {
+        QVERIFY(Run(*db_, QStringLiteral("delete from 时间段信息表 where 时段号='S01'")));
+        for (const QString& slot : {QStringLiteral("S02"), QStringLiteral("S01")})
+            QCOMPARE(SignInStudentForLesson(*db_, Input(QStringLiteral("2026030001"), slot)).refusal,
+                     QStringLiteral(
+                         "本周课安排的上课时段“S01”已在时间段设置中删除，请先修改周课安排的上课时段！"));
         QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 0);
     }
 
@@ -298,7 +328,9 @@ class StudentSignInTest : public QObject {
         QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 2);
         QCOMPARE(list->RowCount(), 3);
         QTest::keyClicks(key, QStringLiteral("2026030001"));
-        QCOMPARE(responder_.Last(), signintexts::StudentSignedIn);
+        QVERIFY(responder_.shown.isEmpty());
+        QCOMPARE(Find<QLabel>(window, "标签_执行后提示")->text(),
+                 QStringLiteral("2026030001：") + signintexts::StudentSignedIn);
         // Another day shows its own list.
         Find<QDateEdit>(window, "日期框_签到日期")->setDate(kNow.date().addDays(1));
         QCOMPARE(list->RowCount(), 1);
@@ -309,6 +341,168 @@ class StudentSignInTest : public QObject {
                      .toDouble(),
                  -80.0);
         QCOMPARE(Value(*db_, QStringLiteral("select 剩余时数 from 排课计划表")).toDouble(), 20.0);
+    }
+
+    // A scanner's cards one after the other: each card leaves its result in the window (no box that the
+    // next card would close or type into), and the valid card that follows at once is charged once.
+    // Without Enter and without scan mode the card is sent with 确定.
+    void everyCardLeavesAResult_data() {
+        QTest::addColumn<bool>("scanOn");
+        QTest::addColumn<bool>("enter");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<int>("charged");  // charges the first card adds
+        QTest::addColumn<QString>("result");
+        const QList<std::tuple<const char*, QString, int, QString>> cards = {
+            {"new", QStringLiteral("2026030003"), 1, QStringLiteral("签到成功！韩梅 消费金额 ￥85.00")},
+            {"duplicate", QStringLiteral("2026030001"), 0,
+             QStringLiteral("2026030001：") + signintexts::StudentSignedIn},
+            {"unknown", QStringLiteral("2026039999"), 0,
+             QStringLiteral("2026039999：") + signintexts::StudentNotFound},
+            {"deleted", QStringLiteral("2026030004"), 0,
+             QStringLiteral("2026030004：") + signintexts::StudentDeleted}};
+        for (const bool scanOn : {true, false})
+            for (const bool enter : {true, false})
+                for (const auto& [name, card, charged, result] : cards)
+                    QTest::addRow("%s %s %s", scanOn ? "scan" : "typed", enter ? "Enter" : "no Enter", name)
+                        << scanOn << enter << card << charged << result;
+    }
+    void everyCardLeavesAResult() {
+        QFETCH(bool, scanOn);
+        QFETCH(bool, enter);
+        QFETCH(QString, card);
+        QFETCH(int, charged);
+        QFETCH(QString, result);
+        QVERIFY(SignInStudentForLesson(*db_, Input(QStringLiteral("2026030001"), QStringLiteral("S01"),
+                                                   kNow.date(), QStringLiteral("1")))
+                    .ok);
+        StudentLessonSignInWindow window(kLesson);
+        QVERIFY(ShowActive(window));
+        Find<QCheckBox>(window, "选择框_是否扫码录入")->setChecked(scanOn);
+        auto* key = Find<QLineEdit>(window, "编辑框_学生编号");
+        auto* confirm = Find<QPushButton>(window, "按钮_确定签到");
+        auto* outcome = Find<QLabel>(window, "标签_执行后提示");
+        key->setFocus();
+        const auto read = [&](const QString& text) {
+            QTest::keyClicks(window.focusWidget(), text);
+            if (enter) {
+                QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+            } else if (!scanOn) {
+                confirm->click();
+            }
+        };
+        const int before = Count(*db_, QStringLiteral("消费记录表"));
+        read(card);
+        read(QStringLiteral("2026030002"));
+        QVERIFY2(responder_.shown.isEmpty(), qPrintable(responder_.Last()));
+        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), before + charged + 1);
+        QCOMPARE(
+            Value(*db_, QStringLiteral("select count(*) from 消费记录表 where 消费人='2026030002'")).toInt(),
+            1);
+        auto* earlier = Find<QLabel>(window, "标签_此前签到结果");
+        for (QLabel* label : {outcome, earlier}) {
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            QVERIFY(label->isVisible());
+        }
+        QCOMPARE(outcome->text(), QStringLiteral("签到成功！李雷 消费金额 ￥80.00"));
+        QCOMPARE(earlier->text().split(QLatin1Char('\n')).first(), result);
+        QCOMPARE(window.focusWidget(), key);
+    }
+
+    // The list scrolls to the sign-in just written, however many came before.
+    void newestSignInIsInView() {
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(AddStudent(*db_, QStringLiteral("20260310%1").arg(i, 2, 10, QLatin1Char('0')),
+                               QStringLiteral("学生%1").arg(i), QStringLiteral("N%1").arg(i),
+                               QStringLiteral("1101012010010110%1").arg(i, 2, 10, QLatin1Char('0'))));
+        StudentLessonSignInWindow window(kLesson);
+        window.show();
+        auto* key = Find<QLineEdit>(window, "编辑框_学生编号");
+        auto* list = Find<ListGrid>(window, "高级表格_已签到学生列表");
+        for (int i = 0; i < 20; ++i) {
+            key->setText(QStringLiteral("20260310%1").arg(i, 2, 10, QLatin1Char('0')));
+            QTest::keyClick(key, Qt::Key_Return);
+            const QString newest =
+                Value(*db_, QStringLiteral("select max(消费记录号) from 消费记录表")).toString();
+            int row = 0;
+            for (int r = 1; r < list->RowCount(); ++r)
+                if (list->CellText(r, 1) == newest) row = r;
+            QVERIFY(row > 0);
+            const QRect shown = list->visualRect(list->model()->index(row - 1, 1));
+            QVERIFY2(list->viewport()->rect().contains(shown), qPrintable(QString::number(i)));
+        }
+        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 20);
+    }
+
+    // A card read while the focus is in a setting goes to the key box and changes no setting.
+    void cardInASettingGoesToTheKeyBox_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("scanOn");
+        for (const char* setting : {"日期框_签到日期", "编辑框_本次课时数", "组合框_上课时段",
+                                    "编辑框_扫码字符数", "组合框1", "按钮_确定签到"})
+            for (const bool scanOn : {true, false})
+                QTest::addRow("%s %s", setting, scanOn ? "scan" : "typed")
+                    << QString::fromUtf8(setting) << scanOn;
+    }
+    void cardInASettingGoesToTheKeyBox() {
+        QFETCH(QString, setting);
+        QFETCH(bool, scanOn);
+        StudentLessonSignInWindow window(kLesson);
+        QVERIFY(ShowActive(window));
+        Find<QCheckBox>(window, "选择框_是否扫码录入")->setChecked(scanOn);
+        auto* key = Find<QLineEdit>(window, "编辑框_学生编号");
+        auto* date = Find<QDateEdit>(window, "日期框_签到日期");
+        auto* slot = Find<QComboBox>(window, "组合框_上课时段");
+        const auto settings = [&] {
+            return QStringList{date->date().toString(Qt::ISODate),
+                               date->text(),
+                               Find<QLineEdit>(window, "编辑框_本次课时数")->text(),
+                               QString::number(slot->currentIndex()),
+                               Find<QLineEdit>(window, "编辑框_扫码字符数")->text(),
+                               Find<QComboBox>(window, "组合框1")->currentText()};
+        };
+        const QStringList before = settings();
+        window.findChild<QWidget*>(setting)->setFocus();
+        QTest::keyClicks(window.focusWidget(), QStringLiteral("2026030002"));
+        QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+        QCOMPARE(settings(), before);
+        QCOMPARE(window.focusWidget(), key);
+        QCOMPARE(Value(*db_,
+                       QStringLiteral("select count(*) from 消费记录表 where 消费人='2026030002' and "
+                                      "上课日期>=? and 上课日期<?"),
+                       {kNow.date(), kNow.date().addDays(1)})
+                     .toInt(),
+                 1);
+        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 1);
+        QVERIFY(responder_.shown.isEmpty());
+    }
+
+    // After the operator changes the slot, the date or the hours, the next card goes to the key box.
+    void changedSettingHandsFocusBack_data() {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("keyPressed");
+        QTest::newRow("slot by arrow") << QStringLiteral("组合框_上课时段") << QString() << int(Qt::Key_Down);
+        QTest::newRow("hours") << QStringLiteral("编辑框_本次课时数") << QStringLiteral("2")
+                               << int(Qt::Key_Return);
+        QTest::newRow("date") << QStringLiteral("日期框_签到日期") << QString() << int(Qt::Key_Return);
+        QTest::newRow("key column") << QStringLiteral("组合框1") << QString() << int(Qt::Key_Down);
+    }
+    void changedSettingHandsFocusBack() {
+        QFETCH(QString, setting);
+        QFETCH(QString, typed);
+        QFETCH(int, keyPressed);
+        StudentLessonSignInWindow window(kLesson);
+        QVERIFY(ShowActive(window));
+        auto* control = window.findChild<QWidget*>(setting);
+        control->setFocus();
+        if (setting == QStringLiteral("日期框_签到日期")) QTest::keyClick(window.focusWidget(), Qt::Key_Up);
+        for (const QChar c : typed) {
+            QTest::qWait(60);  // typed by hand
+            QTest::keyClick(window.focusWidget(), c.toLatin1());
+        }
+        QTest::qWait(60);
+        QTest::keyClick(window.focusWidget(), static_cast<Qt::Key>(keyPressed));
+        QCOMPARE(window.focusWidget(), Find<QLineEdit>(window, "编辑框_学生编号"));
     }
 
   private:

@@ -23,6 +23,17 @@ TeacherSaveInput NewInput(const QString& name) {
     return input;
 }
 
+// A modify of the teacher as the editor loads him.
+TeacherSaveInput LoadedInput(const TeacherFields& fields, const QString& number) {
+    TeacherSaveInput input;
+    input.isNew = false;
+    input.loadedNumber = number;
+    input.loadedCustomNumber = fields.customNumber;
+    input.loadedIdNumber = fields.idNumber;
+    input.fields = fields;
+    return input;
+}
+
 QString Text(Connection& db, const QString& column, const QString& number) {
     Recordset rs(db);
     rs.OpenQuery(QStringLiteral("select %1 from 教师信息表 where 教师编号 = ?").arg(column), {number});
@@ -85,10 +96,6 @@ class TeacherEditorTest : public QObject {
                                                         << "110101198502021238"
                                                         << ""
                                                         << "" << IdNumberTakenText;
-        QTest::newRow("impossible id date") << ""
-                                            << "110101199002301235"
-                                            << ""
-                                            << "" << IdNumberProblem("110101199002301235");
     }
     void refusals() {
         QFETCH(QString, customNumber);
@@ -108,23 +115,84 @@ class TeacherEditorTest : public QObject {
         QCOMPARE(Count(*db_, "select count(*) from 教师信息表"), 2);
     }
 
+    // A pay standard reads as a ledger amount does: at most two decimals as written, finite and bounded.
     void payStandards_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("problem");
         QTest::addColumn<double>("value");
-        QTest::newRow("empty") << "" << true << 0.0;
-        QTest::newRow("whole") << " 4500 " << true << 4500.0;
-        QTest::newRow("cents rounded") << "85.555" << true << 85.56;
-        QTest::newRow("comma") << "12,5" << false << 0.0;
-        QTest::newRow("infinite") << "inf" << false << 0.0;
+        const QString decimals = QStringLiteral("课时费标准最多只能有两位小数！");
+        QTest::newRow("empty") << ""
+                               << "" << 0.0;
+        QTest::newRow("whole") << " 4500 "
+                               << "" << 4500.0;
+        QTest::newRow("cents") << "85.55"
+                               << "" << 85.55;
+        QTest::newRow("full-width") << "８５．５"
+                                    << "" << 85.5;
+        QTest::newRow("third decimal") << "85.555" << decimals << 0.0;
+        QTest::newRow("a half cent") << "1.005" << decimals << 0.0;
+        QTest::newRow("tenth decimal") << "1.0000000001" << decimals << 0.0;
+        QTest::newRow("comma") << "12,5" << LessonFeeNotANumberText << 0.0;
+        QTest::newRow("infinite") << "inf" << LessonFeeNotANumberText << 0.0;
+        QTest::newRow("not a number") << "nan" << LessonFeeNotANumberText << 0.0;
+        QTest::newRow("huge") << "1e307"
+                              << "课时费标准不能超过99999999.99！" << 0.0;
     }
     void payStandards() {
         QFETCH(QString, text);
-        QFETCH(bool, ok);
+        QFETCH(QString, problem);
         QFETCH(double, value);
         double read = -1;
-        QCOMPARE(ReadPayStandard(text, &read), ok);
-        if (ok) QCOMPARE(read, value);
+        QCOMPARE(PayStandardProblem(text, QStringLiteral("课时费标准"), &read), problem);
+        if (problem.isEmpty()) QCOMPARE(read, value);
+        TeacherSaveInput input = NewInput("王老师");
+        input.fields.lessonFeeText = text;
+        const TeacherSaveResult saved = SaveTeacher(*db_, input);
+        QCOMPARE(saved.message, problem);
+        if (problem.isEmpty()) QCOMPARE(Text(*db_, "课时费标准", saved.teacherNumber).toDouble(), value);
+    }
+
+    // A modify that leaves the boxes as loaded keeps the stored standards exactly; a box changed is read
+    // as typed.
+    void modifyKeepsStoredStandards() {
+        Run(*db_,
+            "update 教师信息表 set 月薪标准 = 3333.333, 课时费标准 = 1.005 where 教师编号 = 'J202403001'");
+        TeacherFields fields;
+        QVERIFY(LoadTeacherFields(*db_, "J202403001", fields));
+        TeacherSaveInput input = LoadedInput(fields, "J202403001");
+        input.fields.remarks = "只改备注";
+        const TeacherSaveResult kept = SaveTeacher(*db_, input);
+        QVERIFY2(kept.ok, qPrintable(kept.message));
+        Recordset rs(*db_);
+        QVERIFY(
+            rs.OpenQuery("select 月薪标准, 课时费标准, 备注 from 教师信息表 where 教师编号 = 'J202403001'"));
+        QCOMPARE(rs.ReadReal(0), 3333.333);
+        QCOMPARE(rs.ReadReal(1), 1.005);
+        QCOMPARE(rs.ReadText(2), QString("只改备注"));
+        rs.CloseRecordset();
+
+        input.fields.salaryText = "3333.334";
+        QCOMPARE(SaveTeacher(*db_, input).message, QString("月薪标准最多只能有两位小数！"));
+        input.fields.salaryText = "3400";
+        QVERIFY(SaveTeacher(*db_, input).ok);
+        QCOMPARE(Text(*db_, "月薪标准", "J202403001").toDouble(), 3400.0);
+        QCOMPARE(Text(*db_, "课时费标准", "J202403001").toDouble(), 1.005);
+    }
+
+    // The month's last teacher number is J…999: the next save is refused with a message, not given an
+    // eleventh character.
+    void numbersUsedUp() {
+        AddTeacher(*db_, "J202403998", "甲", {}, {}, {});
+        TeacherSaveInput input = NewInput("第999位");
+        const TeacherSaveResult last = SaveTeacher(*db_, input);
+        QVERIFY2(last.ok, qPrintable(last.message));
+        QCOMPARE(last.teacherNumber, QString("J202403999"));
+        input.fields.name = "第1000位";
+        const TeacherSaveResult refused = SaveTeacher(*db_, input);
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.message, QString("本月的教师编号已用完，数据没有保存！"));
+        QCOMPARE(Count(*db_, "select count(*) from 教师信息表"), 4);
+        QCOMPARE(Count(*db_, "select count(*) from 教师信息表 where length(教师编号) <> 10"), 0);
     }
 
     // The number is drawn at save and passes over numbers that plans and teaching records still hold.
@@ -147,12 +215,7 @@ class TeacherEditorTest : public QObject {
         TeacherFields fields;
         QVERIFY(LoadTeacherFields(*db_, "J202403001", fields));
         QCOMPARE(fields.birthText, QString());  // 1899-12-30: no birth date
-        TeacherSaveInput input;
-        input.isNew = false;
-        input.loadedNumber = "J202403001";
-        input.loadedCustomNumber = fields.customNumber;
-        input.loadedIdNumber = fields.idNumber;
-        input.fields = fields;
+        TeacherSaveInput input = LoadedInput(fields, "J202403001");
         input.fields.name = "张老师改";
         QVERIFY(SaveTeacher(*db_, input).ok);
         QCOMPARE(Text(*db_, "姓名", "J202403001"), QString("张老师改"));

@@ -2,9 +2,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "AppState.h"
@@ -208,6 +210,16 @@ class TeacherListTest : public QObject {
 
     // The window lists, searches, filters by category tab and keeps per-tab widths; hostile widths in
     // the settings file are passed over.
+    // The tabs follow the table's own order, not the codes: a category added later comes last.
+    void categoryTabsInTableOrder() {
+        Run(*db_, "insert into 教师类别表 (教师类别号, 教师类别名) values ('00', '外聘')");
+        TeacherManagementWindow window;
+        auto* tabs = Find<QTabBar>(&window, "高级选择夹_教师信息管理");
+        QStringList captions;
+        for (int i = 0; i < tabs->count(); ++i) captions.append(tabs->tabText(i));
+        QCOMPARE(captions, (QStringList{"所有", "专职", "兼职", "外聘"}));
+    }
+
     void windowListsAndSearches() {
         QVERIFY(WriteSetting(persons::Teachers().columnWidthSection, "专职", "30|40|abc|-5|999999|77"));
         TeacherManagementWindow window;
@@ -262,8 +274,68 @@ class TeacherListTest : public QObject {
         QCOMPARE(responder_.Last(), QString("请先选择数据！"));
     }
 
+    // A command reloads the list with the conditions of the last search, whatever the boxes hold now:
+    // the deleted teacher leaves the list and no search message comes.
+    void commandReloadKeepsTheSearchConditions_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::newRow("keyword") << "按钮_查询"
+                                 << "王"
+                                 << ""
+                                 << "";
+        QTest::newRow("date range") << "按钮_时段查询"
+                                    << ""
+                                    << "1990-07-15"
+                                    << "1990-07-16";
+        QTest::newRow("keyword and dates") << "按钮_时段和关键词组合查询"
+                                           << "王"
+                                           << "1990-07-15"
+                                           << "1990-07-16";
+    }
+    void commandReloadKeepsTheSearchConditions() {
+        QFETCH(QString, button);
+        QFETCH(QString, keyword);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        TeacherManagementWindow window;
+        auto* grid = Find<ListGrid>(&window, "高级表格1");
+        auto* keywordBox = Find<QLineEdit>(&window, "编辑框_关键词");
+        auto* fromBox = Find<QLineEdit>(&window, "编辑框_起始日期");
+        auto* toBox = Find<QLineEdit>(&window, "编辑框_终止日期");
+        keywordBox->setText(keyword);
+        fromBox->setText(from);
+        toBox->setText(to);
+        Click(&window, button.toUtf8().constData());
+        QCOMPARE(GridColumn(*grid, 2), (QStringList{"J202403001", "J202403002"}));
+        // The boxes change afterwards: emptied, reversed, another keyword.
+        keywordBox->setText("李");
+        fromBox->setText("");
+        toBox->setText("1980-01-01");
+        grid->SetCurrentCell(1, 2);
+        responder_.shown.clear();
+        Click(&window, "超级按钮_删除教师");
+        QCOMPARE(responder_.shown, QStringList{"确定要删除当前选中的全部教师么？"});
+        QCOMPARE(GridColumn(*grid, 2), QStringList{"J202403002"});
+        QCOMPARE(Find<QLabel>(&window, "透明标签_汇总显示")->text(), QString("当前数据条数：1"));
+    }
+
+    // A soft delete of several names the teachers it could not mark and marks the others.
+    void windowSoftDeleteNamesTheTeachersLeft() {
+        TeacherManagementWindow window;
+        auto* grid = Find<ListGrid>(&window, "高级表格1");
+        grid->SetCell(1, 0, CellKindCheck, true);
+        grid->SetCell(3, 0, CellKindCheck, true);
+        Run(*db_, "delete from 教师信息表 where 教师编号 = 'J202403001'");  // purged meanwhile elsewhere
+        Click(&window, "超级按钮_删除教师");
+        QCOMPARE(responder_.Last(), QString("以下教师未能删除：J202403001"));
+        QCOMPARE(Count(*db_, "select count(*) from 教师信息表 where 删除状态 = '已删除'"), 2);
+        QCOMPARE(GridColumn(*grid, 2), QStringList{"J202403002"});
+    }
+
     // The plan commands act on the plan row current in this window. A plan another window chose (the
-    // program-wide value) is never the one deleted, and the question names the plan.
+    // program-wide value) is never the one deleted, and the question says what stays behind.
     void windowPlanCommandsOwnTheirKey() {
         Run(*db_, "insert into 课程信息表 (课程编号, 课程名称) values ('K1', '语文')");
         AddPlan(*db_, "P202403001", "J202403001", 10, 10, "待执行", "K1");
@@ -273,8 +345,12 @@ class TeacherListTest : public QObject {
         TeacherManagementWindow window;
         auto* history = Find<ListGrid>(&window, "高级表格_教学历史记录");
         QCOMPARE(GridColumn(*history, 1), (QStringList{"P202403002", "P202403001"}));  // newest first
+        QCOMPARE(history->ColumnWidth(0), 30);
         QCOMPARE(history->ColumnWidth(1), 0);
         QCOMPARE(history->CellText(history->RowCount() - 1, 0), QString("合计"));
+        // The narrow index column still shows the whole label of the totals row.
+        QVERIFY(history->visualRect(history->model()->index(history->RowCount() - 2, 0)).width() >
+                history->fontMetrics().horizontalAdvance(QString("合计")) + 20);
 
         auto* menu = Find<QMenu>(&window, "右键菜单2");
         QAction* remove = menu->actions().at(1);
@@ -291,9 +367,31 @@ class TeacherListTest : public QObject {
         app::state().SelectedPlanNumber = "P202403003";  // written by another window meanwhile
         responder_.confirm = [](const QString&) { return false; };
         remove->trigger();
-        QVERIFY(responder_.Last().startsWith("确定要删除当前选择的授课计划"));
-        QVERIFY(responder_.Last().contains("P202403002"));
-        QVERIFY(responder_.Last().endsWith("？？"));
+        // The shared question, with what stays behind: the plan has a teaching record.
+        QCOMPARE(responder_.Last(), QString("确定要删除当前选择的授课计划？？"));
+        AddRecord(*db_, "J202403100001", "J202403001", "P202403002", 2);
+        remove->trigger();
+        const QString question(
+            "确定要删除当前选择的授课计划？？\n该授课计划已有1条教师教学记录和0条学生上课消费记录，"
+            "删除授课计划后这些记录仍会保留，但不再显示课时酬金和学期。");
+        QCOMPARE(responder_.Last(), question);
+        QCOMPARE(Count(*db_, "select count(*) from 排课计划表"), 3);
+
+        // On the real box No is the default: Enter keeps the plan.
+        messages::InstallTestResponder(nullptr);
+        QString shown;
+        bool cancelIsDefault = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            shown = box->text();
+            cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        remove->trigger();
+        messages::InstallTestResponder(&responder_);
+        QCOMPARE(shown, question);
+        QVERIFY(cancelIsDefault);
         QCOMPARE(Count(*db_, "select count(*) from 排课计划表"), 3);
 
         responder_.confirm = [](const QString&) { return true; };
@@ -306,6 +404,7 @@ class TeacherListTest : public QObject {
 
         // The records tab has no plan commands.
         Find<QTabBar>(&window, "高级选择夹1")->setCurrentIndex(1);
+        QCOMPARE(history->ColumnWidth(0), 30);
         QCOMPARE(window.CurrentPlanNumber(), QString());
         menu->actions().at(0)->trigger();
         QCOMPARE(responder_.Last(), QString("请选择要修改的授课计划!"));

@@ -80,6 +80,13 @@ class TeacherRegistrationTest : public QObject {
         QTest::newRow("fraction") << "1.5" << 0 << "课时数必须为整数！";
         QTest::newRow("text") << "abc" << 0 << "课时数必须大于0！";
         QTest::newRow("empty") << "" << 0 << "课时数必须大于0！";
+        QTest::newRow("full-width") << "２" << 2 << "";
+        QTest::newRow("the limit") << "1000" << 1000 << "";
+        QTest::newRow("above the limit") << "1001" << 0 << "课时数不能超过1000！";
+        QTest::newRow("far above") << "99999999999" << 0 << "课时数不能超过1000！";
+        QTest::newRow("exponent") << "1e2" << 0 << "课时数必须为整数！";
+        QTest::newRow("hexadecimal") << "0x10" << 0 << "课时数必须大于0！";
+        QTest::newRow("infinite") << "inf" << 0 << "课时数必须大于0！";
     }
     void hours() {
         QFETCH(QString, text);
@@ -218,6 +225,35 @@ class TeacherRegistrationTest : public QObject {
         QCOMPARE(result.refusal, refusal);
         QVERIFY(result.label.isEmpty());
         QCOMPARE(Count(*db_, QStringLiteral("教师教学记录表")), 0);
+    }
+
+    // What went away since the lesson was planned: the teacher (soft-deleted), the planned time slot
+    // (the registration would go under another slot and dodge the duplicate test), today's numbers.
+    void goneSinceThePlan_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("teacher deleted")
+            << "update 教师信息表 set 删除状态='已删除' where 教师编号='J202605001'"
+            << signintexts::TeacherDeleted;
+        QTest::newRow("planned slot deleted")
+            << "delete from 时间段信息表 where 时段号='S01'"
+            << QStringLiteral("本周课安排的上课时段“S01”已在时间段设置中删除，请先修改周课安排的上课时段！");
+        QTest::newRow("record numbers used up")
+            << "insert into 教师教学记录表 (教学记录号, 教学课程) values ('J202603099999', 'P202699999')"
+            << QStringLiteral("今天的教学记录号已用完，数据没有保存！");
+    }
+    void goneSinceThePlan() {
+        QFETCH(QString, change);
+        QFETCH(QString, refusal);
+        QVERIFY(Run(*db_, change));
+        const int records = Count(*db_, QStringLiteral("教师教学记录表"));
+        const RegistrationResult result =
+            RegisterTeacherLesson(*db_, Input(QStringLiteral("J202605001"), "1", "S02"));
+        QVERIFY(!result.ok);
+        QCOMPARE(result.refusal, refusal);
+        QCOMPARE(Count(*db_, QStringLiteral("教师教学记录表")), records);
+        QCOMPARE(Value(*db_, QStringLiteral("select 剩余时数 || 状态 from 排课计划表")).toString(),
+                 QStringLiteral("5待执行"));
     }
 
     // A state update that fails takes the record and the hours back with it, and says so.

@@ -107,6 +107,7 @@ class TeachingPlanTest : public QObject {
                                                                 "每周课程安排表.对应排课号=P202605010"} << "P202605011";
         QTest::newRow("teaching records hold")   << QStringList{"教师教学记录表.教学课程=P202605020"} << "P202605021";
         QTest::newRow("lesson charges hold")     << QStringList{"消费记录表.消费课程=P202605030"} << "P202605031";
+        QTest::newRow("month used up")           << QStringList{"排课计划表.排课号=P202605999"} << "";
     }
     // clang-format on
 
@@ -136,6 +137,15 @@ class TeachingPlanTest : public QObject {
                             {filler, key}));
         }
         QCOMPARE(GeneratePlanNumber(*db), expected);
+        if (!expected.isEmpty()) return;
+        // The editor then shows no number; the save says why instead of asking for one.
+        SeedReference(*db);
+        PlanInput plan = CompleteInput();
+        plan.planNumber = GeneratePlanNumber(*db);
+        const TeachingResult refused = SavePlan(*db, app::EditModeNew, plan, QStringLiteral("张三"));
+        QVERIFY(!refused.ok);
+        QCOMPARE(refused.message, QStringLiteral("本月的授课计划编号已用完，数据没有保存！"));
+        QCOMPARE(PlanCount(*db), 1);
     }
 
     void pickEntryCode_data() {
@@ -294,7 +304,15 @@ class TeachingPlanTest : public QObject {
         QTest::newRow("plain") << add << true << QStringList{"12", "80", "120.5"} << ok << "12|80|120.5";
         QTest::newRow("full-width") << add << true << QStringList{"１２", "８０", "１２０．５"} << ok
                                     << "12|80|120.5";
-        QTest::newRow("zero pay and fee") << add << true << QStringList{" 7.5 ", "0", "0"} << ok << "7.5|0|0";
+        QTest::newRow("zero pay and fee") << add << true << QStringList{" 7 ", "0", "0"} << ok << "7|0|0";
+        QTest::newRow("half a cent") << add << true << QStringList{"12", "1.005", "0"} << ok << "12|1.01|0";
+        QTest::newRow("whole as 12.0")
+            << add << true << QStringList{"12.0", "80", "100"} << ok << "12|80|100";
+        QTest::newRow("fractional hours") << add << true << QStringList{"2.5", "80", "100"} << hours << "";
+        QTest::newRow("hours a hair above whole")
+            << add << true << QStringList{"2.001", "80", "100"} << hours << "";
+        QTest::newRow("modify to fractional hours")
+            << modify << true << QStringList{"12.5", "80", "120.5"} << hours << "12|80|120.5";
         QTest::newRow("letters in hours") << add << true << QStringList{"abc", "80", "100"} << hours << "";
         QTest::newRow("empty hours") << add << true << QStringList{"", "80", "100"} << hours << "";
         QTest::newRow("zero hours") << add << true << QStringList{"0", "80", "100"} << hours << "";
@@ -330,9 +348,19 @@ class TeachingPlanTest : public QObject {
         TeachingPlanEditWindow window(
             {editMode, PlanEditorFromClass, kPlan, QStringLiteral("B2026050001"), {}});
         const char* names[] = {"编辑框_总课时数", "编辑框_课时酬金", "编辑框_课时学费"};
+        window.show();
         for (int i = 0; i < 3; ++i) Find<QLineEdit>(window, names[i])->setText(boxes[i]);
+        Find<QDateEdit>(window, "日期框_结束日期")->setFocus();
         Find<QPushButton>(window, "按钮_保存授课计划")->click();
         QCOMPARE(responder_.shown, QStringList{message});
+        // A refused number takes the focus to its box.
+        const QStringList refusals = {QStringLiteral("总课时数必须是大于0的数！"),
+                                      QStringLiteral("课时酬金必须是不小于0的数！"),
+                                      QStringLiteral("课时学费必须是不小于0的数！")};
+        if (refusals.contains(message)) {
+            QVERIFY(window.focusWidget());
+            QCOMPARE(window.focusWidget()->objectName(), QString::fromUtf8(names[refusals.indexOf(message)]));
+        }
         QCOMPARE(Find<QPushButton>(window, "按钮_保存授课计划")->isEnabled(),
                  message != QStringLiteral("数据保存成功！"));
         QCOMPARE(Value(*db, QStringLiteral(
@@ -374,20 +402,24 @@ class TeachingPlanTest : public QObject {
 
     // clang-format off
     void modifyMovesHoursWithTotal_data() {
+        QTest::addColumn<QString>("storedState");
         QTest::addColumn<QString>("total");
         QTest::addColumn<double>("remaining");
         QTest::addColumn<QString>("state");
 
-        // 4 hours were taught; the stored remainder 7 is stale on purpose, and the state marked by hand
-        // stays whatever the total becomes.
-        QTest::newRow("total unchanged")  << "10"  << 7.0 << "已完成";
-        QTest::newRow("total raised")     << "12"  << 8.0 << "已完成";
-        QTest::newRow("total reached")    << "4"   << 0.0 << "已完成";
-        QTest::newRow("half hour left")   << "4.5" << 0.5 << "已完成";
+        // 4 hours were taught; the stored remainder 7 is stale on purpose. A new total sets the remaining
+        // hours and then the state by the hours, as a registration does, so no plan is left completed
+        // with hours to give or running with none; 复核情况 stays. An unchanged total touches neither.
+        QTest::newRow("total unchanged")         << "已完成" << "10" << 7.0 << "已完成";
+        QTest::newRow("completed plan raised")   << "已完成" << "12" << 8.0 << "执行中";
+        QTest::newRow("running plan lowered")    << "执行中" << "4"  << 0.0 << "已完成";
+        QTest::newRow("lowered below the hours") << "执行中" << "3"  << -1.0 << "已完成";
+        QTest::newRow("one hour left")           << "已完成" << "5"  << 1.0 << "执行中";
     }
     // clang-format on
 
     void modifyMovesHoursWithTotal() {
+        QFETCH(QString, storedState);
         QFETCH(QString, total);
         QFETCH(double, remaining);
         QFETCH(QString, state);
@@ -397,13 +429,16 @@ class TeachingPlanTest : public QObject {
         plan.totalHours = QStringLiteral("10");
         QVERIFY(SavePlan(*db, app::EditModeNew, plan, QStringLiteral("张三")).ok);
         QVERIFY(AddRecord(*db, QStringLiteral("J202605200001"), 4));
-        QVERIFY(Run(*db, QStringLiteral("update 排课计划表 set 剩余时数=7, 状态='已完成'")));
+        QVERIFY(Run(*db, QStringLiteral("update 排课计划表 set 剩余时数=7, 状态=?, 复核情况='已复核'"),
+                    {storedState}));
 
         plan.totalHours = total;
         plan.remarks = QStringLiteral("改");
         QVERIFY(SavePlan(*db, app::EditModeModify, plan, QStringLiteral("李四")).ok);
         QCOMPARE(Value(*db, QStringLiteral("select 剩余时数 from 排课计划表")).toDouble(), remaining);
         QCOMPARE(Value(*db, QStringLiteral("select 状态 from 排课计划表")).toString(), state);
+        QCOMPARE(Value(*db, QStringLiteral("select 复核情况 from 排课计划表")).toString(),
+                 QStringLiteral("已复核"));
         QCOMPARE(Value(*db, QStringLiteral("select 排课人 from 排课计划表")).toString(),
                  QStringLiteral("张三"));
     }

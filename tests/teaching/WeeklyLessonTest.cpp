@@ -63,6 +63,14 @@ class WeeklyLessonTest : public QObject {
         QCOMPARE(GenerateWeeklyLessonNumber(*db_, QStringLiteral("P201603008")),
                  QStringLiteral("P20160300806"));
         QCOMPARE(GenerateWeeklyLessonNumber(*db_, QString()), QString());
+
+        // A plan's 99 lessons used up: no 100th number of 13 characters, and the save says why.
+        QVERIFY(AddLesson(*db_, QStringLiteral("P20160300799"), kPlan, "三", "S01"));
+        QCOMPARE(GenerateWeeklyLessonNumber(*db_, kPlan), QString());
+        const TeachingResult refused = SaveWeeklyLesson(
+            *db_, app::EditModeNew, Lesson(GenerateWeeklyLessonNumber(*db_, kPlan), "四", "S01"));
+        QCOMPARE(refused.message, QStringLiteral("该授课计划的周课编号已用完，数据没有保存！"));
+        QCOMPARE(Count(*db_, QStringLiteral("每周课程安排表")), 4);
     }
 
     void saveRefuses_data() {
@@ -145,6 +153,13 @@ class WeeklyLessonTest : public QObject {
             QCOMPARE(weekday->currentText(), QStringLiteral("一"));
             weekday->setCurrentText(QStringLiteral("四"));
             auto* slot = Find<QComboBox>(window, "组合框_授课时段");
+            // A refusal takes the focus to the box at fault.
+            window.show();
+            slot->setCurrentIndex(-1);
+            Find<QPushButton>(window, "按钮_保存")->setFocus();
+            Find<QPushButton>(window, "按钮_保存")->click();
+            QCOMPARE(responder_.Last(), QStringLiteral("请选择授课时段！"));
+            QCOMPARE(window.focusWidget(), slot);
             slot->setCurrentIndex(1);
             Find<QPushButton>(window, "按钮_保存")->click();
             QCOMPARE(responder_.Last(), QStringLiteral("数据保存成功！"));
