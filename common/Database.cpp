@@ -184,6 +184,11 @@ QString SqlDialect::QuoteIdentifier(const QString& name) const {
     return QLatin1Char('[') + QString(name).replace(u']', QStringLiteral("]]")) + QLatin1Char(']');
 }
 
+QString SqlDialect::LockedForTest(const QString& tableAndAlias) const {
+    if (IsSqlite()) return tableAndAlias;
+    return tableAndAlias + QStringLiteral(" with (updlock, holdlock)");
+}
+
 // ---------------------------------------------------------------- types and values
 
 int FieldTypeFromDeclaration(const QString& declaredType, const QVariant& sample) {
@@ -301,6 +306,24 @@ QString Connection::ServerConnectionString(const QString& server, const QString&
     text += QStringLiteral("DATABASE=%1;UID=%2;PWD=%3;")
                 .arg(BraceQuote(database), BraceQuote(user), BraceQuote(password));
     return text;
+}
+
+bool IsBusyError(const QString& errorText) {
+    static const QStringList busyTexts = {
+        QStringLiteral("database is locked"), QStringLiteral("database table is locked"),
+        QStringLiteral("database schema is locked"), QStringLiteral("Lock request time out period exceeded"),
+        QStringLiteral("was deadlocked on lock")};
+    for (const QString& text : busyTexts)
+        if (errorText.contains(text, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+bool IsUniqueViolation(const QString& errorText) {
+    static const QStringList uniqueTexts = {QStringLiteral("UNIQUE constraint failed"),
+                                            QStringLiteral("Cannot insert duplicate key")};
+    for (const QString& text : uniqueTexts)
+        if (errorText.contains(text, Qt::CaseInsensitive)) return true;
+    return false;
 }
 
 bool Connection::OpenWith(const QString& driver, const QString& databaseName, DatabaseKind kind) {

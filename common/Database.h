@@ -35,10 +35,23 @@ class SqlDialect {
     QString QuoteIdentifier(const QString& name) const;
     // The escape clause that goes with EscapeLikeKeyword: " ESCAPE '\'".
     static QString LikeEscape() { return QStringLiteral(" ESCAPE '\\'"); }
+    // A table in a FROM clause whose rows a transaction tests before it writes: on SQL Server read with
+    // update locks held to the commit (a second workstation's same test waits), as is on SQLite, whose
+    // write transactions hold the whole file.
+    QString LockedForTest(const QString& tableAndAlias) const;
 
   private:
     DatabaseKind kind_;
 };
+
+// Whether an engine's error text says that the database was locked by another connection (SQLite:
+// "database is locked" and its kin; SQL Server: a lock request time-out or a deadlock victim).
+bool IsBusyError(const QString& errorText);
+// Whether it says that a UNIQUE or PRIMARY KEY constraint refused the row.
+bool IsUniqueViolation(const QString& errorText);
+// What a money operation adds to its failure message when the database was busy.
+inline const QString BusyNothingSavedText =
+    QStringLiteral("数据库正忙（另一个程序正在写入），等待超时，本次操作没有保存任何数据，请稍后再试。");
 
 // Result of one statement.
 struct StatementResult {
@@ -111,6 +124,9 @@ class Connection {
 
     bool IsOpen() const;
     QString LastError() const { return lastError_; }
+    // The last failure was the database being busy (another connection holding its lock past the wait),
+    // not a fault of the statement or of the file.
+    bool LastErrorBusy() const { return IsBusyError(lastError_); }
     const SqlDialect& Dialect() const { return dialect_; }
     QSqlDatabase Database() const;
     QString SqliteFile() const { return sqliteFile_; }

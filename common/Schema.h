@@ -2,6 +2,7 @@
 
 // The tables our creation scripts make, and a check that a database holds them all.
 
+#include <QMap>
 #include <QStringList>
 
 class Connection;
@@ -14,3 +15,17 @@ QStringList MissingTables(Connection& connection, const QStringList& tables = Ou
 bool HoldsTables(Connection& connection, const QStringList& tables);
 // What to tell the user about a database that lacks tables.
 QString IncompleteDatabaseMessage(const QStringList& missing);
+
+// The tables of a database with their columns, and its triggers and views (name -> its SQL text).
+struct SchemaShape {
+    QMap<QString, QStringList> tables;
+    QMap<QString, QString> triggers;
+    QMap<QString, QString> views;
+};
+// Reads the shape of the connected database (SQLite or SQL Server); false when it cannot be read.
+bool ReadSchemaShape(Connection& connection, SchemaShape* shape);
+// The shape the SQLite creation script makes, in a scratch database in memory.
+bool ScriptSchemaShape(const QString& scriptPath, SchemaShape* shape, QString* error);
+// How actual falls short of expected: tables or columns it lacks, triggers and views that expected does
+// not make (or makes otherwise). "" when it holds all of expected and nothing of that kind besides.
+QString SchemaMismatch(const SchemaShape& expected, const SchemaShape& actual);

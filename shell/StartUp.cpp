@@ -44,6 +44,8 @@ StartupDecision PrepareStartup(Connection& connection, ServerConnector& connecto
             OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath(), observer);
         if (opened.ok) {
             decision.next = StartupWindow::Login;
+        } else if (opened.declined) {
+            decision.quit = true;
         } else {
             decision.messages.append(opened.message);
         }
@@ -117,12 +119,17 @@ bool RunStartup() {
     observer.creationFinished = [&](bool ok) {
         if (ok) creation.reset();
     };
+    observer.openAnyway = [&](const QString& question) {
+        notice.reset();
+        return messages::Confirm(question + QStringLiteral("\n（确定：仍然打开；取消：退出程序）"));
+    };
 
     ConnectionConnector connector(connection);
     const StartupDecision decision = PrepareStartup(connection, connector, observer);
     for (const QString& message : decision.messages) messages::ShowMessage(message, creation.get());
     creation.reset();
     notice.reset();
+    if (decision.quit) return false;
 
     if (!RunStartupChain(connection, decision.next)) return false;
     state.ImportTableNames = DefaultImportTableNames();

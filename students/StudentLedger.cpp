@@ -50,10 +50,16 @@ bool NumberTaken(Connection& connection, const KeyColumn& key, const QString& nu
 }
 
 // Runs work in one transaction; on failure everything is rolled back and failedText reported.
+// A failure that came from waiting out another connection's lock says so: nothing was saved.
+LedgerResult Failure(Connection& connection, const QString& failedText) {
+    if (connection.LastErrorBusy()) return {false, failedText + u'\n' + BusyNothingSavedText, {}};
+    return {false, failedText, {}};
+}
+
 LedgerResult InTransaction(Connection& connection, const QString& failedText,
                            const std::function<bool()>& work) {
     Transaction transaction(connection);
-    if (!transaction.IsActive() || !work() || !transaction.Commit()) return {false, failedText, {}};
+    if (!transaction.IsActive() || !work() || !transaction.Commit()) return Failure(connection, failedText);
     return {true, {}, {}};
 }
 
@@ -212,7 +218,7 @@ LedgerResult ledger_internal::InsertWithFreshNumber(Connection& connection,
         QString number;
         {
             Transaction transaction(connection);
-            if (!transaction.IsActive()) return failed;
+            if (!transaction.IsActive()) return Failure(connection, failed.message);
             const DrawnNumber drawn = draw(connection);
             if (!drawn.ok())
                 return {false, drawn.message.isEmpty() ? ledgertexts::SaveFailed : drawn.message, {}};
@@ -220,6 +226,7 @@ LedgerResult ledger_internal::InsertWithFreshNumber(Connection& connection,
             if (write(number) && transaction.Commit()) return {true, {}, number};
         }
         // Rolled back. Only a number that another workstation committed meanwhile is worth a second draw.
+        if (connection.LastErrorBusy()) return Failure(connection, failed.message);
         if (!NumberTaken(connection, key, number)) return failed;
     }
     return failed;
