@@ -36,6 +36,25 @@ QStringList MissingTables(Connection& connection, const QStringList& tables) {
     return missing;
 }
 
+QStringList MissingKeyIndexes(Connection& connection) {
+    static const QList<QPair<QString, QString>> indexes = {
+        {QStringLiteral("消费记录表"), QStringLiteral("UX_消费记录表_课程时段日期学生")},
+        {QStringLiteral("学生与班级关系表"), QStringLiteral("UX_学生与班级关系表_学期学生班级")}};
+    const QString probe =
+        connection.Dialect().IsSqlite()
+            ? QStringLiteral(
+                  "select count(*) from sqlite_master where type = 'index' and tbl_name = ? and name = ?")
+            : QStringLiteral(
+                  "select count(*) from sys.indexes where object_id = OBJECT_ID(N'dbo.' + ?) and name = ?");
+    QStringList missing;
+    for (const auto& [table, index] : indexes) {
+        Recordset rs(connection);
+        if (!rs.OpenQuery(probe, {table, index}) || rs.ReadInteger(0) == 0)
+            missing.append(QStringLiteral("%1的唯一索引%2").arg(table, index));
+    }
+    return missing;
+}
+
 QString IncompleteDatabaseMessage(const QStringList& missing) {
     return QStringLiteral(
                "数据库corvandb不完整，缺少数据表：%1。请检查数据库创建日志，或恢复一份完整的备份！")

@@ -13,6 +13,9 @@ const QStringList& AccountTableNames();
 // Those of tables that the connected database lacks (one that cannot be read counts).
 QStringList MissingTables(Connection& connection, const QStringList& tables = OurTableNames());
 bool HoldsTables(Connection& connection, const QStringList& tables);
+// The unique indexes that keep duplicates out (one charge per student and lesson, one membership per
+// student, class and term): those the connected database lacks, each named "<table>的唯一索引<index>".
+QStringList MissingKeyIndexes(Connection& connection);
 // What to tell the user about a database that lacks tables.
 QString IncompleteDatabaseMessage(const QStringList& missing);
 

@@ -252,7 +252,12 @@ QString ConnectionConnector::CurrentDatabase() {
     return name;
 }
 
-QStringList ConnectionConnector::MissingTables() { return ::MissingTables(connection_); }
+QStringList ConnectionConnector::MissingTables() {
+    // A server database made by an older script may lack the indexes that make a second workstation's
+    // duplicate impossible; the guarded script adds them like a missing table.
+    const QStringList tables = ::MissingTables(connection_);
+    return tables.isEmpty() ? MissingKeyIndexes(connection_) : tables;
+}
 
 bool ConnectServerDatabase(ServerConnector& connector, const ServerSettings& settings) {
     return connector.Connect(settings.server, DatabaseName(), settings.user, settings.password);

@@ -66,7 +66,8 @@ class ServerConnector {
     virtual std::optional<bool> DatabaseExists(const QString& name) = 0;
     // The database the statements run on now ("" when unknown).
     virtual QString CurrentDatabase() = 0;
-    // The tables of ours the connected database lacks (a creation that failed half-way leaves some out).
+    // The tables of ours the connected database lacks (a creation that failed half-way leaves some out);
+    // when none, the unique indexes it lacks.
     virtual QStringList MissingTables() { return {}; }
 };
 

@@ -117,12 +117,12 @@ SignInResult WriteStudentLessonCharge(Connection& connection, const LessonCharge
             return {true, {}, written.number, charge.studentNumber};
         }
         const QString error = connection.LastError();
-        if (LessonChargeExists(error)) return {false, signintexts::StudentSignedIn, {}, charge.studentNumber};
-        if (IsBusyError(error)) return busy;
         // The ledger rolled its part back into this transaction; its row still shows here when it was the
         // balance recompute that failed.
         if (CountLessonCharges(connection, slot, charge.studentNumber) > 0)
             return {false, signintexts::BalanceFailed, {}, charge.studentNumber};
+        if (LessonChargeExists(error)) return {false, signintexts::StudentSignedIn, {}, charge.studentNumber};
+        if (IsBusyError(error)) return busy;
     }
     if (CountLessonCharges(connection, slot, charge.studentNumber) > 0)
         return {false, signintexts::StudentSignedIn, {}, charge.studentNumber};
