@@ -120,10 +120,19 @@ class EngineFile {
 // Keeps every other connection out of the live file from construction to destruction: the program's
 // connection takes the exclusive lock and, in exclusive locking mode, keeps it between transactions.
 class ExclusiveHold {
+    static constexpr int kLockTries = 5000;
+    static constexpr int kConnectionBusyMs = 5000;  // the connection's own wait, as it opens
+
   public:
     explicit ExclusiveHold(sqlite3* db) : db_(db) {
+        // Writers that commit one after another leave the lock free for moments only: look every
+        // millisecond instead of the engine's growing sleeps, for about as long as its usual wait.
+        sqlite3_busy_handler(
+            db_, [](void*, int tries) { return tries < kLockTries && sqlite3_sleep(1) >= 0 ? 1 : 0; },
+            nullptr);
         held_ = Exec(db_, "PRAGMA locking_mode=EXCLUSIVE", &error_) &&
                 Exec(db_, "BEGIN EXCLUSIVE", &error_) && Exec(db_, "COMMIT", &error_);
+        sqlite3_busy_timeout(db_, kConnectionBusyMs);
     }
     ~ExclusiveHold() {
         // Back to normal locking; the lock goes with the next read.
