@@ -318,6 +318,34 @@ bool IsBusyError(const QString& errorText) {
     return false;
 }
 
+bool IsConnectionLostError(const QString& errorText) {
+    static const QStringList lostTexts = {QStringLiteral("Communication link failure"),
+                                          QStringLiteral("General network error"),
+                                          QStringLiteral("TCP Provider"),
+                                          QStringLiteral("connection is broken"),
+                                          QStringLiteral("session is in the kill state"),
+                                          QStringLiteral("because it is offline"),
+                                          QStringLiteral("08S01")};
+    for (const QString& text : lostTexts)
+        if (errorText.contains(text, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+namespace {
+FailureExplainer& InstalledExplainer() {
+    static FailureExplainer explainer;
+    return explainer;
+}
+}  // namespace
+
+void SetFailureExplainer(FailureExplainer explainer) { InstalledExplainer() = std::move(explainer); }
+
+QString ExplainFailure(Connection& connection) {
+    if (connection.LastErrorBusy()) return BusyNothingSavedText;
+    const FailureExplainer& explainer = InstalledExplainer();
+    return explainer ? explainer(connection) : QString();
+}
+
 bool IsUniqueViolation(const QString& errorText) {
     static const QStringList uniqueTexts = {QStringLiteral("UNIQUE constraint failed"),
                                             QStringLiteral("Cannot insert duplicate key")};
@@ -354,6 +382,7 @@ bool Connection::OpenWith(const QString& driver, const QString& databaseName, Da
         return false;
     }
     lastError_.clear();
+    connectedAt_ = QDateTime::currentDateTime();
     return true;
 }
 

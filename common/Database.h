@@ -49,9 +49,19 @@ class SqlDialect {
 bool IsBusyError(const QString& errorText);
 // Whether it says that a UNIQUE or PRIMARY KEY constraint refused the row.
 bool IsUniqueViolation(const QString& errorText);
+// Whether it says that the connection to the server was cut (the session killed, the link broken, the
+// database gone offline).
+bool IsConnectionLostError(const QString& errorText);
 // What a money operation adds to its failure message when the database was busy.
 inline const QString BusyNothingSavedText =
     QStringLiteral("数据库正忙（另一个程序正在写入），等待超时，本次操作没有保存任何数据，请稍后再试。");
+
+class Connection;
+// What the program can say about the cause of a failed write on connection, for a second line of the
+// failure message: the busy text, or what the explainer installed finds ("" when nothing is known).
+QString ExplainFailure(Connection& connection);
+using FailureExplainer = std::function<QString(Connection&)>;
+void SetFailureExplainer(FailureExplainer explainer);
 
 // Result of one statement.
 struct StatementResult {
@@ -130,6 +140,8 @@ class Connection {
     const SqlDialect& Dialect() const { return dialect_; }
     QSqlDatabase Database() const;
     QString SqliteFile() const { return sqliteFile_; }
+    // When the connection was last opened.
+    QDateTime ConnectedAt() const { return connectedAt_; }
 
     StatementResult ExecuteStatement(const QString& sql, const QVariantList& values = {});
     // Runs a script of statements separated by ";" at line ends (the SQLite creation script).
@@ -172,6 +184,7 @@ class Connection {
     QString sqliteFile_;
     int transactionDepth_ = 0;
     bool transactionFailed_ = false;
+    QDateTime connectedAt_;
 };
 
 // Begins on construction, rolls back on destruction unless committed. Nested uses join the outer one.

@@ -388,3 +388,34 @@ AdminOutcome RunServerRestore(const QString& backupFile, const ServerRestoreStep
     outcome.ok = restored && online && connected && mismatch.isEmpty();
     return outcome;
 }
+
+QString ReplacedDatabaseExplanation(bool server, const QString& error, const QDateTime& connectedAt,
+                                    const QDateTime& now, const LastRestoreProbe& secondsSinceLastRestore) {
+    if (!server || !IsConnectionLostError(error) || !connectedAt.isValid() || !secondsSinceLastRestore)
+        return {};
+    const std::optional<qint64> since = secondsSinceLastRestore();
+    if (!since || *since > connectedAt.secsTo(now)) return {};
+    return DatabaseReplaced;
+}
+
+void InstallReplacedDatabaseExplainer() {
+    SetFailureExplainer([](Connection& connection) {
+        const LastRestoreProbe probe = []() -> std::optional<qint64> {
+            const app::State& s = app::state();
+            Connection server;
+            if (!server.ConnectServer(s.DatabaseServer, QStringLiteral("master"), s.DatabaseUser,
+                                      s.DatabasePassword))
+                return std::nullopt;
+            // Measured on the server's own clock.
+            Recordset rs(server);
+            if (!rs.OpenQuery(QStringLiteral("select datediff(second, max(restore_date), getdate()) from "
+                                             "msdb.dbo.restorehistory where destination_database_name = ?"),
+                              {QString::fromLatin1(kServerDatabaseName)}) ||
+                rs.AtEnd() || rs.IsNull(0))
+                return std::nullopt;
+            return rs.ReadLong(0);
+        };
+        return ReplacedDatabaseExplanation(!connection.Dialect().IsSqlite(), connection.LastError(),
+                                           connection.ConnectedAt(), QDateTime::currentDateTime(), probe);
+    });
+}

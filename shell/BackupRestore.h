@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 #include "Database.h"
 
@@ -74,6 +75,17 @@ struct ServerRestoreSteps {
 };
 AdminOutcome RunServerRestore(const QString& backupFile, const ServerRestoreSteps& steps);
 
+// Seconds since the server last restored corvandb (nullopt when it never did or cannot be asked).
+using LastRestoreProbe = std::function<std::optional<qint64>()>;
+// On SQL Server, for a write that failed because the connection was cut: when the server restored
+// corvandb after the connection was opened (connectedAt), the text that says the database was replaced
+// and the program must be restarted; "" otherwise.
+QString ReplacedDatabaseExplanation(bool server, const QString& error, const QDateTime& connectedAt,
+                                    const QDateTime& now, const LastRestoreProbe& secondsSinceLastRestore);
+// Makes failed writes explain themselves that way, asking the server's restore history over a
+// connection of its own with the stored server values.
+void InstallReplacedDatabaseExplainer();
+
 namespace backuptexts {
 inline const QString BackupDone = QStringLiteral("数据备份成功！");
 inline const QString BackupFailed = QStringLiteral("数据备份失败！");
@@ -90,5 +102,7 @@ inline const QString OnlineFailed = QStringLiteral("数据库重新上线操作�
 inline const QString RestoreUnchecked =
     QStringLiteral("数据还原已执行，但无法连接还原后的数据库，没有检查其中的数据表。");
 inline const QString RestoredShapeWrong = QStringLiteral("还原后的数据库与本系统的数据库结构不符：%1。");
+inline const QString DatabaseReplaced =
+    QStringLiteral("数据库已被还原替换，本程序与数据库的连接已失效，数据没有保存。请重新启动程序！");
 inline const QString ReconnectFailed = QStringLiteral("无法重新连接数据库，请重新启动程序！");
 }  // namespace backuptexts

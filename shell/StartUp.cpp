@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "AppState.h"
+#include "BackupRestore.h"
 #include "CloseGuard.h"
 #include "ConnectionSettingsWindow.h"
 #include "Database.h"
@@ -133,5 +134,7 @@ bool RunStartup() {
 
     if (!RunStartupChain(connection, decision.next)) return false;
     state.ImportTableNames = DefaultImportTableNames();
+    // A save that fails because the server database was restored beneath this program says so.
+    InstallReplacedDatabaseExplainer();
     return true;
 }

@@ -50,10 +50,10 @@ bool NumberTaken(Connection& connection, const KeyColumn& key, const QString& nu
 }
 
 // Runs work in one transaction; on failure everything is rolled back and failedText reported.
-// A failure that came from waiting out another connection's lock says so: nothing was saved.
+// A failure whose cause is known says it (the database busy, or replaced beneath the program).
 LedgerResult Failure(Connection& connection, const QString& failedText) {
-    if (connection.LastErrorBusy()) return {false, failedText + u'\n' + BusyNothingSavedText, {}};
-    return {false, failedText, {}};
+    const QString cause = ExplainFailure(connection);
+    return {false, cause.isEmpty() ? failedText : failedText + u'\n' + cause, {}};
 }
 
 LedgerResult InTransaction(Connection& connection, const QString& failedText,
@@ -226,7 +226,8 @@ LedgerResult ledger_internal::InsertWithFreshNumber(Connection& connection,
             if (write(number) && transaction.Commit()) return {true, {}, number};
         }
         // Rolled back. Only a number that another workstation committed meanwhile is worth a second draw.
-        if (connection.LastErrorBusy()) return Failure(connection, failed.message);
+        const LedgerResult explained = Failure(connection, failed.message);
+        if (explained.message != failed.message) return explained;
         if (!NumberTaken(connection, key, number)) return failed;
     }
     return failed;

@@ -97,14 +97,18 @@ SignInResult SignInStudentForLesson(Connection& connection, const StudentSignIn&
 
 SignInResult WriteStudentLessonCharge(Connection& connection, const LessonChargeInput& charge) {
     const SignInResult failed{false, signintexts::ChargeSaveFailed, {}, charge.studentNumber};
-    const SignInResult busy{
-        false, signintexts::ChargeSaveFailed + u'\n' + BusyNothingSavedText, {}, charge.studentNumber};
+    // A failure whose cause is known (the database busy, or replaced) says it on a second line.
+    const auto explained = [&] {
+        const QString cause = ExplainFailure(connection);
+        if (cause.isEmpty()) return failed;
+        return SignInResult{false, signintexts::ChargeSaveFailed + u'\n' + cause, {}, charge.studentNumber};
+    };
     const ChargeSlot slot{charge.planNumber, charge.timeSlot, charge.lessonDate};
     {
         // The test and the write under one lock: a second workstation's sign-in of the same student waits
         // and then finds his charge; where it does not wait, the unique index refuses the second row.
         Transaction transaction(connection);
-        if (!transaction.IsActive()) return connection.LastErrorBusy() ? busy : failed;
+        if (!transaction.IsActive()) return explained();
         const int earlier = CountLessonCharges(connection, slot, charge.studentNumber);
         if (earlier != 0)
             return {false,
@@ -122,9 +126,8 @@ SignInResult WriteStudentLessonCharge(Connection& connection, const LessonCharge
         if (CountLessonCharges(connection, slot, charge.studentNumber) > 0)
             return {false, signintexts::BalanceFailed, {}, charge.studentNumber};
         if (LessonChargeExists(error)) return {false, signintexts::StudentSignedIn, {}, charge.studentNumber};
-        if (IsBusyError(error)) return busy;
     }
     if (CountLessonCharges(connection, slot, charge.studentNumber) > 0)
         return {false, signintexts::StudentSignedIn, {}, charge.studentNumber};
-    return failed;
+    return explained();
 }

@@ -467,6 +467,34 @@ class BackupRestoreTest : public QObject {
         QVERIFY(statement.sql.contains(QStringLiteral("NOFORMAT, NOINIT")));
     }
 
+    // Another workstation's failed save after a restore on the server says why.
+    void replacedDatabaseExplanation_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("restoredSecondsAgo");  // -1: no restore known
+        QTest::addColumn<bool>("explained");
+        const QString cut =
+            QStringLiteral("[Microsoft][ODBC Driver 17 for SQL Server]Communication link failure");
+        QTest::newRow("cut after a restore") << true << cut << 30 << true;
+        QTest::newRow("restore before this connection") << true << cut << 7200 << false;
+        QTest::newRow("no restore known") << true << cut << -1 << false;
+        QTest::newRow("another failure")
+            << true << QStringLiteral("Violation of PRIMARY KEY constraint") << 30 << false;
+        QTest::newRow("embedded database") << false << cut << 30 << false;
+    }
+    void replacedDatabaseExplanation() {
+        QFETCH(bool, server);
+        QFETCH(QString, error);
+        QFETCH(int, restoredSecondsAgo);
+        QFETCH(bool, explained);
+        const QDateTime now(QDate(2024, 3, 6), QTime(10, 0));
+        const QDateTime connectedAt = now.addSecs(-3600);
+        const QString text = ReplacedDatabaseExplanation(server, error, connectedAt, now, [&] {
+            return restoredSecondsAgo < 0 ? std::nullopt : std::optional<qint64>(restoredSecondsAgo);
+        });
+        QCOMPARE(text, explained ? backuptexts::DatabaseReplaced : QString());
+    }
+
     void serverRestoreSequence_data() {
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QStringList>("calls");

@@ -124,17 +124,11 @@ class DatabaseHoldingTest : public QObject {
     // A money operation that gave up waiting says that nothing was saved because the database was busy.
     void moneyOperationGivingUpSaysBusy() {
         Connection connection;
-        QVERIFY(connection.ConnectSqlite(path_));
-        QVERIFY(connection
-                    .ExecuteStatement(QStringLiteral("insert into 学生信息表 (学生编号, 姓名) values (?, ?)"),
-                                      {QStringLiteral("2024010001"), QStringLiteral("甲")})
-                    .ok);
+        QVERIFY(OpenWithStudent(connection));
         Connection other;
         QVERIFY(other.ConnectSqlite(path_));
         QVERIFY(other.ExecuteStatement(QStringLiteral("BEGIN IMMEDIATE")).ok);
-        TopUpInput input{QStringLiteral("2024010001"), QStringLiteral("甲"),
-                         QStringLiteral("2024-03-05 09:30:00"), QStringLiteral("100"),
-                         QStringLiteral("学费")};
+        const TopUpInput input = TopUp();
         const LedgerResult topUp = SaveNewTopUp(connection, input, QStringLiteral("admin"));
         QVERIFY(!topUp.ok);
         QCOMPARE(topUp.message, QStringLiteral("数据保存失败！\n") + BusyNothingSavedText);
@@ -143,6 +137,29 @@ class DatabaseHoldingTest : public QObject {
         QCOMPARE(settle.message, QStringLiteral("数据保存失败！\n") + BusyNothingSavedText);
         QVERIFY(other.ExecuteStatement(QStringLiteral("ROLLBACK")).ok);
         QVERIFY(SaveNewTopUp(connection, input, QStringLiteral("admin")).ok);
+    }
+
+    // What the program knows of a failure's cause goes on the money operation's second line.
+    void failureCauseIsExplained() {
+        Connection connection;
+        QVERIFY(OpenWithStudent(connection));
+        QVERIFY(connection
+                    .ExecuteStatement(
+                        QStringLiteral("create trigger 断开 before insert on 充值记录表 "
+                                       "begin select raise(abort, 'Communication link failure'); end"))
+                    .ok);
+        QStringList explainedErrors;
+        SetFailureExplainer([&](Connection& c) {
+            explainedErrors.append(c.LastError());
+            return QStringLiteral("原因");
+        });
+        const auto reset = qScopeGuard([] { SetFailureExplainer({}); });
+        const TopUpInput input = TopUp();
+        const LedgerResult topUp = SaveNewTopUp(connection, input, QStringLiteral("admin"));
+        QCOMPARE(topUp.message, QStringLiteral("数据保存失败！\n原因"));
+        QVERIFY(!explainedErrors.isEmpty());
+        QVERIFY2(explainedErrors.first().contains(QStringLiteral("Communication link failure")),
+                 qPrintable(explainedErrors.first()));
     }
 
     void busyAndUniqueTexts_data() {
@@ -169,6 +186,19 @@ class DatabaseHoldingTest : public QObject {
     }
 
   private:
+    // The test's database with student 2024010001 in it.
+    bool OpenWithStudent(Connection& connection) {
+        return connection.ConnectSqlite(path_) &&
+               connection
+                   .ExecuteStatement(QStringLiteral("insert into 学生信息表 (学生编号, 姓名) values (?, ?)"),
+                                     {QStringLiteral("2024010001"), QStringLiteral("甲")})
+                   .ok;
+    }
+    static TopUpInput TopUp() {
+        return {QStringLiteral("2024010001"), QStringLiteral("甲"), QStringLiteral("2024-03-05 09:30:00"),
+                QStringLiteral("100"), QStringLiteral("学费")};
+    }
+
     QTemporaryDir dir_;
     QString path_;
     int counter_ = 0;
