@@ -501,7 +501,8 @@ class BackupRestoreTest : public QObject {
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("ok");
         const QStringList all = {"connect master", "use master", "offline", "restore", "online", "reconnect"};
-        QTest::newRow("all well") << "" << all << QStringList{"数据还原恢复成功！"} << true;
+        const QStringList checked = all + QStringList{"check"};
+        QTest::newRow("all well") << "" << checked << QStringList{"数据还原恢复成功！"} << true;
         QTest::newRow("master unreachable")
             << "connect master" << QStringList{"connect master", "reconnect"}
             << QStringList{"数据库连接失败，无法继续执行还原恢复操作！"} << false;
@@ -513,7 +514,12 @@ class BackupRestoreTest : public QObject {
             << QStringList{"数据库离线操作失败！"} << false;
         QTest::newRow("restore fails") << "restore" << all << QStringList{"数据还原恢复失败！"} << false;
         QTest::newRow("online fails")
-            << "online" << all << QStringList{"数据还原恢复成功！", "数据库重新上线操作失败！"} << false;
+            << "online" << checked << QStringList{"数据还原恢复成功！", "数据库重新上线操作失败！"} << false;
+        // The restored database is checked for the program's tables and columns before success is told.
+        QTest::newRow("restored database lacks columns")
+            << "check" << checked
+            << QStringList{"数据还原恢复失败！\n还原后的数据库与本系统的数据库结构不符：数据表学生信息表缺少字段：QQ号码。"}
+            << false;
         QTest::newRow("reconnect fails")
             << "reconnect" << all
             << QStringList{"数据还原已执行，但无法连接还原后的数据库，没有检查其中的数据表。",
@@ -537,6 +543,10 @@ class BackupRestoreTest : public QObject {
         steps.reconnectMain = [&] {
             recorded.append(QStringLiteral("reconnect"));
             return failing != u"reconnect";
+        };
+        steps.checkRestored = [&] {
+            recorded.append(QStringLiteral("check"));
+            return failing == u"check" ? QStringLiteral("数据表学生信息表缺少字段：QQ号码") : QString();
         };
         steps.execute = [&](const QString& sql, const QVariantList& values) {
             QString step = QStringLiteral("other: ") + sql;
