@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
@@ -7,10 +5,14 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
 
+#include "AppState.h"
 #include "Database.h"
 #include "DatabaseHolders.h"
 #include "DatabaseSetup.h"
+#include "Paths.h"
+#include "StartUp.h"
 #include "StudentLedger.h"
 #include "TestDatabase.h"
 
@@ -23,7 +25,7 @@ int HoldAndDie(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QLockFile lock(QString::fromLocal8Bit(argv[2]));
     if (!lock.tryLock(0)) return 1;
-    ::_exit(0);
+    std::_Exit(0);
 }
 
 QString SqliteScript() { return SourceResourceFile(QStringLiteral("sqldb.sqlite.sql")); }
@@ -77,6 +79,26 @@ class DatabaseHoldingTest : public QObject {
         QCOMPARE(connection.IsOpen(), openAnyway);
         // Opened anyway, this program holds it too, so that the first one cannot restore beneath it.
         QCOMPARE(HeldEmbeddedDatabase(), openAnyway ? QFileInfo(path_).absoluteFilePath() : QString());
+    }
+
+    // At start-up, declining ends the program before any window opens.
+    void startUpQuitsWhenDeclined() {
+        TestProgramDirectory program;
+        app::ResetState();
+        QVERIFY(QDir().mkpath(QFileInfo(EmbeddedDatabasePath()).absolutePath()));
+        QVERIFY(CreateTestDatabase(EmbeddedDatabasePath()));
+        QVERIFY(QDir().mkpath(EmbeddedDatabasePath() + QStringLiteral(".holders")));
+        QLockFile first(HolderLockPath(EmbeddedDatabasePath(), QStringLiteral("PC1"), QStringLiteral("张三"),
+                                       QCoreApplication::applicationPid()));
+        QVERIFY(first.tryLock(0));
+        QStringList asked;
+        Connection connection;
+        ConnectionConnector connector(connection);
+        const StartupDecision decision = PrepareStartup(connection, connector, Asking(&asked, false));
+        QCOMPARE(asked.size(), 1);
+        QVERIFY(decision.quit);
+        QVERIFY(decision.messages.isEmpty());
+        QVERIFY(!connection.IsOpen());
     }
 
     void aloneIsNotAsked() {
