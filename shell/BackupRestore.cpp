@@ -204,7 +204,10 @@ AdminOutcome RestoreEmbedded(Connection& connection, const QString& backupFile, 
     // was taken goes into the kept copy, and nothing can be acknowledged in between.
     const ExclusiveHold hold(live);
     if (!hold.Held())
-        return Failed(RestoreFailed, QStringLiteral("数据库正在被使用（另一个连接正在读写），请稍后再试。"));
+        return Failed(RestoreFailed,
+                      IsBusyError(hold.Error())
+                          ? QStringLiteral("数据库正在被使用（另一个连接正在读写），请稍后再试。")
+                          : QStringLiteral("无法锁定数据库：%1").arg(hold.Error()));
 
     const QString keptCopy = FreePath(database + QStringLiteral(".before-restore-") + FileMomentText(moment));
     QString error;
