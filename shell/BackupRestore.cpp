@@ -313,7 +313,12 @@ QString CheckEmbeddedBackupFile(const QString& backupFile) {
 QString CheckRestoreChoice(Connection& connection, const QString& backupFile) {
     if (backupFile.trimmed().isEmpty()) return NoBackupFile;
     if (!connection.Dialect().IsSqlite()) return {};  // the file lies on the server's machine
-    const QString refusal = CheckEmbeddedBackupFile(backupFile);
+    QString refusal = CheckEmbeddedBackupFile(backupFile);
+    // Told before the question, not after it.
+    if (refusal.isEmpty() && !connection.SqliteFile().isEmpty()) {
+        const QList<DatabaseHolder> others = OtherDatabaseHolders(connection.SqliteFile());
+        if (!others.isEmpty()) refusal = HeldElsewhereMessage(others);
+    }
     return refusal.isEmpty() ? QString() : RestoreFailed + u'\n' + refusal;
 }
 

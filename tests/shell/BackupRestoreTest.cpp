@@ -404,6 +404,8 @@ class BackupRestoreTest : public QObject {
             QLockFile other(HolderLockPath(dbPath_, QStringLiteral("PC2"), QStringLiteral("李四"),
                                            QCoreApplication::applicationPid()));
             QVERIFY(other.tryLock(0));
+            QVERIFY(CheckRestoreChoice(*db_, file)
+                        .startsWith(QStringLiteral("数据还原恢复失败！\n数据库正在被其他程序使用：")));
             const AdminOutcome outcome = RestoreDatabase(*db_, file, kRestoreMoment);
             QVERIFY(!outcome.ok);
             QCOMPARE(outcome.messages.size(), 1);
