@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "Database.h"
+#include "DatabaseSetup.h"
 #include "TestDatabase.h"
 
 namespace {
@@ -108,6 +109,18 @@ class SchemaTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The check of a connected database names a missing duplicate-refusing index, so that the guarded
+    // script is offered to add it.
+    void keyIndexesChecked() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        ConnectionConnector connector(*db);
+        QCOMPARE(connector.MissingTables(), QStringList());
+        QVERIFY(db->ExecuteStatement(QStringLiteral("drop index UX_消费记录表_课程时段日期学生")).ok);
+        QCOMPARE(connector.MissingTables(),
+                 QStringList{QStringLiteral("消费记录表的唯一索引UX_消费记录表_课程时段日期学生")});
+    }
+
     // Every column that the windows and routines read or write, with the kind they rely on.
     void everyColumnExistsWithItsKind_data() {
         QTest::addColumn<QString>("table");
