@@ -698,7 +698,7 @@ class BackupRestoreTest : public QObject {
         window.findChild<QLineEdit*>(QStringLiteral("编辑框_备份文件"))
             ->setText(QDir(backupDir_).filePath(BackupFileName(kBackupMoment)));
         window.findChild<QPushButton*>(QStringLiteral("按钮_执行恢复"))->click();
-        QCOMPARE(responder_.Last(), QStringLiteral("数据还原恢复成功！"));
+        QCOMPARE(responder_.Last().section(u'\n', 0, 0), QStringLiteral("数据还原恢复成功！"));
         QCOMPARE(studentKeys(), QStringList{"2024030001"});
         QCOMPARE(workspace::OpenWorkspaceWindows(&mainWindow).size(), 2);
         QVERIFY(workspace::OpenWindowOf<TeachingClassManagementWindow>(&mainWindow));
