@@ -14,6 +14,7 @@
 #include "ControlMakers.h"
 #include "FieldListMovesWindow.h"
 #include "Messages.h"
+#include "Schema.h"
 #include "Workbook.h"
 
 ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, ImportTargetTable target,
@@ -236,5 +237,7 @@ void ExcelDatasetImportWindow::RunImport() {
     progress.rows = [this](int v) { panel_->rowsBar->setValue(v); };
     progress.pairs = [this](int v) { pairsBar_->setValue(v); };
     const ImportSummary summary = ImportSheetRows(connection_, *sheet, request, progress);
+    // Many new rows change what the planner should choose.
+    if (summary.written > 0) RefreshPlannerStatistics(connection_);
     messages::ShowMessage(summary.Text(), this);
 }

@@ -48,13 +48,15 @@ QMap<QString, QStringList> ParseTables(const QString& script) {
 QStringList ParseIndexes(const QString& script) {
     QStringList indexes;
     static const QRegularExpression create(
-        QStringLiteral(
-            "^CREATE (UNIQUE )?INDEX (?:IF NOT EXISTS )?(\\S+) ON (?:dbo\\.)?(\\S+) \\(([^)]*)\\)"),
+        QStringLiteral("^CREATE (UNIQUE )?INDEX (?:IF NOT EXISTS )?(\\S+) ON (?:dbo\\.)?(\\S+) \\(([^)]*)\\)"
+                       "(?: INCLUDE \\(([^)]*)\\))?"),
         QRegularExpression::MultilineOption);
     for (auto it = create.globalMatch(script); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        indexes
-            << QStringLiteral("%1%2 %3 (%4)").arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4));
+        // The server's included columns are the trailing columns of the embedded index.
+        const QString columns =
+            m.captured(5).isEmpty() ? m.captured(4) : m.captured(4) + QStringLiteral(", ") + m.captured(5);
+        indexes << QStringLiteral("%1%2 %3 (%4)").arg(m.captured(1), m.captured(2), m.captured(3), columns);
     }
     indexes.sort();
     return indexes;
