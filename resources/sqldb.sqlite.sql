@@ -199,6 +199,9 @@ CREATE INDEX IF NOT EXISTS IX_学生非课程消费记录表_消费人 ON 学生
 
 CREATE INDEX IF NOT EXISTS IX_学生非课程消费记录表_消费时间 ON 学生非课程消费记录表 (消费时间);
 
+-- The semester filter of the financial data window.
+CREATE INDEX IF NOT EXISTS IX_学生非课程消费记录表_消费学期 ON 学生非课程消费记录表 (消费学期);
+
 -- The totals of the financial data window (and of a day range), read from the index alone.
 CREATE INDEX IF NOT EXISTS IX_学生非课程消费记录表_消费时间金额 ON 学生非课程消费记录表 (消费时间, 消费金额);
 

@@ -216,7 +216,9 @@ bool BuildConditions(const FinanceTab& t, const FinanceCondition& condition, con
 
     const QString path = filters.institutionPath;
     if (!path.isEmpty() && path != financetexts::AllInstitutions) {
-        where->append(Narrowed(t.institution, Contains(), plus));
+        // A node of the tree holds a good share of the persons: the first page comes sooner from the
+        // ledger in its own order than from every matching row sorted.
+        where->append(Narrowed(t.institution, Contains(), kind == DatabaseKind::Sqlite));
         values->append(LikeContains(path));
     }
     const QString semester = filters.semesterName;
