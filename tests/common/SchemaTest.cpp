@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "Database.h"
+#include "Schema.h"
 #include "TestDatabase.h"
 
 namespace {
@@ -273,6 +274,36 @@ class SchemaTest : public QObject {
         QCOMPARE(rs.ReadText(0), QStringLiteral("admin"));
         QCOMPARE(rs.ReadText(1), QStringLiteral("hash"));
         QCOMPARE(CountRows(*db, QStringLiteral("select count(*) from 学生类别表")), 1);
+    }
+
+    // A database made before an index was in the script gets it at start-up, with statistics for the
+    // planner; what exists already is left as it is, and unique indexes are not made on old data.
+    void startUpAddsMissingIndexes() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        const QString script = ReadResource(QStringLiteral("sqldb.sqlite.sql"));
+        const QString indexCount = QStringLiteral("select count(*) from sqlite_master where type = 'index'");
+        const int all = CountRows(*db, indexCount);
+        QCOMPARE(AddMissingIndexes(*db, script), 0);
+        for (const char* dropped :
+             {"IX_学生信息表_学生编号姓名", "IX_消费记录表_上课日期金额", "UX_消费记录表_课程时段日期学生"})
+            QVERIFY(db->ExecuteStatement(QStringLiteral("drop index ") + QString::fromUtf8(dropped)).ok);
+        QCOMPARE(AddMissingIndexes(*db, script), 2);
+        QCOMPARE(CountRows(*db, indexCount), all - 1);
+        QCOMPARE(
+            CountRows(*db, QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_stat1'")),
+            1);
+
+        const QStringList server =
+            PlainIndexStatements(ReadResource(QStringLiteral("sqldb.db")), DatabaseKind::SqlServer);
+        QVERIFY(server.size() >= 20);
+        for (const QString& piece : server) {
+            QVERIFY2(piece.startsWith(QStringLiteral("IF DB_NAME() = N'corvandb'")) &&
+                         piece.contains(u"NOT EXISTS") && !piece.contains(u"UNIQUE") &&
+                         !piece.contains(u"\nGO"),
+                     qPrintable(piece));
+        }
+        QCOMPARE(server.size(), PlainIndexStatements(script, DatabaseKind::Sqlite).size());
     }
 
     void newDatabaseHoldsOnlyTheAdministrator() {
