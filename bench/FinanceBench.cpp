@@ -29,6 +29,7 @@
 #include "FinancialDataWindow.h"
 #include "GridFiller.h"
 #include "ListGrid.h"
+#include "ResultTable.h"
 #include "Schema.h"
 #include "SchoolGenerator.h"
 
@@ -39,15 +40,18 @@ qint64 Count(Connection& c, const QString& sql) {
     return rs.OpenQuery(sql) ? rs.ReadLong(0) : -1;
 }
 
-// Resident peak of the process in MB (VmHWM) since the last ResetPeak.
-double PeakMegabytes() {
+// A memory line of the process's status in MB ("VmRSS:" resident now, "VmHWM:" its peak since ResetPeak).
+double StatusMegabytes(const QByteArray& key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
 }
+double PeakMegabytes() { return StatusMegabytes("VmHWM:"); }
+double ResidentMegabytes() { return StatusMegabytes("VmRSS:"); }
 
 void ResetPeak() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -97,6 +101,7 @@ double ReadAllCharges(Connection& c, qint64* rows) {
     }
     sqlite3_finalize(statement);
     *rows = n;
+    // The sum keeps the reads from being left out.
     return bytes == -1 ? -1 : Milliseconds(t);
 }
 
@@ -104,6 +109,42 @@ void PrintPlan(Connection& c, const FinanceQuery& q) {
     Recordset rs(c);
     if (!rs.OpenQuery(QStringLiteral("explain query plan ") + q.sql, q.values)) return;
     for (; !rs.AtEnd(); rs.MoveNext()) std::printf("    plan: %s\n", qPrintable(rs.ReadText(3)));
+}
+
+// What one statement of the window costs on its own, best of three.
+double StatementMs(Connection& c, const FinanceQuery& q) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        Recordset rs(c);
+        if (!rs.OpenQuery(q.sql, q.values)) return -1;
+        best = std::min(best, Milliseconds(t));
+    }
+    return best;
+}
+
+// Every charge in a grid, as lists were filled before they were paged (and as the export fills one),
+// then replaced: the resident memory it leaves, with the freed heap kept and handed back.
+void MeasureReplacedList(Connection& c) {
+    ReleaseFreedHeap();
+    const double before = ResidentMegabytes();
+    ResetPeak();
+    {
+        ListGrid grid;
+        Recordset rs(c);
+        const FinanceQuery q = BuildFinancialQuery(kFinanceLessonChargeTab, {}, {});
+        if (!rs.OpenQuery(q.sql, q.values)) return;
+        FillGridFromRecordset(grid, FinanceTotalColumns(), rs, true);
+        std::printf("every charge in a grid: %d rows, peak %.0f MB\n", grid.RowCount() - 2, PeakMegabytes());
+    }
+    // The grid went without ClearGrid: glibc keeps the freed heap.
+    const double kept = ResidentMegabytes();
+    ReleaseFreedHeap();
+    std::printf(
+        "RESULT finance-rss-after-replace %.0f MB (%.0f MB before the list, %.0f MB with the freed heap "
+        "kept)\n",
+        ResidentMegabytes(), before, kept);
 }
 
 struct Step {
@@ -198,6 +239,10 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The main window is on screen before anybody opens the financial window.
+    main.show();
+    QCoreApplication::processEvents();
+    ReleaseFreedHeap();
     qint64 charges = 0;
     ReadAllCharges(connection, &charges);  // the page cache warm, as for every step after it
     const double anchor = ReadAllCharges(connection, &charges);
@@ -224,6 +269,14 @@ int main(int argc, char** argv) {
                          [&] { qobject_cast<QPushButton*>(find("按钮_查询"))->click(); }));
     delete window;
 
+    MeasureReplacedList(connection);
+    std::printf(
+        "tab 1 alone: totals %.0f ms, first page %.0f ms\n",
+        StatementMs(connection, BuildFinancialTotals(kFinanceLessonChargeTab, {}, {})),
+        StatementMs(connection, BuildFinancialPage(kFinanceLessonChargeTab, {}, {}, {}, kFinancePageRows)));
+    std::printf("tab 0 alone: totals %.0f ms, first page %.0f ms\n",
+                StatementMs(connection, BuildFinancialTotals(kFinanceTopUpTab, {}, {})),
+                StatementMs(connection, BuildFinancialPage(kFinanceTopUpTab, {}, {}, {}, kFinancePageRows)));
     std::printf("lesson charges read by the engine: %lld\n", charges);
     std::printf("RESULT anchor-read-all-charges %.0f ms\n", anchor);
     const double aims[] = {0.05, 0.15, 0.05, 0.03};

@@ -475,8 +475,9 @@ class FinancialDataTest : public QObject {
                                       "学生非课程消费记录表.消费时间"};
         const QString dateSql = dateColumns[tab];
         int compared = 0, nonEmpty = 0;
-        for (const QString& keyword : {"王", "芳", "王芳", "欧阳芳", "%", "_", "%之_", "1101_%", "会计",
-                                       "数_", "2401", "P2099", "1"}) {
+        const QStringList keywords{"王",     "芳",   "王芳", "欧阳芳", "%",     "_", "%之_",
+                                   "1101_%", "会计", "数_",  "2401",   "P2099", "1"};
+        for (const QString& keyword : keywords) {
             for (const FinanceFilters& filters :
                  {FinanceFilters{}, FinanceFilters{"总校二部", {}}, FinanceFilters{{}, "2024秋"}}) {
                 for (const bool days : {false, true}) {
