@@ -347,13 +347,12 @@ class FinancialDataWindowTest : public QObject {
             QCOMPARE(grid_->CellText(totals, column), full.CellText(full.RowCount() - 1, column));
         QVERIFY(!grid_->CellText(totals, 11).isEmpty());  // 消费金额
 
-        // Scrolling to the end fetches page after page.
-        for (int i = 0; i < 10 && grid_->RowCount() < all + 2; ++i) {
+        // Scrolling to the end makes the view fetch page after page.
+        for (int page = 2; page <= 3; ++page) {
             grid_->scrollToBottom();
-            QCoreApplication::processEvents();
-            if (grid_->GridModel()->canFetchMore({})) grid_->GridModel()->fetchMore({});
+            QTRY_COMPARE(grid_->RowCount(), std::min(all, page * kFinancePageRows) + 2);
         }
-        QCOMPARE(grid_->RowCount(), all + 2);
+        QVERIFY(!grid_->GridModel()->canFetchMore({}));
         for (int row = 1; row < full.RowCount(); ++row)
             QCOMPARE(grid_->CellText(row, 2), full.CellText(row, 2));
         QCOMPARE(grid_->CellText(all + 1, 1), QStringLiteral("合计"));
