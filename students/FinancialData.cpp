@@ -196,6 +196,8 @@ const QString& Contains() {
 
 // The condition on the ledger. With a day range the engine should walk the date index, not the
 // student's or plan's charges: on SQLite "+" keeps the planner off the index of the ledger column.
+// (The same for a filter that keeps a large share of the ledger, whose first page the ledger's own
+// order gives at once.)
 QString Narrowed(const Narrowing& narrowing, const QString& comparison, bool keepOffColumnIndex) {
     if (narrowing.lookup.isEmpty()) return narrowing.ledgerColumn + comparison;
     return (keepOffColumnIndex ? QStringLiteral("+") : QString()) + narrowing.ledgerColumn +
@@ -214,16 +216,17 @@ bool BuildConditions(const FinanceTab& t, const FinanceCondition& condition, con
     const bool dates = HasDays(condition);
     const bool plus = dates && kind == DatabaseKind::Sqlite;
 
+    // A node of the tree or a semester holds a good share of the ledger: its first page comes sooner
+    // from the ledger in its own order than from every matching row sorted.
+    const bool broad = kind == DatabaseKind::Sqlite;
     const QString path = filters.institutionPath;
     if (!path.isEmpty() && path != financetexts::AllInstitutions) {
-        // A node of the tree holds a good share of the persons: the first page comes sooner from the
-        // ledger in its own order than from every matching row sorted.
-        where->append(Narrowed(t.institution, Contains(), kind == DatabaseKind::Sqlite));
+        where->append(Narrowed(t.institution, Contains(), broad));
         values->append(LikeContains(path));
     }
     const QString semester = filters.semesterName;
     if (!t.semester.ledgerColumn.isEmpty() && !semester.isEmpty() && semester != financetexts::AllSemesters) {
-        where->append(Narrowed(t.semester, QStringLiteral("=?"), plus));
+        where->append(Narrowed(t.semester, QStringLiteral("=?"), broad));
         values->append(semester);
     }
 

@@ -76,10 +76,10 @@ class QueryPlanTest : public QObject {
         }
     }
 
-    // A keyword on a joined table, the semester and a day range find the ledger's rows through an
-    // index, for the page and for the totals alike. (经手人 and 排课号 are the ledger's own texts
-    // matched inside, which no index answers; an institution node holds a good share of the persons, so
-    // its first page is read from the ledger in its order.)
+    // A keyword on a joined table and a day range find the ledger's rows through an index, for the page
+    // and for the totals alike. (经手人 and 排课号 are the ledger's own texts matched inside, which no
+    // index answers; an institution node or a semester keeps a good share of the ledger, whose first
+    // page is read from the ledger in its order.)
     void financeConditionsDoNotWalkTheLedger_data() {
         QTest::addColumn<int>("tab");
         QTest::addColumn<QString>("field");
@@ -101,8 +101,8 @@ class QueryPlanTest : public QObject {
             QTest::addRow("%s days and institution", qPrintable(caption)) << tab << "" << true << "总校"
                                                                           << "";
             if (FinanceTabHasSemester(tab))
-                QTest::addRow("%s semester", qPrintable(caption)) << tab << "" << false << ""
-                                                                  << "2024春";
+                QTest::addRow("%s days and semester", qPrintable(caption)) << tab << "" << true << ""
+                                                                           << "2024春";
         }
     }
     void financeConditionsDoNotWalkTheLedger() {
