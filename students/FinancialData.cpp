@@ -214,7 +214,7 @@ bool BuildConditions(const FinanceTab& t, const FinanceCondition& condition, con
                      DatabaseKind kind, QStringList* where, QVariantList* values, QString* message) {
     where->append(t.baseFilter);
     const bool dates = HasDays(condition);
-    const bool plus = dates && kind == DatabaseKind::Sqlite;
+    const bool plus = (dates || condition.walkLedger) && kind == DatabaseKind::Sqlite;
 
     // A node of the tree or a semester holds a good share of the ledger: its first page comes sooner
     // from the ledger in its own order than from every matching row sorted.
@@ -268,6 +268,31 @@ bool BuildConditions(const FinanceTab& t, const FinanceCondition& condition, con
         values->append(condition.lastDay.addDays(1));
     }
     return true;
+}
+
+// Whether the keywords of a condition keep more than a fiftieth of the rows of the table they narrow:
+// then the first page is found sooner walking the ledger than sorting every match.
+bool KeywordsKeepMuch(Connection& connection, const FinanceTab& t, const FinanceCondition& condition) {
+    const bool keyword =
+        condition.mode == FinanceMode::Keywords || condition.mode == FinanceMode::DateRangeAndKeyword;
+    if (!keyword || HasDays(condition) || !connection.Dialect().IsSqlite()) return false;
+    QList<QPair<const NamedColumn*, QString>> keywords{
+        {FieldOf(t.fields, condition.field1, false), condition.keyword1}};
+    if (condition.mode == FinanceMode::Keywords && condition.keywordCount == 2)
+        keywords.append({FieldOf(t.fields, condition.field2, true), condition.keyword2});
+    for (const auto& [field, text] : keywords) {
+        if (!field || field->narrowing.lookup.isEmpty()) continue;
+        const QString lookup = field->narrowing.lookup;
+        // The table the look-up narrows: its first "from".
+        const QString table = lookup.section(QStringLiteral(" from "), 1).section(u' ', 0, 0);
+        Recordset rs(connection);
+        if (!rs.OpenQuery(QStringLiteral("select (select count(*) from (") + lookup.arg(Contains()) +
+                              QStringLiteral(")), (select count(*) from ") + table + u')',
+                          {LikeContains(text)}))
+            return false;
+        if (rs.ReadLong(0) * 50 > rs.ReadLong(1)) return true;
+    }
+    return false;
 }
 
 // The tab and its conditions, or null with the query's message.
@@ -459,7 +484,10 @@ FinanceQuery BuildFinancialTotals(int tab, const FinanceCondition& condition, co
                                   DatabaseKind kind) {
     FinanceQuery query;
     QStringList where;
-    const FinanceTab* t = TabConditions(tab, condition, filters, kind, &query, &where);
+    // Every match is read for the totals, in no order: through the index, however many there are.
+    FinanceCondition matches = condition;
+    matches.walkLedger = false;
+    const FinanceTab* t = TabConditions(tab, matches, filters, kind, &query, &where);
     if (!t) return query;
     // The ledger's key is in every index: "+" lets the engine sum from the narrowest one that covers the
     // totals instead of walking the table by its key.
@@ -493,6 +521,8 @@ FinanceList::FinanceList(Connection& connection, int tab, const FinanceCondition
 
 bool FinanceList::Open() {
     const DatabaseKind kind = connection_->Dialect().Kind();
+    if (const FinanceTab* t = TabAt(tab_))
+        condition_.walkLedger = KeywordsKeepMuch(*connection_, *t, condition_);
     const FinanceQuery totals = BuildFinancialTotals(tab_, condition_, filters_, kind);
     if (!totals.ok) {
         message_ = totals.message;

@@ -75,6 +75,9 @@ struct FinanceCondition {
     QString dateColumn;
     QDate firstDay;
     QDate lastDay;
+    // The keywords keep a large share of their small table (FinanceList finds out): the ledger is then
+    // read in its own order, where the first page comes at once, instead of every match sorted.
+    bool walkLedger = false;
 };
 
 // What a query button reads from the window.
@@ -172,6 +175,8 @@ class FinanceList : public MoreRowsSource {
     // One cell per field shown: cell(type, sum) for a summed field, an invalid value for the others.
     QVector<QVariant> TotalCells(const std::function<QVariant(int type, double sum)>& cell) const;
     QString Message() const { return message_; }
+    // The keywords turned out to keep a large share of their table (see FinanceCondition::walkLedger).
+    bool WalksLedger() const { return condition_.walkLedger; }
 
   private:
     int FetchPage();  // rows added, -1 on failure

@@ -480,8 +480,11 @@ class FinancialDataTest : public QObject {
         for (const QString& keyword : keywords) {
             for (const FinanceFilters& filters :
                  {FinanceFilters{}, FinanceFilters{"总校二部", {}}, FinanceFilters{{}, "2024秋"}}) {
-                for (const bool days : {false, true}) {
+                for (const int variant : {0, 1, 2}) {
+                    // 1: with a day range; 2: the ledger walked in its order for a common keyword.
+                    const bool days = variant == 1;
                     FinanceCondition condition = Keyword(field, keyword);
+                    condition.walkLedger = variant == 2;
                     QString sql = plain.select + " and " + plain.fields.value(field) + like;
                     QVariantList values{Pattern(keyword)};
                     if (days) {
@@ -510,6 +513,35 @@ class FinancialDataTest : public QObject {
             }
         }
         QVERIFY(compared > 0 && nonEmpty > 0);
+    }
+
+    // A keyword that keeps many students walks the ledger for its pages; a rare one goes through the
+    // index of the students' rows. The rows are the same either way (see above).
+    void commonKeywordsWalkTheLedger_data() {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("walks");
+        QTest::newRow("one student of a hundred") << "孤" << false;
+        QTest::newRow("three of a hundred") << "常" << true;
+        QTest::newRow("no student") << "无此人" << false;
+    }
+    void commonKeywordsWalkTheLedger() {
+        QFETCH(QString, keyword);
+        QFETCH(bool, walks);
+        QVERIFY(Run(
+            *db_,
+            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<97) "
+                           "insert into 学生信息表 (学生编号, 姓名) select '20240310'||substr('00'||i, -2), "
+                           "case when i<4 then '常'||i when i=4 then '孤' else '生'||i end from n")));
+        FinanceList list(*db_, kFinanceLessonChargeTab, Keyword(QStringLiteral("姓名"), keyword), {});
+        QVERIFY2(list.Open(), qPrintable(list.Message()));
+        QCOMPARE(list.WalksLedger(), walks);
+        FinanceCondition withDays = Keyword(QStringLiteral("姓名"), keyword);
+        withDays.mode = FinanceMode::DateRangeAndKeyword;
+        withDays.dateColumn = QStringLiteral("上课日期");
+        withDays.firstDay = withDays.lastDay = QDate(2024, 3, 5);
+        FinanceList dated(*db_, kFinanceLessonChargeTab, withDays, {});
+        QVERIFY(dated.Open());
+        QVERIFY(!dated.WalksLedger());
     }
 
     // The pages, each after the last row of the one before, are the whole statement's rows in its
