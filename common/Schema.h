@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class Connection;
+enum class DatabaseKind;
 
 const QStringList& OurTableNames();
 // The two account tables: a database without them is not one of ours.
@@ -32,3 +33,14 @@ bool ScriptSchemaShape(const QString& scriptPath, SchemaShape* shape, QString* e
 // How actual falls short of expected: tables or columns it lacks, triggers and views that expected does
 // not make (or makes otherwise). "" when it holds all of expected and nothing of that kind besides.
 QString SchemaMismatch(const SchemaShape& expected, const SchemaShape& actual);
+// The plain (not unique) index statements of a creation script, each guarded: "CREATE INDEX IF NOT
+// EXISTS" of the SQLite script, or the index pieces of the server script (kind says which).
+QStringList PlainIndexStatements(const QString& script, DatabaseKind kind);
+// Adds the plain indexes of the creation script that an existing database lacks, then refreshes the
+// planner's statistics when any was added. Returns how many were added, -1 when a statement failed.
+int AddMissingIndexes(Connection& connection, const QString& script);
+// The same with the creation script beside the program for the connected kind of database.
+int AddMissingIndexesFromScript(Connection& connection);
+// ANALYZE on the embedded database, so the planner knows the tables' sizes and the indexes'
+// selectivity (after the database is made, after many rows are imported); SQL Server keeps its own.
+bool RefreshPlannerStatistics(Connection& connection);

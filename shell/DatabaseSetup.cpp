@@ -138,6 +138,7 @@ EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QSt
             }
             if (run.ok && !transaction.Commit()) run = {false, 0, {}, scratch.LastError()};
             if (run.ok) OptimiseDatabase(scratch);
+            if (run.ok) RefreshPlannerStatistics(scratch);
             if (!run.ok) error = run.error;
             scratch.Disconnect();
         }

@@ -79,6 +79,8 @@ bool RunStartupChain(Connection& connection, StartupWindow first, ServerConnecto
             // Every way to the login window passes here: a database whose admin has no password yet
             // (as the creation scripts leave it) gets the initial one before anybody logs in.
             InitialiseAdminPassword(connection);
+            // A database made by an older script gets the indexes its lists want now.
+            AddMissingIndexesFromScript(connection);
             LoginWindow window(connection);
             switch (ChainResultOf(window.exec())) {
                 case ChainResult::LoggedIn:
