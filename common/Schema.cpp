@@ -163,6 +163,8 @@ QString SchemaMismatch(const SchemaShape& expected, const SchemaShape& actual) {
     extras(expected.triggers, actual.triggers, QStringLiteral("触发器"));
     extras(expected.views, actual.views, QStringLiteral("视图"));
     return parts.join(QStringLiteral("；"));
+}
+
 QStringList PlainIndexStatements(const QString& script, DatabaseKind kind) {
     QStringList statements;
     QString text = script;

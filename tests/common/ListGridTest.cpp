@@ -359,6 +359,8 @@ class ListGridTest : public QObject {
             if (!squeezed.isEmpty())
                 QVERIFY2(printed.contains(squeezed), qPrintable(squeezed + QStringLiteral(" in ") + printed));
         }
+    }
+
     // A list shown page by page: rows the source adds go in before the totals row, which keeps its cells,
     // and take the check box and read-only cells of the rows before them; at the end nothing more is
     // asked for.
