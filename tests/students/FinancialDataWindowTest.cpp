@@ -387,6 +387,8 @@ class FinancialDataWindowTest : public QObject {
         for (int row = 1; row < full.RowCount(); ++row)
             QCOMPARE(grid_->CellText(row, 2), full.CellText(row, 2));
         QCOMPARE(grid_->CellText(all + 1, 1), QStringLiteral("合计"));
+        QCOMPARE(grid_->CellKind(all + 1, 0), CellKindPlain);  // no tick box on the totals row
+        QCOMPARE(grid_->CellKind(all, 0), CellKindCheck);
         QCOMPARE(grid_->CellText(2000, 1), QStringLiteral("2000"));
         QVERIFY(!grid_->IsReadOnly(2000, 0));
         QVERIFY(grid_->IsReadOnly(2000, 3));
