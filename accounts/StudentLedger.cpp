@@ -50,10 +50,16 @@ bool NumberTaken(Connection& connection, const KeyColumn& key, const QString& nu
 }
 
 // Runs work in one transaction; on failure everything is rolled back and failedText reported.
+// A failure whose cause is known says it (the database busy, or replaced beneath the program).
+LedgerResult Failure(Connection& connection, const QString& failedText) {
+    const QString cause = ExplainFailure(connection);
+    return {false, cause.isEmpty() ? failedText : failedText + u'\n' + cause, {}};
+}
+
 LedgerResult InTransaction(Connection& connection, const QString& failedText,
                            const std::function<bool()>& work) {
     Transaction transaction(connection);
-    if (!transaction.IsActive() || !work() || !transaction.Commit()) return {false, failedText, {}};
+    if (!transaction.IsActive() || !work() || !transaction.Commit()) return Failure(connection, failedText);
     return {true, {}, {}};
 }
 
@@ -212,7 +218,7 @@ LedgerResult ledger_internal::InsertWithFreshNumber(Connection& connection,
         QString number;
         {
             Transaction transaction(connection);
-            if (!transaction.IsActive()) return failed;
+            if (!transaction.IsActive()) return Failure(connection, failed.message);
             const DrawnNumber drawn = draw(connection);
             if (!drawn.ok())
                 return {false, drawn.message.isEmpty() ? ledgertexts::SaveFailed : drawn.message, {}};
@@ -220,6 +226,8 @@ LedgerResult ledger_internal::InsertWithFreshNumber(Connection& connection,
             if (write(number) && transaction.Commit()) return {true, {}, number};
         }
         // Rolled back. Only a number that another workstation committed meanwhile is worth a second draw.
+        const LedgerResult explained = Failure(connection, failed.message);
+        if (explained.message != failed.message) return explained;
         if (!NumberTaken(connection, key, number)) return failed;
     }
     return failed;

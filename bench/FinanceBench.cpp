@@ -1,15 +1,24 @@
 // Benchmarks of the financial data window, run by hand against a school written by the generator
 // (200,000 top-ups, 1,000,000 lesson charges; the file is generated when it is missing) to which
-// 100,000 teaching records are added here:
-//   open    the window opening on tab 0 with every top-up
-//   tab1    tab 1 over every lesson charge, against a fill of its first 100,000 rows
-//   month   day-range and keyword queries over one month of lesson charges, with their query plans
-//   show    the window on screen over that school, to look at it (DISPLAY as set)
-// Without a second argument the first three run, in that order; the peak memory is printed after each.
+// 100,000 teaching records are added here. One run prints, beside the measurements, its anchor: every
+// lesson charge read once by the engine itself, and each measurement's ratio to it.
+//   RESULT anchor-read-all-charges <ms> ms
+//   RESULT finance-open <ms> ms <peak MB> MB          the window opening on tab 0
+//   RESULT finance-tab1 <ms> ms <peak MB> MB          the change to tab 1, every lesson charge
+//   RESULT finance-month <ms> ms <peak MB> MB         tab 1, the day range of March 2024
+//   RESULT finance-name-keyword <ms> ms <peak MB> MB  tab 1, 姓名 "王芳" over every charge
+// The peak is the resident peak of that step alone (reset before it). With a second argument "plans"
+// the query plans of the hot statements are printed; with "show" the window stays on screen.
+
+#include <sqlite3.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +29,8 @@
 #include "FinancialDataWindow.h"
 #include "GridFiller.h"
 #include "ListGrid.h"
+#include "ResultTable.h"
+#include "Schema.h"
 #include "SchoolGenerator.h"
 
 namespace {
@@ -29,14 +40,22 @@ qint64 Count(Connection& c, const QString& sql) {
     return rs.OpenQuery(sql) ? rs.ReadLong(0) : -1;
 }
 
-// Peak resident memory of the process in MB (VmHWM).
-double PeakMegabytes() {
+// A memory line of the process's status in MB ("VmRSS:" resident now, "VmHWM:" its peak since ResetPeak).
+double StatusMegabytes(const QByteArray& key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return -1;
+}
+double PeakMegabytes() { return StatusMegabytes("VmHWM:"); }
+double ResidentMegabytes() { return StatusMegabytes("VmRSS:"); }
+
+void ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
 double Milliseconds(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
@@ -60,105 +79,127 @@ bool SeedTeachingRecords(Connection& c, int count) {
     return r.ok;
 }
 
+// Every row of the ledger stepped through by the engine, every column read: the least any list of all
+// charges could cost.
+double ReadAllCharges(Connection& c, qint64* rows) {
+    sqlite3* db = c.SqliteHandle();
+    sqlite3_stmt* statement = nullptr;
+    QElapsedTimer t;
+    t.start();
+    if (!db || sqlite3_prepare_v2(db, "select * from 消费记录表", -1, &statement, nullptr) != SQLITE_OK)
+        return -1;
+    qint64 n = 0, bytes = 0;
+    const int columns = sqlite3_column_count(statement);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i) {
+            if (sqlite3_column_type(statement, i) == SQLITE_TEXT)
+                bytes += sqlite3_column_bytes(statement, i) + (sqlite3_column_text(statement, i) ? 1 : 0);
+            else
+                bytes += sqlite3_column_int64(statement, i);
+        }
+        ++n;
+    }
+    sqlite3_finalize(statement);
+    *rows = n;
+    // The sum keeps the reads from being left out.
+    return bytes == -1 ? -1 : Milliseconds(t);
+}
+
 void PrintPlan(Connection& c, const FinanceQuery& q) {
     Recordset rs(c);
     if (!rs.OpenQuery(QStringLiteral("explain query plan ") + q.sql, q.values)) return;
     for (; !rs.AtEnd(); rs.MoveNext()) std::printf("    plan: %s\n", qPrintable(rs.ReadText(3)));
 }
 
-// One query and its fill as the window runs them; returns the rows.
-int QueryAndFill(Connection& c, ListGrid& grid, int tab, const FinanceCondition& condition, double* queryMs,
-                 double* fillMs, const QString& limit = {}) {
-    const FinanceQuery q = BuildFinancialQuery(tab, condition, {});
-    QElapsedTimer t;
-    t.start();
-    Recordset rs(c);
-    if (!rs.OpenQuery(q.sql + limit, q.values)) {
-        std::printf("query failed: %s\n", qPrintable(rs.LastError()));
-        return -1;
+// What one statement of the window costs on its own, best of three.
+double StatementMs(Connection& c, const FinanceQuery& q) {
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer t;
+        t.start();
+        Recordset rs(c);
+        if (!rs.OpenQuery(q.sql, q.values)) return -1;
+        best = std::min(best, Milliseconds(t));
     }
-    *queryMs = Milliseconds(t);
-    std::printf("    (%d rows loaded: peak memory %.0f MB)\n", rs.RecordCount(), PeakMegabytes());
-    t.restart();
-    const int rows = rs.RecordCount();
-    FillGridFromRecordset(grid, FinanceTotalColumns(), rs, true);
-    *fillMs = Milliseconds(t);
-    return rows;
+    return best;
 }
 
-void BenchOpen(Connection& c, QWidget& main) {
+// Every charge in a grid, as lists were filled before they were paged (and as the export fills one),
+// then replaced: the resident memory it leaves, with the freed heap kept and handed back.
+void MeasureReplacedList(Connection& c) {
+    ReleaseFreedHeap();
+    const double before = ResidentMegabytes();
+    ResetPeak();
     {
         ListGrid grid;
-        double queryMs = 0, fillMs = 0;
-        QueryAndFill(c, grid, kFinanceTopUpTab, {}, &queryMs, &fillMs);
-        std::printf("tab 0 alone: query %.0f ms, fill %.0f ms\n", queryMs, fillMs);
+        Recordset rs(c);
+        const FinanceQuery q = BuildFinancialQuery(kFinanceLessonChargeTab, {}, {});
+        if (!rs.OpenQuery(q.sql, q.values)) return;
+        FillGridFromRecordset(grid, FinanceTotalColumns(), rs, true);
+        std::printf("every charge in a grid: %d rows, peak %.0f MB\n", grid.RowCount() - 2, PeakMegabytes());
     }
+    // The grid went without ClearGrid: glibc keeps the freed heap.
+    const double kept = ResidentMegabytes();
+    ReleaseFreedHeap();
+    std::printf(
+        "RESULT finance-rss-after-replace %.0f MB (%.0f MB before the list, %.0f MB with the freed heap "
+        "kept)\n",
+        ResidentMegabytes(), before, kept);
+}
+
+struct Step {
+    const char* name;
+    double ms = 0;
+    double peak = 0;
+    int rows = 0;
+};
+
+// Runs what the user does and waits for the grid's first rows; the window shows them before the user
+// can look.
+template <typename F>
+Step Measure(const char* name, const ListGrid* const* grid, F&& action) {
+    Step step{name};
+    QCoreApplication::processEvents();
+    ResetPeak();
     QElapsedTimer t;
     t.start();
-    auto* window = new FinancialDataWindow(&main);
-    const double ms = Milliseconds(t);
-    const auto* grid = window->findChild<ListGrid*>(QStringLiteral("高级表格1"));
-    std::printf("open (tab 0, %d top-ups listed): %.0f ms; peak memory %.0f MB\n", grid->RowCount() - 2, ms,
-                PeakMegabytes());
-    delete window;
+    action();
+    step.ms = Milliseconds(t);
+    step.peak = PeakMegabytes();
+    step.rows = *grid ? (*grid)->RowCount() : 0;
+    return step;
 }
 
-void BenchTab1(Connection& c) {
-    ListGrid grid;
-    double q100 = 0, f100 = 0, q1m = 0, f1m = 0;
-    const int r100 =
-        QueryAndFill(c, grid, kFinanceLessonChargeTab, {}, &q100, &f100, QStringLiteral(" limit 100000"));
-    grid.ClearGrid();
-    const int r1m = QueryAndFill(c, grid, kFinanceLessonChargeTab, {}, &q1m, &f1m);
-    std::printf("tab 1, %d rows: query %.0f ms, fill %.0f ms, total %.0f ms\n", r100, q100, f100,
-                q100 + f100);
-    std::printf(
-        "tab 1, %d rows: query %.0f ms, fill %.0f ms, total %.0f ms (%.1f x the 100,000-row time for "
-        "%.1f x the rows); peak memory %.0f MB\n",
-        r1m, q1m, f1m, q1m + f1m, (q1m + f1m) / (q100 + f100), double(r1m) / r100, PeakMegabytes());
+FinanceCondition NameKeyword() {
+    FinanceCondition keyword;
+    keyword.mode = FinanceMode::Keywords;
+    keyword.field1 = QStringLiteral("姓名");
+    keyword.keyword1 = QStringLiteral("王芳");
+    return keyword;
 }
 
-void BenchMonth(Connection& c) {
-    ListGrid grid;
-    struct Case {
-        const char* what;
-        FinanceCondition condition;
-    };
+FinanceCondition March() {
     FinanceCondition month;
     month.mode = FinanceMode::DateRange;
     month.dateColumn = QStringLiteral("上课日期");
     month.firstDay = QDate(2024, 3, 1);
     month.lastDay = QDate(2024, 3, 31);
-    FinanceCondition day = month;
-    day.lastDay = day.firstDay;
-    FinanceCondition monthKeyword = month;
-    monthKeyword.mode = FinanceMode::DateRangeAndKeyword;
-    monthKeyword.field1 = QStringLiteral("姓名");
-    monthKeyword.keyword1 = QStringLiteral("王芳");
-    FinanceCondition keyword;
-    keyword.mode = FinanceMode::Keywords;
-    keyword.field1 = QStringLiteral("姓名");
-    keyword.keyword1 = QStringLiteral("王芳");
-    FinanceCondition coursePlan = keyword;
-    coursePlan.field1 = QStringLiteral("排课号");
-    coursePlan.keyword1 = QStringLiteral("P202401001");
-    const Case cases[] = {
-        {"day range, one day", day},
-        {"day range, one month", month},
-        {"day range and name keyword, one month", monthKeyword},
-        {"name keyword, all charges", keyword},
-        {"plan keyword, all charges", coursePlan},
-    };
-    for (const Case& one : cases) {
-        double queryMs = 0, fillMs = 0;
-        // Once to warm the page cache, then measured.
-        QueryAndFill(c, grid, kFinanceLessonChargeTab, one.condition, &queryMs, &fillMs);
-        const int rows = QueryAndFill(c, grid, kFinanceLessonChargeTab, one.condition, &queryMs, &fillMs);
-        std::printf("%-40s %7d rows: query %6.0f ms, fill %6.0f ms, total %6.0f ms\n", one.what, rows,
-                    queryMs, fillMs, queryMs + fillMs);
-        PrintPlan(c, BuildFinancialQuery(kFinanceLessonChargeTab, one.condition, {}));
+    return month;
+}
+
+void PrintPlans(Connection& c) {
+    FinanceCondition monthName = March();
+    monthName.mode = FinanceMode::DateRangeAndKeyword;
+    monthName.field1 = QStringLiteral("姓名");
+    monthName.keyword1 = QStringLiteral("王芳");
+    const FinanceFilters none;
+    for (const auto& [what, condition] : {std::pair{"month", March()}, std::pair{"name", NameKeyword()},
+                                          std::pair{"month and name", monthName}}) {
+        std::printf("%s, page:\n", what);
+        PrintPlan(c, BuildFinancialPage(kFinanceLessonChargeTab, condition, none, {}, kFinancePageRows));
+        std::printf("%s, totals:\n", what);
+        PrintPlan(c, BuildFinancialTotals(kFinanceLessonChargeTab, condition, none));
     }
-    std::printf("peak memory %.0f MB\n", PeakMegabytes());
 }
 
 }  // namespace
@@ -175,6 +216,8 @@ int main(int argc, char** argv) {
     // The creation script again: a school generated before the date indexes existed gets them.
     if (!connection.ExecuteScript(SqliteCreationScript()).ok || !SeedTeachingRecords(connection, 100000))
         return 1;
+    // As the start-up does for a database made before: statistics for the planner.
+    RefreshPlannerStatistics(connection);
     std::printf("top-ups %lld, lesson charges %lld, teaching records %lld, purchases %lld\n",
                 Count(connection, QStringLiteral("select count(*) from 充值记录表")),
                 Count(connection, QStringLiteral("select count(*) from 消费记录表")),
@@ -191,8 +234,57 @@ int main(int argc, char** argv) {
         FinancialDataWindow::Open(&main);
         return application.exec();
     }
-    if (which.isEmpty() || which == u"open") BenchOpen(connection, main);
-    if (which.isEmpty() || which == u"tab1") BenchTab1(connection);
-    if (which.isEmpty() || which == u"month") BenchMonth(connection);
+    if (which == u"plans") {
+        PrintPlans(connection);
+        return 0;
+    }
+
+    // The main window is on screen before anybody opens the financial window.
+    main.show();
+    QCoreApplication::processEvents();
+    ReleaseFreedHeap();
+    qint64 charges = 0;
+    ReadAllCharges(connection, &charges);  // the page cache warm, as for every step after it
+    const double anchor = ReadAllCharges(connection, &charges);
+
+    FinancialDataWindow* window = nullptr;
+    const ListGrid* grid = nullptr;
+    QList<Step> steps;
+    steps.append(Measure("finance-open", &grid, [&] {
+        window = new FinancialDataWindow(&main);
+        grid = window->findChild<ListGrid*>(QStringLiteral("高级表格1"));
+    }));
+    auto* tabs = window->findChild<QTabBar*>(QStringLiteral("高级选择夹_账目复核分类显示"));
+    steps.append(Measure("finance-tab1", &grid, [&] { tabs->setCurrentIndex(kFinanceLessonChargeTab); }));
+    const auto find = [window](const char* name) {
+        return window->findChild<QWidget*>(QString::fromUtf8(name));
+    };
+    qobject_cast<QLineEdit*>(find("编辑框_起始日期"))->setText(QStringLiteral("2024-03-01"));
+    qobject_cast<QLineEdit*>(find("编辑框_终止日期"))->setText(QStringLiteral("2024-03-31"));
+    steps.append(
+        Measure("finance-month", &grid, [&] { qobject_cast<QPushButton*>(find("按钮_时段查询"))->click(); }));
+    qobject_cast<QComboBox*>(find("组合框_查询字段"))->setCurrentText(QStringLiteral("姓名"));
+    qobject_cast<QLineEdit*>(find("编辑框_关键词"))->setText(QStringLiteral("王芳"));
+    steps.append(Measure("finance-name-keyword", &grid,
+                         [&] { qobject_cast<QPushButton*>(find("按钮_查询"))->click(); }));
+    delete window;
+
+    MeasureReplacedList(connection);
+    std::printf(
+        "tab 1 alone: totals %.0f ms, first page %.0f ms\n",
+        StatementMs(connection, BuildFinancialTotals(kFinanceLessonChargeTab, {}, {})),
+        StatementMs(connection, BuildFinancialPage(kFinanceLessonChargeTab, {}, {}, {}, kFinancePageRows)));
+    std::printf("tab 0 alone: totals %.0f ms, first page %.0f ms\n",
+                StatementMs(connection, BuildFinancialTotals(kFinanceTopUpTab, {}, {})),
+                StatementMs(connection, BuildFinancialPage(kFinanceTopUpTab, {}, {}, {}, kFinancePageRows)));
+    std::printf("lesson charges read by the engine: %lld\n", charges);
+    std::printf("RESULT anchor-read-all-charges %.0f ms\n", anchor);
+    const double aims[] = {0.05, 0.15, 0.05, 0.03};
+    for (int i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        std::printf("RESULT %s %.0f ms %.0f MB\n", step.name, step.ms, step.peak);
+        std::printf("    ratio to the anchor %.3f (aim at most %.2f), grid rows %d\n", step.ms / anchor,
+                    aims[i], step.rows);
+    }
     return 0;
 }

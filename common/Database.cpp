@@ -238,6 +238,11 @@ QString SqlDialect::QuoteIdentifier(const QString& name) const {
     return QLatin1Char('[') + QString(name).replace(u']', QStringLiteral("]]")) + QLatin1Char(']');
 }
 
+QString SqlDialect::LockedForTest(const QString& tableAndAlias) const {
+    if (IsSqlite()) return tableAndAlias;
+    return tableAndAlias + QStringLiteral(" with (updlock, holdlock)");
+}
+
 // ---------------------------------------------------------------- types and values
 
 int FieldTypeFromDeclaration(const QString& declaredType, const QVariant& sample) {
@@ -357,6 +362,52 @@ QString Connection::ServerConnectionString(const QString& server, const QString&
     return text;
 }
 
+bool IsBusyError(const QString& errorText) {
+    static const QStringList busyTexts = {
+        QStringLiteral("database is locked"), QStringLiteral("database table is locked"),
+        QStringLiteral("database schema is locked"), QStringLiteral("Lock request time out period exceeded"),
+        QStringLiteral("was deadlocked on lock")};
+    for (const QString& text : busyTexts)
+        if (errorText.contains(text, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+bool IsConnectionLostError(const QString& errorText) {
+    static const QStringList lostTexts = {QStringLiteral("Communication link failure"),
+                                          QStringLiteral("General network error"),
+                                          QStringLiteral("TCP Provider"),
+                                          QStringLiteral("connection is broken"),
+                                          QStringLiteral("session is in the kill state"),
+                                          QStringLiteral("because it is offline"),
+                                          QStringLiteral("08S01")};
+    for (const QString& text : lostTexts)
+        if (errorText.contains(text, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+namespace {
+FailureExplainer& InstalledExplainer() {
+    static FailureExplainer explainer;
+    return explainer;
+}
+}  // namespace
+
+void SetFailureExplainer(FailureExplainer explainer) { InstalledExplainer() = std::move(explainer); }
+
+QString ExplainFailure(Connection& connection) {
+    if (connection.LastErrorBusy()) return BusyNothingSavedText;
+    const FailureExplainer& explainer = InstalledExplainer();
+    return explainer ? explainer(connection) : QString();
+}
+
+bool IsUniqueViolation(const QString& errorText) {
+    static const QStringList uniqueTexts = {QStringLiteral("UNIQUE constraint failed"),
+                                            QStringLiteral("Cannot insert duplicate key")};
+    for (const QString& text : uniqueTexts)
+        if (errorText.contains(text, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 bool Connection::OpenWith(const QString& driver, const QString& databaseName, DatabaseKind kind) {
     Disconnect();
     QSqlDatabase db = QSqlDatabase::contains(connectionName_)
@@ -385,6 +436,7 @@ bool Connection::OpenWith(const QString& driver, const QString& databaseName, Da
         return false;
     }
     lastError_.clear();
+    connectedAt_ = QDateTime::currentDateTime();
     return true;
 }
 

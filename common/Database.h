@@ -53,10 +53,33 @@ class SqlDialect {
     QString QuoteIdentifier(const QString& name) const;
     // The escape clause that goes with EscapeLikeKeyword: " ESCAPE '\'".
     static QString LikeEscape() { return QStringLiteral(" ESCAPE '\\'"); }
+    // A table in a FROM clause whose rows a transaction tests before it writes: on SQL Server read with
+    // update locks held to the commit (a second workstation's same test waits), as is on SQLite, whose
+    // write transactions hold the whole file.
+    QString LockedForTest(const QString& tableAndAlias) const;
 
   private:
     DatabaseKind kind_;
 };
+
+// Whether an engine's error text says that the database was locked by another connection (SQLite:
+// "database is locked" and its kin; SQL Server: a lock request time-out or a deadlock victim).
+bool IsBusyError(const QString& errorText);
+// Whether it says that a UNIQUE or PRIMARY KEY constraint refused the row.
+bool IsUniqueViolation(const QString& errorText);
+// Whether it says that the connection to the server was cut (the session killed, the link broken, the
+// database gone offline).
+bool IsConnectionLostError(const QString& errorText);
+// What a money operation adds to its failure message when the database was busy.
+inline const QString BusyNothingSavedText =
+    QStringLiteral("数据库正忙（另一个程序正在写入），等待超时，本次操作没有保存任何数据，请稍后再试。");
+
+class Connection;
+// What the program can say about the cause of a failed write on connection, for a second line of the
+// failure message: the busy text, or what the explainer installed finds ("" when nothing is known).
+QString ExplainFailure(Connection& connection);
+using FailureExplainer = std::function<QString(Connection&)>;
+void SetFailureExplainer(FailureExplainer explainer);
 
 // Result of one statement.
 struct StatementResult {
@@ -129,9 +152,14 @@ class Connection {
 
     bool IsOpen() const;
     QString LastError() const { return lastError_; }
+    // The last failure was the database being busy (another connection holding its lock past the wait),
+    // not a fault of the statement or of the file.
+    bool LastErrorBusy() const { return IsBusyError(lastError_); }
     const SqlDialect& Dialect() const { return dialect_; }
     QSqlDatabase Database() const;
     QString SqliteFile() const { return sqliteFile_; }
+    // When the connection was last opened.
+    QDateTime ConnectedAt() const { return connectedAt_; }
 
     StatementResult ExecuteStatement(const QString& sql, const QVariantList& values = {});
     // Runs a script of statements separated by ";" at line ends (the SQLite creation script).
@@ -174,6 +202,7 @@ class Connection {
     QString sqliteFile_;
     int transactionDepth_ = 0;
     bool transactionFailed_ = false;
+    QDateTime connectedAt_;
 };
 
 // Begins on construction, rolls back on destruction unless committed. Nested uses join the outer one.

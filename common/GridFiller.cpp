@@ -266,79 +266,143 @@ QString GridMomentText(const QDateTime& moment) {
     return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+namespace {
+
+struct GridLayout {
+    int indexColumn = 0;
+    int firstField = 1;
+    int records = 0;
+    int totalsRow = 0;
+    bool withTotals = false;
+};
+
+// Steps shared by the fillers: header, tied columns of the first `fields` fields, check columns, row count.
+GridLayout TieGrid(ListGrid& grid, const QStringList& names, const QVector<CellForm>& forms,
+                   std::shared_ptr<const ResultTable> rows, bool withCheckColumn, bool withTotals) {
+    GridLayout layout;
+    const int fields = int(names.size());
+    layout.records = rows ? rows->Rows() : 0;
+    layout.indexColumn = withCheckColumn ? 1 : 0;
+    layout.firstField = layout.indexColumn + 1;
+    layout.withTotals = withTotals;
+    layout.totalsRow = layout.records + 1;
+
+    grid.ClearGrid();
+    grid.SetColumnCount(fields + layout.firstField);
+    grid.SetDefaultColumnWidth(fields > 0 ? grid.width() / fields : grid.width());
+    if (withCheckColumn) grid.SetCell(0, 0, CellKindPlain, QStringLiteral("选择"));
+    grid.SetCell(0, layout.indexColumn, CellKindPlain, QStringLiteral("序号"));
+    for (int f = 0; f < fields; ++f) grid.SetCell(0, f + layout.firstField, CellKindPlain, names[f]);
+
+    // The grid takes the loaded rows over; its cells are made from them when shown.
+    ListGridModel& model = *grid.GridModel();
+    model.TieRows(std::move(rows), &FieldCell);
+    model.TieColumn(layout.indexColumn, -1, kRowNumberForm);
+    for (int f = 0; f < fields; ++f) model.TieColumn(f + layout.firstField, f, int(forms[f]));
+    grid.SetRowCount(layout.records + 1 + (withTotals ? 1 : 0));
+    if (withCheckColumn) grid.SetColumnType(0, CellKindCheck);
+    for (int f = 0; f < fields; ++f) {
+        if (forms[f] == CellForm::Bit) grid.SetColumnType(f + layout.firstField, CellKindCheck);
+    }
+    if (withTotals) {
+        grid.SetCell(layout.totalsRow, layout.indexColumn, CellKindPlain, QStringLiteral("合计"));
+        // No tick box in the totals row: the check and bit columns hold nothing there.
+        if (withCheckColumn) grid.SetCell(layout.totalsRow, 0, CellKindPlain, QVariant());
+        for (int f = 0; f < fields; ++f) {
+            if (forms[f] == CellForm::Bit)
+                grid.SetCell(layout.totalsRow, f + layout.firstField, CellKindPlain, QVariant());
+        }
+    }
+    return layout;
+}
+
+void FinishGrid(ListGrid& grid, const GridLayout& layout, bool withCheckColumn) {
+    grid.SetRowColours(1, QColor(255, 255, 255), QColor(192, 192, 192));
+    if (withCheckColumn) grid.SetColumnWidth(0, 30);
+    grid.SetColumnWidth(layout.indexColumn, 50);
+    // With a check column only the check boxes stay editable, without one only the index column.
+    grid.SetReadOnlyRange(0, 1, grid.RowCount() - 1, grid.ColumnCount() - 1, true);
+    // The totals row is no record: it can be neither ticked nor edited.
+    if (layout.withTotals)
+        grid.SetReadOnlyRange(layout.totalsRow, 0, layout.totalsRow, grid.ColumnCount() - 1, true);
+}
+
+}  // namespace
+
 void FillGridFromRecordset(ListGrid& grid, const QStringList& sumColumns, Recordset& recordset,
                            bool withCheckColumn) {
     // A load cancelled at its notice leaves the list as it was.
     if (recordset.WasCancelled()) return;
     const int records = recordset.RecordCount();
     const int fields = recordset.FieldCount();
-    const int indexColumn = withCheckColumn ? 1 : 0;
-    const int firstField = indexColumn + 1;
     // An empty result gets no totals row: an empty row would be taken for a record.
     const bool withTotals = !sumColumns.isEmpty() && records > 0;
-    const int totalsRow = records + 1;
 
     ListGrid::BulkUpdate bulk(grid);
-    grid.ClearGrid();
-    grid.SetColumnCount(fields + firstField);
-    grid.SetDefaultColumnWidth(fields > 0 ? grid.width() / fields : grid.width());
-
-    if (withCheckColumn) grid.SetCell(0, 0, CellKindPlain, QStringLiteral("选择"));
-    grid.SetCell(0, indexColumn, CellKindPlain, QStringLiteral("序号"));
-
     QVector<CellForm> forms(fields);
     QStringList names;
     for (int f = 0; f < fields; ++f) {
         forms[f] = FormOfType(recordset.FieldType(f));
         names.append(recordset.FieldName(f));
-        grid.SetCell(0, f + firstField, CellKindPlain, names[f]);
     }
-
-    // The grid takes the loaded rows over; its cells are made from them when shown.
     const std::shared_ptr<const ResultTable> rows = recordset.TakeRows();
-    ListGridModel& model = *grid.GridModel();
-    model.TieRows(rows, &FieldCell);
-    model.TieColumn(indexColumn, -1, kRowNumberForm);
-    for (int f = 0; f < fields; ++f) model.TieColumn(f + firstField, f, int(forms[f]));
-    grid.SetRowCount(records + 1 + (withTotals ? 1 : 0));
-    if (withCheckColumn) grid.SetColumnType(0, CellKindCheck);
-    for (int f = 0; f < fields; ++f) {
-        if (forms[f] == CellForm::Bit) grid.SetColumnType(f + firstField, CellKindCheck);
-    }
+    const GridLayout layout = TieGrid(grid, names, forms, rows, withCheckColumn, withTotals);
 
     if (withTotals) {
         // The field columns to total, in the order they were named.
         QVector<ColumnTotal> totals;
         for (const QString& name : sumColumns) {
             for (int f = 0; f < fields; ++f) {
-                if (names[f] == name) totals.append({f, f + firstField, forms[f]});
+                if (names[f] == name) totals.append({f, f + layout.firstField, forms[f]});
             }
         }
         for (ColumnTotal& total : totals) {
             for (int r = 0; r < records; ++r) total.Add(*rows, r);
         }
-        grid.SetCell(totalsRow, indexColumn, CellKindPlain, QStringLiteral("合计"));
-        // No tick box in the totals row: the check and bit columns hold nothing there.
-        if (withCheckColumn) grid.SetCell(totalsRow, 0, CellKindPlain, QVariant());
-        for (int f = 0; f < fields; ++f) {
-            if (forms[f] == CellForm::Bit) grid.SetCell(totalsRow, f + firstField, CellKindPlain, QVariant());
-        }
         for (const ColumnTotal& total : totals) {
             // The last record's cell decides whether the total is shown as money.
             if (IsMoneyText(grid.CellText(records, total.column)))
-                grid.SetCell(totalsRow, total.column, CellKindPlain, FormatMoneyCents(total.sum.Cents()));
+                grid.SetCell(layout.totalsRow, total.column, CellKindPlain,
+                             FormatMoneyCents(total.sum.Cents()));
             else
-                grid.SetCell(totalsRow, total.column, CellKindPlain, total.PlainValue());
+                grid.SetCell(layout.totalsRow, total.column, CellKindPlain, total.PlainValue());
         }
     }
-
-    grid.SetRowColours(1, QColor(255, 255, 255), QColor(192, 192, 192));
     recordset.CloseRecordset();
+    FinishGrid(grid, layout, withCheckColumn);
+}
 
-    if (withCheckColumn) grid.SetColumnWidth(0, 30);
-    grid.SetColumnWidth(indexColumn, 50);
-    // With a check column only the check boxes stay editable, without one only the index column.
-    grid.SetReadOnlyRange(0, 1, grid.RowCount() - 1, grid.ColumnCount() - 1, true);
-    // The totals row is no record: it can be neither ticked nor edited.
-    if (withTotals) grid.SetReadOnlyRange(totalsRow, 0, totalsRow, grid.ColumnCount() - 1, true);
+void FillGridFromPage(ListGrid& grid, const QStringList& names, const QVector<int>& types,
+                      std::shared_ptr<const ResultTable> rows, bool withCheckColumn,
+                      const QVector<QVariant>& totals) {
+    const int fields = int(names.size());
+    const bool withTotals = !totals.isEmpty() && rows && rows->Rows() > 0;
+    ListGrid::BulkUpdate bulk(grid);
+    QVector<CellForm> forms(fields);
+    for (int f = 0; f < fields; ++f) forms[f] = FormOfType(types.value(f));
+    const GridLayout layout = TieGrid(grid, names, forms, std::move(rows), withCheckColumn, withTotals);
+    if (withTotals) {
+        for (int f = 0; f < std::min<int>(fields, totals.size()); ++f) {
+            if (totals[f].isValid())
+                grid.SetCell(layout.totalsRow, f + layout.firstField, CellKindPlain, totals[f]);
+        }
+    }
+    FinishGrid(grid, layout, withCheckColumn);
+}
+
+QVariant GridTotalCell(int fieldType, double sum) {
+    ColumnTotal total;
+    total.form = FormOfType(fieldType);
+    switch (total.form) {
+        case CellForm::Money:
+            return FormatMoneyCents(MoneyCents(sum));
+        case CellForm::Integer:
+        case CellForm::Long:
+            total.sum.AddWhole(std::llround(sum));
+            break;
+        default:
+            total.sum.Add(sum);
+            break;
+    }
+    return total.PlainValue();
 }

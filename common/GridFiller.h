@@ -6,15 +6,30 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 #include <QtGlobal>
+#include <memory>
 
 class ListGrid;
 class Recordset;
+class ResultTable;
 
 // Fills the grid from the record set (from its first record) and closes the record set.
 // sumColumns: header texts of the field columns to total; a totals row is added only when there are rows.
 void FillGridFromRecordset(ListGrid& grid, const QStringList& sumColumns, Recordset& recordset,
                            bool withCheckColumn);
+
+// The first page of a list fetched as it is shown (the model's MoreRowsSource adds the rest): the grid
+// ties the rows, showing the fields named (fields after them, such as the keys the next page starts
+// from, are not shown), formatted by the types given, and ends with a "合计" row holding the totals cells
+// given per shown field (an invalid one stays empty) unless totals is empty or there are no rows.
+void FillGridFromPage(ListGrid& grid, const QStringList& names, const QVector<int>& types,
+                      std::shared_ptr<const ResultTable> rows, bool withCheckColumn,
+                      const QVector<QVariant>& totals);
+// The totals cell of a column of the field type given over a sum taken elsewhere (an aggregate
+// statement): money text for currency, as the filler's own totals row shows it, else the number.
+QVariant GridTotalCell(int fieldType, double sum);
 
 // "￥1,234.50" / "-￥1,234.50": the sign U+FFE5, "," groups, two decimals rounded half away from zero.
 QString FormatMoneyText(double amount);

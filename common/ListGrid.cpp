@@ -20,6 +20,8 @@ namespace {
 
 // Widths beyond this come from a damaged settings file, not from a user dragging a column.
 constexpr int kMaxColumnWidth = 10000;
+// A dropped result of this many rows is worth handing its heap back for.
+constexpr int kLargeResultRows = 20000;
 
 }  // namespace
 
@@ -155,10 +157,47 @@ void ListGridModel::Clear() {
     dataRows_ = 0;
     columns_ = 0;
     columnData_.clear();
+    const bool largeDropped = rows_ && rows_.use_count() == 1 && rows_->Rows() >= kLargeResultRows;
     rows_.reset();
+    more_.reset();
     tiedRows_ = 0;
     formatter_ = nullptr;
+    if (largeDropped) ReleaseFreedHeap();
     if (!InBulkUpdate()) endResetModel();
+}
+
+bool ListGridModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && more_ && rows_ && !InBulkUpdate() && more_->HasMore();
+}
+
+void ListGridModel::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    const int tiedBefore = rows_->Rows();
+    const int added = more_->FetchMore();
+    // Rows the grid was cut to no longer stand on the table: nothing to go on from.
+    if (added > 0 && tiedBefore == tiedRows_ && rows_->Rows() == tiedBefore + added) InsertTiedRows(added);
+}
+
+void ListGridModel::InsertTiedRows(int count) {
+    const int at = tiedRows_;
+    beginInsertRows(QModelIndex(), at, at + count - 1);
+    for (Column& column : columnData_) {
+        // New rows are like the last tied one: check boxes and read-only cells where it has them.
+        const quint8 flags =
+            at > 0 ? column.flags[at - 1] : quint8(column.kind == CellKindCheck ? FlagCheck : 0);
+        column.flags.insert(at, count, flags);
+        if (column.Tied()) {
+            QHash<int, QVariant> moved;
+            for (auto it = column.written.cbegin(); it != column.written.cend(); ++it)
+                moved.insert(it.key() >= at ? it.key() + count : it.key(), it.value());
+            column.written = std::move(moved);
+        } else {
+            column.cells.insert(at, count, (flags & FlagCheck) ? QVariant(false) : QVariant());
+        }
+    }
+    tiedRows_ += count;
+    dataRows_ += count;
+    endInsertRows();
 }
 
 void ListGridModel::TieRows(std::shared_ptr<const ResultTable> rows, RowCellFormatter formatter) {

@@ -19,6 +19,15 @@ class ResultTable;
 // Makes the cell a column shows for one row of the rows it is tied to (the grid filler's formats).
 using RowCellFormatter = QVariant (*)(const ResultTable& rows, int row, int field, int form);
 
+// Where a list shown page by page gets its further rows: FetchMore appends them to the rows the grid is
+// tied to and answers how many it added (0 at the end or on failure).
+class MoreRowsSource {
+  public:
+    virtual ~MoreRowsSource() = default;
+    virtual bool HasMore() const = 0;
+    virtual int FetchMore() = 0;
+};
+
 // Whether a stored cell value is a number (integer or floating), which the grid aligns right and a
 // workbook writes as a number.
 bool IsNumberValue(const QVariant& value);
@@ -63,6 +72,12 @@ class ListGridModel : public QAbstractTableModel {
     void TieRows(std::shared_ptr<const ResultTable> rows, RowCellFormatter formatter);
     void TieColumn(int column, int field, int form);
 
+    // A list fetched as it is shown: when the view comes to its last rows, the source's next rows go in
+    // after the tied rows and before the rows that follow them (the totals row). Cleared with the grid.
+    void SetMoreRows(std::shared_ptr<MoreRowsSource> source) { more_ = std::move(source); }
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
     // While a bulk update runs, the model is inside one reset: writes send no per-cell signals.
     void BeginBulkUpdate();
     void EndBulkUpdate();
@@ -92,6 +107,8 @@ class ListGridModel : public QAbstractTableModel {
     void Store(Column& column, int index, const QVariant& value);
     QString DisplayText(const Column& column, int index) const;
     void CellChanged(int row, int column);
+    // count rows the tied table grew by, placed after the tied rows.
+    void InsertTiedRows(int count);
 
     int dataRows_ = 0;
     int columns_ = 0;
@@ -99,6 +116,7 @@ class ListGridModel : public QAbstractTableModel {
     std::shared_ptr<const ResultTable> rows_;
     int tiedRows_ = 0;  // data rows that stand on rows_
     RowCellFormatter formatter_ = nullptr;
+    std::shared_ptr<MoreRowsSource> more_;
     int colourMode_ = 0;
     QColor firstColour_;
     QColor secondColour_;

@@ -1,7 +1,11 @@
 #include "ResultTable.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "Database.h"
 
@@ -136,6 +140,27 @@ void ResultTable::Set(int row, int column, const QVariant& value) {
     RowBlock& block = blocks_[size_t(row / kRowsPerBlock)];
     block.kinds[Cell(row, column)] = kind;
     block.numbers[Cell(row, column)] = slot;
+}
+
+void ResultTable::AppendRowOf(const ResultTable& other, int row) {
+    AppendRow();
+    const int columns = std::min(columns_, other.columns_);
+    for (int column = 0; column < columns; ++column) {
+        const Kind kind = other.KindAt(row, column);
+        if (kind == Text || kind == Blob) {
+            const QByteArrayView bytes = other.BytesAt(row, column);
+            Put(kind, Store(bytes.data(), bytes.size()));
+        } else {
+            // Numbers, flags and dates live in the slot itself.
+            Put(kind, kind == Null ? 0 : other.IntegerAt(row, column));
+        }
+    }
+}
+
+void ReleaseFreedHeap() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 QVariant ResultTable::ValueAt(int row, int column) const {

@@ -32,6 +32,8 @@ class ResultTable {
     // Any value a driver hands over (the ODBC path).
     void AppendValue(const QVariant& value);
     void Set(int row, int column, const QVariant& value);
+    // A new row holding a copy of another table's row (its cells up to this table's column count).
+    void AppendRowOf(const ResultTable& other, int row);
 
     Kind KindAt(int row, int column) const {
         return InRange(row, column) ? Kind(Block(row).kinds[Cell(row, column)]) : Null;
@@ -75,6 +77,10 @@ class ResultTable {
     std::vector<std::unique_ptr<char[]>> chunks_;
     qsizetype chunkUsed_ = kBytesPerChunk;
 };
+
+// Hands the heap that freed results leave behind back to the system (glibc keeps it otherwise), so a
+// large list that was replaced does not stay resident. Does nothing where there is no such call.
+void ReleaseFreedHeap();
 
 // A moment from any value a result holds: the stored texts, QDate, QDateTime; NoDate() for anything else.
 QDateTime MomentFromValue(const QVariant& value);

@@ -1,6 +1,10 @@
 #include "Schema.h"
 
+#include <QDir>
+#include <QFile>
+
 #include "Database.h"
+#include "Paths.h"
 
 const QStringList& OurTableNames() {
     static const QStringList names = {
@@ -33,8 +37,198 @@ QStringList MissingTables(Connection& connection, const QStringList& tables) {
     return missing;
 }
 
+QStringList MissingKeyIndexes(Connection& connection) {
+    static const QList<QPair<QString, QString>> indexes = {
+        {QStringLiteral("消费记录表"), QStringLiteral("UX_消费记录表_课程时段日期学生")},
+        {QStringLiteral("学生与班级关系表"), QStringLiteral("UX_学生与班级关系表_学期学生班级")}};
+    const QString probe =
+        connection.Dialect().IsSqlite()
+            ? QStringLiteral(
+                  "select count(*) from sqlite_master where type = 'index' and tbl_name = ? and name = ?")
+            : QStringLiteral(
+                  "select count(*) from sys.indexes where object_id = OBJECT_ID(N'dbo.' + ?) and name = ?");
+    QStringList missing;
+    for (const auto& [table, index] : indexes) {
+        Recordset rs(connection);
+        if (!rs.OpenQuery(probe, {table, index}) || rs.ReadInteger(0) == 0)
+            missing.append(QStringLiteral("%1的唯一索引%2").arg(table, index));
+    }
+    return missing;
+}
+
 QString IncompleteDatabaseMessage(const QStringList& missing) {
     return QStringLiteral(
                "数据库corvandb不完整，缺少数据表：%1。请检查数据库创建日志，或恢复一份完整的备份！")
         .arg(missing.join(QStringLiteral("、")));
+}
+
+namespace {
+
+bool ReadNamedTexts(Connection& connection, const QString& sql, QMap<QString, QString>* into) {
+    Recordset rs(connection);
+    if (!rs.OpenQuery(sql)) return false;
+    for (; !rs.AtEnd(); rs.MoveNext()) into->insert(rs.ReadText(0), rs.ReadText(1).simplified());
+    return true;
+}
+
+// At most a few names, so that a message stays readable.
+QString NameList(const QStringList& names) {
+    constexpr int kShown = 6;
+    QString text = names.mid(0, kShown).join(QStringLiteral("、"));
+    if (names.size() > kShown) text += QStringLiteral("等%1个").arg(names.size());
+    return text;
+}
+
+}  // namespace
+
+bool ReadSchemaShape(Connection& connection, SchemaShape* shape) {
+    *shape = {};
+    Recordset rs(connection);
+    if (connection.Dialect().IsSqlite()) {
+        // Views answer table_info too: only real tables count as tables.
+        if (!rs.OpenQuery(
+                QStringLiteral("select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
+                               "where m.type = 'table' and m.name not like 'sqlite\\_%' escape '\\' order by "
+                               "m.name, p.cid")))
+            return false;
+        for (; !rs.AtEnd(); rs.MoveNext()) shape->tables[rs.ReadText(0)].append(rs.ReadText(1));
+        rs.CloseRecordset();
+        return ReadNamedTexts(connection,
+                              QStringLiteral("select name, sql from sqlite_master where type = 'trigger'"),
+                              &shape->triggers) &&
+               ReadNamedTexts(connection,
+                              QStringLiteral("select name, sql from sqlite_master where type = 'view'"),
+                              &shape->views);
+    }
+    if (!rs.OpenQuery(QStringLiteral(
+            "select c.TABLE_NAME, c.COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS c "
+            "join INFORMATION_SCHEMA.TABLES t on t.TABLE_SCHEMA = c.TABLE_SCHEMA and t.TABLE_NAME = "
+            "c.TABLE_NAME "
+            "where t.TABLE_TYPE = 'BASE TABLE' and t.TABLE_SCHEMA = 'dbo' order by c.TABLE_NAME, "
+            "c.ORDINAL_POSITION")))
+        return false;
+    for (; !rs.AtEnd(); rs.MoveNext()) shape->tables[rs.ReadText(0)].append(rs.ReadText(1));
+    rs.CloseRecordset();
+    return ReadNamedTexts(connection,
+                          QStringLiteral("select t.name, m.definition from sys.triggers t "
+                                         "left join sys.sql_modules m on m.object_id = t.object_id"),
+                          &shape->triggers) &&
+           ReadNamedTexts(connection,
+                          QStringLiteral("select TABLE_NAME, VIEW_DEFINITION from INFORMATION_SCHEMA.VIEWS"),
+                          &shape->views);
+}
+
+bool ScriptSchemaShape(const QString& scriptPath, SchemaShape* shape, QString* error) {
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("无法读取数据库创建脚本：%1").arg(QDir::toNativeSeparators(scriptPath));
+        return false;
+    }
+    Connection scratch;
+    if (!scratch.ConnectSqlite(QStringLiteral(":memory:"))) {
+        *error = scratch.LastError();
+        return false;
+    }
+    const StatementResult run = scratch.ExecuteScript(QString::fromUtf8(file.readAll()));
+    if (!run.ok || !ReadSchemaShape(scratch, shape)) {
+        *error = run.ok ? scratch.LastError() : run.error;
+        return false;
+    }
+    return true;
+}
+
+QString SchemaMismatch(const SchemaShape& expected, const SchemaShape& actual) {
+    QStringList parts;
+    QStringList missingTables;
+    for (auto it = expected.tables.cbegin(); it != expected.tables.cend(); ++it) {
+        if (!actual.tables.contains(it.key())) missingTables.append(it.key());
+    }
+    if (!missingTables.isEmpty()) parts.append(QStringLiteral("缺少数据表：%1").arg(NameList(missingTables)));
+    for (auto it = expected.tables.cbegin(); it != expected.tables.cend(); ++it) {
+        const auto found = actual.tables.constFind(it.key());
+        if (found == actual.tables.cend()) continue;
+        QStringList missingColumns;
+        for (const QString& column : it.value())
+            if (!found->contains(column, Qt::CaseInsensitive)) missingColumns.append(column);
+        if (!missingColumns.isEmpty())
+            parts.append(QStringLiteral("数据表%1缺少字段：%2").arg(it.key(), NameList(missingColumns)));
+    }
+    auto extras = [&](const QMap<QString, QString>& want, const QMap<QString, QString>& have,
+                      const QString& kind) {
+        QStringList names;
+        for (auto it = have.cbegin(); it != have.cend(); ++it)
+            if (want.value(it.key(), QStringLiteral("\n")) != it.value()) names.append(it.key());
+        if (!names.isEmpty()) parts.append(QStringLiteral("多出%1：%2").arg(kind, NameList(names)));
+    };
+    extras(expected.triggers, actual.triggers, QStringLiteral("触发器"));
+    extras(expected.views, actual.views, QStringLiteral("视图"));
+    return parts.join(QStringLiteral("；"));
+}
+
+QStringList PlainIndexStatements(const QString& script, DatabaseKind kind) {
+    QStringList statements;
+    QString text = script;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (kind == DatabaseKind::Sqlite) {
+        // Statements end with ";" at a line end; a unique index may not hold on old data and is left out.
+        for (const QString& statement : text.split(QStringLiteral(";\n"))) {
+            const QString trimmed = statement.trimmed();
+            if (trimmed.startsWith(QStringLiteral("CREATE INDEX IF NOT EXISTS "), Qt::CaseInsensitive))
+                statements.append(trimmed);
+            else if (trimmed.contains(QStringLiteral("\nCREATE INDEX IF NOT EXISTS ")))
+                statements.append(
+                    trimmed.mid(trimmed.indexOf(QStringLiteral("\nCREATE INDEX IF NOT EXISTS ")) + 1));
+        }
+        return statements;
+    }
+    // The server script's pieces lie between lines "GO"; each index piece carries its own guard.
+    QStringList piece;
+    auto flush = [&] {
+        const QString joined = piece.join(u'\n').trimmed();
+        if (joined.contains(QStringLiteral("\nCREATE INDEX ")) && joined.startsWith(QStringLiteral("IF ")))
+            statements.append(joined);
+        piece.clear();
+    };
+    for (const QString& line : text.split(u'\n')) {
+        if (line.trimmed().compare(QStringLiteral("GO"), Qt::CaseInsensitive) == 0)
+            flush();
+        else if (!line.trimmed().startsWith(QStringLiteral("--")))
+            piece.append(line);
+    }
+    flush();
+    return statements;
+}
+
+int AddMissingIndexes(Connection& connection, const QString& script) {
+    if (!connection.IsOpen()) return -1;
+    const bool sqlite = connection.Dialect().IsSqlite();
+    auto indexCount = [&connection, sqlite]() -> qint64 {
+        Recordset rs(connection);
+        const QString sql = sqlite ? QStringLiteral("select count(*) from sqlite_master where type = 'index'")
+                                   : QStringLiteral("select count(*) from sys.indexes");
+        return rs.OpenQuery(sql) ? rs.ReadLong(0) : -1;
+    };
+    const qint64 before = indexCount();
+    bool ok = true;
+    for (const QString& statement : PlainIndexStatements(script, connection.Dialect().Kind()))
+        ok = connection.ExecuteStatement(statement).ok && ok;
+    const qint64 after = indexCount();
+    const int added = before >= 0 && after > before ? int(after - before) : 0;
+    // The planner weighs the new indexes by the statistics.
+    if (added > 0) RefreshPlannerStatistics(connection);
+    return ok ? added : -1;
+}
+
+bool RefreshPlannerStatistics(Connection& connection) {
+    if (!connection.IsOpen()) return false;
+    // SQL Server keeps its statistics itself.
+    if (!connection.Dialect().IsSqlite()) return true;
+    return connection.ExecuteStatement(QStringLiteral("ANALYZE")).ok;
+}
+
+int AddMissingIndexesFromScript(Connection& connection) {
+    if (!connection.IsOpen()) return -1;
+    QFile file(connection.Dialect().IsSqlite() ? SqliteScriptPath() : ServerScriptPath());
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    return AddMissingIndexes(connection, QString::fromUtf8(file.readAll()));
 }

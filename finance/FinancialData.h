@@ -12,8 +12,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
+#include <memory>
 
-class Connection;
+#include "Database.h"
+#include "ListGrid.h"
+
+class ResultTable;
 
 namespace financetexts {
 inline const QString WindowTitle = QStringLiteral("财务数据");
@@ -70,6 +75,9 @@ struct FinanceCondition {
     QString dateColumn;
     QDate firstDay;
     QDate lastDay;
+    // The keywords keep a large share of their small table (FinanceList finds out): the ledger is then
+    // read in its own order, where the first page comes at once, instead of every match sorted.
+    bool walkLedger = false;
 };
 
 // What a query button reads from the window.
@@ -112,11 +120,80 @@ struct FinanceQuery {
     QVariantList values;
 };
 
-// The tab's statement with the institution, semester and condition appended (all bound). The day range
-// runs from the first day's 00:00:00 up to, not including, the day after the last day's 00:00:00: every
-// moment of the last day (23:59:59 and its fractions) is in, the next midnight is out, on both databases
-// and for columns stored as dates or as moments.
-FinanceQuery BuildFinancialQuery(int tab, const FinanceCondition& condition, const FinanceFilters& filters);
+// The tab's statement with the institution, semester and condition appended (all bound), every row in
+// the list's order: by the day and then the ledger's row key with a day range, else by the row key. The
+// day range runs from the first day's 00:00:00 up to, not including, the day after the last day's
+// 00:00:00: every moment of the last day (23:59:59 and its fractions) is in, the next midnight is out,
+// on both databases and for columns stored as dates or as moments.
+// Every condition is one on the ledger: a field of a joined table (name, identity number, course), the
+// institution and the semester narrow that small table first and take the ledger rows of what it
+// keeps, which are the rows the plain join would keep (its keys are unique).
+FinanceQuery BuildFinancialQuery(int tab, const FinanceCondition& condition, const FinanceFilters& filters,
+                                 DatabaseKind kind = DatabaseKind::Sqlite);
+
+// The rows the grid fetches at a time.
+inline constexpr int kFinancePageRows = 1000;
+
+// Where a page starts: at the first row, or after the row of this day (with a day range) and row key.
+struct FinancePageStart {
+    bool first = true;
+    QVariant date;
+    QVariant key;
+};
+// The order columns a page adds after the columns shown: the row key, and the day before it with a day
+// range.
+int FinancePageKeyColumns(const FinanceCondition& condition);
+// At most `rows` rows of the statement above from `start` on (keyset, not an offset), with the order
+// columns added after the columns shown.
+FinanceQuery BuildFinancialPage(int tab, const FinanceCondition& condition, const FinanceFilters& filters,
+                                const FinancePageStart& start, int rows,
+                                DatabaseKind kind = DatabaseKind::Sqlite);
+// One row over the same condition: count(*), then the sum of each field of FinanceTotalFields(tab).
+FinanceQuery BuildFinancialTotals(int tab, const FinanceCondition& condition, const FinanceFilters& filters,
+                                  DatabaseKind kind = DatabaseKind::Sqlite);
+// The fields of the tab's statement headed by a name of FinanceTotalColumns(), in the totals' order.
+QList<int> FinanceTotalFields(int tab);
+
+// The list a tab shows: the count and totals of every row from the aggregate statement, the rows
+// themselves fetched a page at a time as the grid shows them.
+class FinanceList : public MoreRowsSource {
+  public:
+    FinanceList(Connection& connection, int tab, const FinanceCondition& condition,
+                const FinanceFilters& filters);
+    // The count and totals, then the first page; false with Message() ("" for a load cancelled at its
+    // notice).
+    bool Open();
+    bool HasMore() const override { return !ended_; }
+    int FetchMore() override;
+
+    // The rows fetched so far: the fields shown, then FinancePageKeyColumns order columns.
+    std::shared_ptr<const ResultTable> Rows() const { return rows_; }
+    int FetchedRows() const { return rows_ ? rows_->Rows() : 0; }
+    const QStringList& FieldNames() const { return names_; }
+    const QVector<int>& FieldTypes() const { return types_; }
+    qint64 RowCount() const { return rowCount_; }
+    // One cell per field shown: cell(type, sum) for a summed field, an invalid value for the others.
+    QVector<QVariant> TotalCells(const std::function<QVariant(int type, double sum)>& cell) const;
+    QString Message() const { return message_; }
+    // The keywords turned out to keep a large share of their table (see FinanceCondition::walkLedger).
+    bool WalksLedger() const { return condition_.walkLedger; }
+
+  private:
+    int FetchPage();  // rows added, -1 on failure
+
+    Connection* connection_;
+    int tab_;
+    FinanceCondition condition_;
+    FinanceFilters filters_;
+    FinancePageStart start_;
+    std::shared_ptr<ResultTable> rows_;
+    QStringList names_;
+    QVector<int> types_;
+    qint64 rowCount_ = 0;
+    QList<QPair<int, double>> sums_;
+    bool ended_ = true;
+    QString message_;
+};
 
 // Field indexes whose declared type the database does not report (tab 2's 课酬小计 is an expression)
 // and the ADO type to give them, so the filler totals them as money.

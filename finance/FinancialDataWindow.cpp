@@ -27,6 +27,7 @@
 #include "PickList.h"
 #include "Report.h"
 #include "ReportPrinting.h"
+#include "ResultTable.h"
 #include "TextRoutines.h"
 #include "WorkspaceWindow.h"
 
@@ -388,19 +389,27 @@ void FinancialDataWindow::RunConditionQuery(FinanceMode mode, int keywordCount) 
 
 void FinancialDataWindow::QueryFinancialDetails(int tab) {
     lastQuery_ = {};
+    // The list shown so far goes first, and the heap it held with it.
+    const bool large = list_ && list_->FetchedRows() >= 20 * kFinancePageRows;
+    grid_->ClearGrid();
+    list_.reset();
+    if (large) ReleaseFreedHeap();
     Connection* connection = MainConnection();
     if (!connection) return;
     const FinanceFilters filters{institutionPath_,
                                  FinanceTabHasSemester(tab) ? semester_->currentText() : QString()};
-    const FinanceQuery query = BuildFinancialQuery(tab, condition_, filters);
-    Recordset rs(*connection);
-    if (!query.ok || !rs.OpenQuery(query.sql, query.values)) {
-        grid_->ClearGrid();
-        messages::ShowMessage(query.ok ? financetexts::QueryFailed : query.message, this);
+    // The whole statement is what print and export run; the grid fetches it a page at a time.
+    const FinanceQuery query = BuildFinancialQuery(tab, condition_, filters, connection->Dialect().Kind());
+    auto list = std::make_shared<FinanceList>(*connection, tab, condition_, filters);
+    if (!query.ok || !list->Open()) {
+        const QString message = query.ok ? list->Message() : query.message;
+        if (!message.isEmpty()) messages::ShowMessage(message, this);
         return;
     }
-    for (const auto& [field, type] : FinanceExpressionFieldTypes(tab)) rs.SetFieldType(field, type);
-    FillGridFromRecordset(*grid_, FinanceTotalColumns(), rs, true);
+    FillGridFromPage(*grid_, list->FieldNames(), list->FieldTypes(), list->Rows(), true,
+                     list->TotalCells(&GridTotalCell));
+    grid_->GridModel()->SetMoreRows(list);
+    list_ = std::move(list);
     lastQuery_ = query;
     const QList<int>& widths = DefaultWidths(tab);
     for (int column = 0; column < std::min<int>(grid_->ColumnCount(), widths.size()); ++column)
@@ -456,7 +465,24 @@ void FinancialDataWindow::PrintFinancialDetails() {
     report.PrintPreview(this);
 }
 
-// The workbook is named after the ledger shown.
+// The workbook is named after the ledger shown and holds every row of the query on show, laid out as
+// the grid shows them: the grid itself holds only the pages fetched so far.
 void FinancialDataWindow::ExportFinancialDetails() {
-    RunGridExport(this, *grid_, FinanceTabCaption(currentTab_));
+    Connection* connection = MainConnection();
+    if (!lastQuery_.ok || !connection) {
+        messages::ShowMessage(financetexts::QueryFailed, this);
+        return;
+    }
+    Recordset rs(*connection);
+    if (!rs.OpenQuery(lastQuery_.sql, lastQuery_.values)) {
+        if (!rs.WasCancelled()) messages::ShowMessage(financetexts::QueryFailed, this);
+        return;
+    }
+    for (const auto& [field, type] : FinanceExpressionFieldTypes(currentTab_)) rs.SetFieldType(field, type);
+    {
+        ListGrid everyRow;
+        FillGridFromRecordset(everyRow, FinanceTotalColumns(), rs, true);
+        RunGridExport(this, everyRow, FinanceTabCaption(currentTab_));
+    }
+    ReleaseFreedHeap();
 }

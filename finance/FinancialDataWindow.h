@@ -6,6 +6,7 @@
 // A modeless workspace window of the main window: created centred in it, deleted when closed.
 
 #include <QWidget>
+#include <memory>
 
 #include "FinancialData.h"
 
@@ -63,6 +64,8 @@ class FinancialDataWindow : public QWidget {
     FinanceCondition condition_;
     QString institutionPath_ = financetexts::AllInstitutions;
     FinanceQuery lastQuery_;
+    // The list on show, which the grid fetches further pages from.
+    std::shared_ptr<FinanceList> list_;
 
     QTabWidget* commandStrip_ = nullptr;
     QGroupBox* filterGroup_ = nullptr;

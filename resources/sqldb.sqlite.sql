@@ -163,6 +163,9 @@ CREATE INDEX IF NOT EXISTS IX_充值记录表_充值人 ON 充值记录表 (充�
 -- Day ranges of the financial data window.
 CREATE INDEX IF NOT EXISTS IX_充值记录表_充值时间 ON 充值记录表 (充值时间);
 
+-- The totals of the financial data window (and of a day range), read from the index alone.
+CREATE INDEX IF NOT EXISTS IX_充值记录表_充值时间金额 ON 充值记录表 (充值时间, 充值金额);
+
 -- Cash journal, one income entry per top-up. 对应流水号 is not unique: a deleted top-up
 -- keeps its entry, and its number may be drawn again.
 CREATE TABLE IF NOT EXISTS 财务明细表 (
@@ -196,6 +199,12 @@ CREATE INDEX IF NOT EXISTS IX_学生非课程消费记录表_消费人 ON 学生
 
 CREATE INDEX IF NOT EXISTS IX_学生非课程消费记录表_消费时间 ON 学生非课程消费记录表 (消费时间);
 
+-- The semester filter of the financial data window.
+CREATE INDEX IF NOT EXISTS IX_学生非课程消费记录表_消费学期 ON 学生非课程消费记录表 (消费学期);
+
+-- The totals of the financial data window (and of a day range), read from the index alone.
+CREATE INDEX IF NOT EXISTS IX_学生非课程消费记录表_消费时间金额 ON 学生非课程消费记录表 (消费时间, 消费金额);
+
 -- Lesson charges; 消费课程 is the plan's 排课号.
 CREATE TABLE IF NOT EXISTS 消费记录表 (
     消费ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -217,6 +226,9 @@ CREATE INDEX IF NOT EXISTS IX_消费记录表_消费人 ON 消费记录表 (消�
 CREATE INDEX IF NOT EXISTS IX_消费记录表_消费课程 ON 消费记录表 (消费课程);
 
 CREATE INDEX IF NOT EXISTS IX_消费记录表_上课日期 ON 消费记录表 (上课日期);
+
+-- The totals of the financial data window (and of a day range), read from the index alone.
+CREATE INDEX IF NOT EXISTS IX_消费记录表_上课日期金额 ON 消费记录表 (上课日期, 消费课时, 消费金额);
 -- One charge per student for one lesson: plan, slot attended, day. A second scan or a second
 -- workstation is refused by the database itself. NULLs count as distinct here, as the filter on SQL
 -- Server makes them.
@@ -308,6 +320,25 @@ CREATE INDEX IF NOT EXISTS IX_教师教学记录表_教学课程 ON 教师教学
 CREATE INDEX IF NOT EXISTS IX_教师教学记录表_授课教师 ON 教师教学记录表 (授课教师);
 
 CREATE INDEX IF NOT EXISTS IX_教师教学记录表_授课日期 ON 教师教学记录表 (授课日期);
+
+-- The totals of the financial data window (and of a day range), read from the index alone.
+CREATE INDEX IF NOT EXISTS IX_教师教学记录表_授课日期时数 ON 教师教学记录表 (授课日期, 教学课程, 教学时数);
+
+-- Covering indexes of the look-ups the lists join: a number with the names shown for it, so a join
+-- (or a keyword that narrows the small table first) reads the index and never the table's rows.
+CREATE INDEX IF NOT EXISTS IX_学生信息表_学生编号姓名 ON 学生信息表 (学生编号, 姓名, 身份证号, 所属机构);
+
+CREATE INDEX IF NOT EXISTS IX_教师信息表_教师编号姓名 ON 教师信息表 (教师编号, 姓名, 身份证号, 所属机构);
+
+CREATE INDEX IF NOT EXISTS IX_排课计划表_排课号课程 ON 排课计划表 (排课号, 课程, 授课类型, 授课教师, 所属学期, 课时酬金);
+
+CREATE INDEX IF NOT EXISTS IX_课程信息表_课程编号名称 ON 课程信息表 (课程编号, 课程名称);
+
+CREATE INDEX IF NOT EXISTS IX_授课类型选项表_类型号名 ON 授课类型选项表 (类型号, 类型名);
+
+CREATE INDEX IF NOT EXISTS IX_时间段信息表_时段号名 ON 时间段信息表 (时段号, 时段名);
+
+CREATE INDEX IF NOT EXISTS IX_学期信息表_学期编号名称 ON 学期信息表 (学期编号, 学期名称);
 
 -- The administrator's password is set when the program first starts.
 INSERT OR IGNORE INTO 管理员表 (用户名称, 用户密码) VALUES ('admin', '');

@@ -184,10 +184,12 @@ void ConnectionSettingsWindow::ConnectDatabaseCommand() {
 }
 
 void ConnectionSettingsWindow::ConnectEmbedded() {
+    SetupObserver observer = Observer();
+    observer.openAnyway = [this](const QString& question) { return messages::Confirm(question, this); };
     const EmbeddedOpenResult result = OpenEmbeddedDatabase(connection_, EmbeddedDatabasePath(),
-                                                           SqliteScriptPath(), Observer(), CompletionAsker());
+                                                           SqliteScriptPath(), observer, CompletionAsker());
     if (!result.ok) {
-        messages::ShowMessage(result.message, this);
+        if (!result.declined) messages::ShowMessage(result.message, this);
         CloseNotices();
         return;
     }

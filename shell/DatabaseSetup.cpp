@@ -16,6 +16,7 @@
 #endif
 
 #include "Cipher.h"
+#include "DatabaseHolders.h"
 #include "IniFile.h"
 #include "Schema.h"
 #include "Settings.h"
@@ -137,6 +138,7 @@ EmbeddedOpenResult CreateEmbeddedDatabase(const QString& databasePath, const QSt
             }
             if (run.ok && !transaction.Commit()) run = {false, 0, {}, scratch.LastError()};
             if (run.ok) OptimiseDatabase(scratch);
+            if (run.ok) RefreshPlannerStatistics(scratch);
             if (!run.ok) error = run.error;
             scratch.Disconnect();
         }
@@ -251,7 +253,12 @@ QString ConnectionConnector::CurrentDatabase() {
     return name;
 }
 
-QStringList ConnectionConnector::MissingTables() { return ::MissingTables(connection_); }
+QStringList ConnectionConnector::MissingTables() {
+    // A server database made by an older script may lack the indexes that make a second workstation's
+    // duplicate impossible; the guarded script adds them like a missing table.
+    const QStringList tables = ::MissingTables(connection_);
+    return tables.isEmpty() ? MissingKeyIndexes(connection_) : tables;
+}
 
 bool ConnectServerDatabase(ServerConnector& connector, const ServerSettings& settings) {
     return connector.Connect(settings.server, DatabaseName(), settings.user, settings.password);
@@ -505,6 +512,12 @@ bool SettingsFileReadable(const QString& path) {
     return file.open(QIODevice::ReadOnly);
 }
 
+QString EmbeddedBusyMessage(const QString& path) {
+    return QStringLiteral(
+               "内置数据库正忙：另一个程序正在写入它，等待超时。数据库文件没有问题，请稍后再试：\n%1")
+        .arg(Native(path));
+}
+
 QString UnreadableSettingsMessage(const QString& path) {
     return QStringLiteral("设置文件无法读取（文件过大、已损坏或没有读取权限）：\n%1\n请重新设置数据库连接。")
         .arg(Native(path));
@@ -532,17 +545,32 @@ EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& d
     RemoveStaleCreationFiles(databasePath);
     EmbeddedOpenResult result;
     const QFileInfo file(databasePath);
+    if (file.exists() && observer.openAnyway) {
+        const QList<DatabaseHolder> others = OtherDatabaseHolders(databasePath);
+        if (!others.isEmpty() && !observer.openAnyway(OpenAnywayQuestion(others))) {
+            result.declined = true;
+            return result;
+        }
+    }
+    const auto busy = [&] {
+        connection.Disconnect();
+        result.ok = false;
+        result.message = EmbeddedBusyMessage(databasePath);
+        return result;
+    };
     if (!file.exists()) {
         result = CreateEmbeddedDatabase(databasePath, scriptPath, observer);
         if (!result.ok) return result;
     }
     if (!connection.ConnectSqlite(databasePath)) {
+        if (connection.LastErrorBusy()) return busy();
         result.ok = false;
         result.message = QStringLiteral("内置数据库文件无法打开，文件可能已损坏或不是数据库文件：\n%1")
                              .arg(Native(databasePath));
         return result;
     }
     if (!HoldsTables(connection, AccountTableNames())) {
+        if (connection.LastErrorBusy()) return busy();
         connection.Disconnect();
         result.ok = false;
         result.message = QStringLiteral(
@@ -552,6 +580,7 @@ EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& d
         return result;
     }
     if (!CanWriteDatabase(connection)) {
+        if (connection.LastErrorBusy()) return busy();
         connection.Disconnect();
         result.ok = false;
         result.message =
@@ -567,11 +596,14 @@ EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& d
         missing = MissingTables(connection);
     }
     if (!missing.isEmpty()) {
+        if (connection.LastErrorBusy()) return busy();
         connection.Disconnect();
         result.ok = false;
         result.message = IncompleteDatabaseMessage(missing);
         return result;
     }
+    // Held for the program's life, so that a second program is told and a restore can tell.
+    HoldEmbeddedDatabase(databasePath);
     result.ok = true;
     result.message.clear();
     return result;

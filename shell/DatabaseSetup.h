@@ -49,6 +49,8 @@ struct SetupObserver {
     std::function<void()> creationStarted;            // creation of a database begins
     std::function<void(const QString&)> creationLog;  // one entry of the creation log
     std::function<void(bool ok)> creationFinished;    // creation ended, with its result
+    // Another program holds the embedded database: asked the question, true opens it anyway. Empty: open.
+    std::function<bool(const QString& question)> openAnyway;
 };
 
 // The operations the connection logic needs from a server; MainConnection in the program, a double in
@@ -64,7 +66,8 @@ class ServerConnector {
     virtual std::optional<bool> DatabaseExists(const QString& name) = 0;
     // The database the statements run on now ("" when unknown).
     virtual QString CurrentDatabase() = 0;
-    // The tables of ours the connected database lacks (a creation that failed half-way leaves some out).
+    // The tables of ours the connected database lacks (a creation that failed half-way leaves some out);
+    // when none, the unique indexes it lacks.
     virtual QStringList MissingTables() { return {}; }
 };
 
@@ -144,14 +147,17 @@ bool CanWriteDatabase(Connection& connection);
 struct EmbeddedOpenResult {
     bool ok = false;
     bool created = false;
-    QString message;  // what to show when ok is false
+    bool declined = false;  // another program holds the file and the user chose not to open it
+    QString message;        // what to show when ok is false
 };
 
 // Opens the embedded database at databasePath on connection. A missing file is created from the SQLite
 // script in one transaction, in a temporary file that is renamed into place only when complete. An
 // existing file must be one of ours (it holds 管理员表 and 用户权限信息表), writable and hold every table
 // of ours; otherwise the connection is left closed and the file untouched. With confirmCompletion, a
-// file lacking tables is offered for completion by the (guarded) script first.
+// file lacking tables is offered for completion by the (guarded) script first. When another program
+// holds the file, observer.openAnyway is asked first; once open, this program holds it. A file that
+// another connection keeps locked is reported as busy, not as read-only or damaged.
 EmbeddedOpenResult OpenEmbeddedDatabase(Connection& connection, const QString& databasePath,
                                         const QString& scriptPath, const SetupObserver& observer = {},
                                         const CompletionConfirmation& confirmCompletion = {});
@@ -161,6 +167,9 @@ bool ProcessIsRunning(qint64 pid);
 // Removes the partial files of creations that were killed (<database>.creating-<pid> and its -journal,
 // -wal and -shm) whose process is gone; those of a running process stay. Returns how many were removed.
 int RemoveStaleCreationFiles(const QString& databasePath);
+
+// What the start-up says when another connection keeps the embedded database locked past the wait.
+QString EmbeddedBusyMessage(const QString& path);
 
 // Whether the settings file can be read: a file within the reader's size bound that opens.
 bool SettingsFileReadable(const QString& path);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "AppState.h"
+#include "BackupRestore.h"
 #include "CloseGuard.h"
 #include "ConnectionSettingsWindow.h"
 #include "Database.h"
@@ -44,6 +45,8 @@ StartupDecision PrepareStartup(Connection& connection, ServerConnector& connecto
             OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath(), observer);
         if (opened.ok) {
             decision.next = StartupWindow::Login;
+        } else if (opened.declined) {
+            decision.quit = true;
         } else {
             decision.messages.append(opened.message);
         }
@@ -76,6 +79,8 @@ bool RunStartupChain(Connection& connection, StartupWindow first, ServerConnecto
             // Every way to the login window passes here: a database whose admin has no password yet
             // (as the creation scripts leave it) gets the initial one before anybody logs in.
             InitialiseAdminPassword(connection);
+            // A database made by an older script gets the indexes its lists want now.
+            AddMissingIndexesFromScript(connection);
             LoginWindow window(connection);
             switch (ChainResultOf(window.exec())) {
                 case ChainResult::LoggedIn:
@@ -117,14 +122,21 @@ bool RunStartup() {
     observer.creationFinished = [&](bool ok) {
         if (ok) creation.reset();
     };
+    observer.openAnyway = [&](const QString& question) {
+        notice.reset();
+        return messages::Confirm(question + QStringLiteral("\n（确定：仍然打开；取消：退出程序）"));
+    };
 
     ConnectionConnector connector(connection);
     const StartupDecision decision = PrepareStartup(connection, connector, observer);
     for (const QString& message : decision.messages) messages::ShowMessage(message, creation.get());
     creation.reset();
     notice.reset();
+    if (decision.quit) return false;
 
     if (!RunStartupChain(connection, decision.next)) return false;
     state.ImportTableNames = DefaultImportTableNames();
+    // A save that fails because the server database was restored beneath this program says so.
+    InstallReplacedDatabaseExplainer();
     return true;
 }

@@ -29,6 +29,7 @@ enum class StartupWindow { Login, ConnectionSettings };
 struct StartupDecision {
     StartupWindow next = StartupWindow::ConnectionSettings;
     QStringList messages;  // to show before that window opens
+    bool quit = false;     // the user chose to quit rather than open a database another program holds
 };
 
 // Start-up before the first window: decides the database, reads the stored values into app::state(),

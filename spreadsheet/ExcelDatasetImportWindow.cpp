@@ -16,6 +16,7 @@
 #include "FieldListMovesWindow.h"
 #include "Messages.h"
 #include "RefusalListWindow.h"
+#include "Schema.h"
 #include "Workbook.h"
 
 ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, ImportTargetTable target,
@@ -233,6 +234,8 @@ void ExcelDatasetImportWindow::RunImport() {
     progress.pairs = [&](int v) { bars.Set(1, v); };
     const ImportSummary summary = ImportSheetRows(connection_, *sheet, request, progress);
     bars.Flush();
+    // Many new rows change what the planner should choose.
+    if (summary.written > 0) RefreshPlannerStatistics(connection_);
     messages::ShowMessage(summary.Text(), this);
     RefusalListWindow::ShowFor(summary, this);
     if (summary.ok && summary.written > 0 && imported_) imported_();

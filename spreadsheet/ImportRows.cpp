@@ -88,19 +88,28 @@ QString FormulaRefusal(const QString& column, int row, int sheetColumn) {
         .arg(row);
 }
 
-// The values of one table column already in the database (soft-deleted rows included).
-QSet<QString> ExistingValues(Connection& connection, ImportTargetTable table, const QString& column) {
-    QSet<QString> values;
+// The values of one table column already in the database (soft-deleted rows included). False with the
+// engine's error when they cannot be read: an import that cannot see them must not write.
+bool ExistingValues(Connection& connection, ImportTargetTable table, const QString& column,
+                    QSet<QString>* values, QString* error) {
+    values->clear();
     QSqlQuery query(connection.Database());
     query.setForwardOnly(true);
     const SqlDialect& d = connection.Dialect();
-    query.exec(QStringLiteral("select %1 from %2")
-                   .arg(d.QuoteIdentifier(column), d.QuoteIdentifier(TableName(table))));
+    if (!query.exec(QStringLiteral("select %1 from %2")
+                        .arg(d.QuoteIdentifier(column), d.QuoteIdentifier(TableName(table))))) {
+        *error = query.lastError().text();
+        return false;
+    }
     while (query.next()) {
         const QString value = query.value(0).toString();
-        if (!value.isEmpty()) values.insert(value);
+        if (!value.isEmpty()) values->insert(value);
     }
-    return values;
+    if (query.lastError().type() != QSqlError::NoError) {
+        *error = query.lastError().text();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -231,9 +240,22 @@ ImportSummary ImportSheetRows(Connection& connection, const WorkbookSheet& sheet
     }
     const bool writeLive = request.markLive;
 
-    const QSet<QString> knownKeys = ExistingValues(connection, table, key);
-    const QSet<QString> knownCustom = ExistingValues(connection, table, customNumber);
-    const QSet<QString> knownIdentity = ExistingValues(connection, table, identityNumber);
+    // The existing values are read inside the write transaction: no other workstation adds one between
+    // the test and the rows written.
+    Transaction transaction(connection);
+    if (!transaction.IsActive()) {
+        summary.failure = QStringLiteral("无法开始数据库事务：") + connection.LastError();
+        return summary;
+    }
+    QSet<QString> knownKeys, knownCustom, knownIdentity;
+    for (auto [column, values] : {std::pair{key, &knownKeys}, std::pair{customNumber, &knownCustom},
+                                  std::pair{identityNumber, &knownIdentity}}) {
+        QString error;
+        if (!ExistingValues(connection, table, column, values, &error)) {
+            summary.failure = QStringLiteral("无法读取已有的%1，没有导入任何数据：%2").arg(column, error);
+            return summary;
+        }
+    }
     QHash<QString, int> sheetKeys, sheetCustom, sheetIdentity;
 
     const QString prefix =
@@ -367,11 +389,6 @@ ImportSummary ImportSheetRows(Connection& connection, const WorkbookSheet& sheet
     const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
                             .arg(dialect.QuoteIdentifier(TableName(table)), names.join(QStringLiteral(", ")),
                                  marks.join(QStringLiteral(", ")));
-    Transaction transaction(connection);
-    if (!transaction.IsActive()) {
-        summary.failure = QStringLiteral("无法开始数据库事务：") + connection.LastError();
-        return summary;
-    }
     QSqlQuery insert(connection.Database());
     if (!insert.prepare(sql)) {
         summary.failure = insert.lastError().text();

@@ -143,6 +143,14 @@ QString GenerateLessonRecordNumber(Connection& connection) {
                             kLessonRecordDigits);
 }
 
+QString TeacherRecordTestSql(const SqlDialect& dialect) {
+    // Held to the commit on the server, so a second workstation's same test waits for this record.
+    return QStringLiteral(
+               "select 教学记录号 from %1 where 教学课程=? and 教学时段=? and 授课教师=? and 授课日期>=? and "
+               "授课日期<?")
+        .arg(dialect.LockedForTest(QStringLiteral("教师教学记录表")));
+}
+
 RegistrationResult RegisterTeacherLesson(Connection& connection, const TeacherRegistration& input) {
     const auto refuse = [](const QString& text) { return RegistrationResult{false, text, {}, {}}; };
     const SignInLesson lesson = ReadSignInLesson(connection, input.weeklyLessonNumber);
@@ -162,11 +170,9 @@ RegistrationResult RegisterTeacherLesson(Connection& connection, const TeacherRe
     // The test and the record in one transaction: a second workstation's record of the same lesson is
     // either seen here or waits for this one.
     Recordset same(connection);
-    if (!same.OpenQuery(
-            QStringLiteral("select 教学记录号 from 教师教学记录表 where 教学课程=? and 教学时段=? and "
-                           "授课教师=? and 授课日期>=? and 授课日期<?"),
-            {lesson.planNumber, input.slotCode, teacher.number, QDateTime(input.date, QTime(0, 0)),
-             QDateTime(input.date.addDays(1), QTime(0, 0))}))
+    if (!same.OpenQuery(TeacherRecordTestSql(connection.Dialect()),
+                        {lesson.planNumber, input.slotCode, teacher.number,
+                         QDateTime(input.date, QTime(0, 0)), QDateTime(input.date.addDays(1), QTime(0, 0))}))
         return failed;
     if (same.RecordCount() > 0) return refuse(signintexts::TeacherSignedIn);
     same.CloseRecordset();

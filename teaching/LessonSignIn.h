@@ -10,6 +10,7 @@
 #include <QVariant>
 
 class Connection;
+class SqlDialect;
 
 namespace signintexts {
 inline const QString LessonGone = QStringLiteral("当前周课安排已不存在，请关闭窗口后重新选择周课计划！");
@@ -116,3 +117,6 @@ struct RegistrationResult {
 // transaction, the record (授课日期 the chosen day at the present time, 授课学期 the plan's semester), the
 // plan's remaining hours and its state; any failure rolls all of it back.
 RegistrationResult RegisterTeacherLesson(Connection& connection, const TeacherRegistration& input);
+// The registration's duplicate test: the teacher's records of plan, slot and day range, with the rows
+// locked for the transaction on SQL Server.
+QString TeacherRecordTestSql(const SqlDialect& dialect);

@@ -13,6 +13,13 @@ namespace {
 const QString kChargesOfLesson = QStringLiteral(
     "from 消费记录表 c where c.消费课程=? and c.上课时段=? and c.上课日期>=? and c.上课日期<?");
 
+// The unique index of one charge per student and lesson refused the row: another workstation's charge
+// came first. Its column list (SQLite) or its name (SQL Server) tells it from a clash of record numbers.
+bool LessonChargeExists(const QString& error) {
+    return IsUniqueViolation(error) && (error.contains(QStringLiteral("UX_消费记录表_课程时段日期学生")) ||
+                                        error.contains(QStringLiteral("消费记录表.消费人")));
+}
+
 QVariantList LessonValues(const ChargeSlot& slot) {
     return {slot.planNumber, slot.slotCode, slot.date, slot.date.addDays(1)};
 }
@@ -38,14 +45,18 @@ bool OpenSignedInList(Recordset& recordset, const ChargeSlot& slot) {
         LessonValues(slot));
 }
 
+QString LessonChargeCountSql(const SqlDialect& dialect) {
+    QString sql = QStringLiteral("select count(*) ") + kChargesOfLesson + QStringLiteral(" and c.消费人=?");
+    // Inside the sign-in's transaction the rows tested stay locked to its commit on the server.
+    return sql.replace(QStringLiteral("from 消费记录表 c "),
+                       QStringLiteral("from %1 ").arg(dialect.LockedForTest(QStringLiteral("消费记录表 c"))));
+}
+
 int CountLessonCharges(Connection& connection, const ChargeSlot& slot, const QString& studentNumber) {
     Recordset rows(connection);
     QVariantList values = LessonValues(slot);
     values.append(studentNumber);
-    if (!rows.OpenQuery(
-            QStringLiteral("select count(*) ") + kChargesOfLesson + QStringLiteral(" and c.消费人=?"),
-            values))
-        return -1;
+    if (!rows.OpenQuery(LessonChargeCountSql(connection.Dialect()), values)) return -1;
     return rows.ReadInteger(0);
 }
 
@@ -102,12 +113,18 @@ QString SignInOutcomeText(const SignInResult& result, const QString& key) {
 
 SignInResult WriteStudentLessonCharge(Connection& connection, const LessonChargeInput& charge) {
     const SignInResult failed{false, signintexts::ChargeSaveFailed, {}, charge.studentNumber};
+    // A failure whose cause is known (the database busy, or replaced) says it on a second line.
+    const auto explained = [&] {
+        const QString cause = ExplainFailure(connection);
+        if (cause.isEmpty()) return failed;
+        return SignInResult{false, signintexts::ChargeSaveFailed + u'\n' + cause, {}, charge.studentNumber};
+    };
     const ChargeSlot slot{charge.planNumber, charge.timeSlot, charge.lessonDate};
     {
         // The test and the write under one lock: a second workstation's sign-in of the same student waits
         // and then finds his charge; where it does not wait, the unique index refuses the second row.
         Transaction transaction(connection);
-        if (!transaction.IsActive()) return failed;
+        if (!transaction.IsActive()) return explained();
         const int earlier = CountLessonCharges(connection, slot, charge.studentNumber);
         if (earlier != 0)
             return {false,
@@ -119,12 +136,14 @@ SignInResult WriteStudentLessonCharge(Connection& connection, const LessonCharge
             if (!transaction.Commit()) return failed;
             return {true, {}, written.number, charge.studentNumber};
         }
+        const QString error = connection.LastError();
         // The ledger rolled its part back into this transaction; its row still shows here when it was the
         // balance recompute that failed.
         if (CountLessonCharges(connection, slot, charge.studentNumber) > 0)
             return {false, signintexts::BalanceFailed, {}, charge.studentNumber};
+        if (LessonChargeExists(error)) return {false, signintexts::StudentSignedIn, {}, charge.studentNumber};
     }
     if (CountLessonCharges(connection, slot, charge.studentNumber) > 0)
         return {false, signintexts::StudentSignedIn, {}, charge.studentNumber};
-    return failed;
+    return explained();
 }

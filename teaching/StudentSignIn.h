@@ -33,6 +33,9 @@ struct ChargeSlot {
 
 // 消费记录号, 姓名, 签到时间, 消费金额, 消费事由 of the charges of that lesson, by number.
 bool OpenSignedInList(Recordset& recordset, const ChargeSlot& slot);
+// The duplicate test's query: the charges of plan, slot, day range and student, with the rows locked for
+// the transaction on SQL Server.
+QString LessonChargeCountSql(const SqlDialect& dialect);
 // The student's charges of that lesson; -1 when the query failed.
 int CountLessonCharges(Connection& connection, const ChargeSlot& slot, const QString& studentNumber);
 

@@ -531,6 +531,8 @@ class DatabaseTest : public QObject {
                  QStringLiteral("select top 1 a from t order by a desc"));
         QCOMPARE(sqlite.QuoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
         QCOMPARE(server.QuoteIdentifier(QStringLiteral("a]b")), QStringLiteral("[a]]b]"));
+        QCOMPARE(sqlite.LockedForTest(QStringLiteral("t x")), QStringLiteral("t x"));
+        QCOMPARE(server.LockedForTest(QStringLiteral("t x")), QStringLiteral("t x with (updlock, holdlock)"));
     }
 
   private:

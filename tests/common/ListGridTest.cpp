@@ -4,7 +4,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "GridFiller.h"
 #include "ListGrid.h"
+#include "ResultTable.h"
 
 class ListGridTest : public QObject {
     Q_OBJECT
@@ -357,6 +359,61 @@ class ListGridTest : public QObject {
             if (!squeezed.isEmpty())
                 QVERIFY2(printed.contains(squeezed), qPrintable(squeezed + QStringLiteral(" in ") + printed));
         }
+    }
+
+    // A list shown page by page: rows the source adds go in before the totals row, which keeps its cells,
+    // and take the check box and read-only cells of the rows before them; at the end nothing more is
+    // asked for.
+    void pagesGoInBeforeTheTotalsRow() {
+        struct Source : MoreRowsSource {
+            std::shared_ptr<ResultTable> rows = std::make_shared<ResultTable>(2);
+            int pages = 0;
+            void Add(int count) {
+                for (int i = 0; i < count; ++i) {
+                    const int n = rows->Rows() + 1;
+                    rows->AppendRow();
+                    const QByteArray text = "R" + QByteArray::number(n);
+                    rows->AppendText(text.constData(), text.size());
+                    rows->AppendInteger(n);
+                }
+            }
+            bool HasMore() const override { return pages < 2; }
+            int FetchMore() override {
+                ++pages;
+                Add(3);
+                return 3;
+            }
+        };
+        auto source = std::make_shared<Source>();
+        source->Add(3);
+        ListGrid grid;
+        FillGridFromPage(grid, {QStringLiteral("号"), QStringLiteral("数")}, {200, 3}, source->rows, true,
+                         {QVariant(), QVariant(qlonglong(45))});
+        grid.GridModel()->SetMoreRows(source);
+        grid.SetCell(2, 0, CellKindCheck, true);
+        QCOMPARE(grid.RowCount(), 5);
+        QCOMPARE(grid.CellText(4, 1), QStringLiteral("合计"));
+        QVERIFY(grid.GridModel()->canFetchMore({}));
+        grid.GridModel()->fetchMore({});
+        grid.GridModel()->fetchMore({});
+        QVERIFY(!grid.GridModel()->canFetchMore({}));
+        grid.GridModel()->fetchMore({});
+        QCOMPARE(source->pages, 2);
+        QCOMPARE(grid.RowCount(), 11);
+        for (int row = 1; row <= 9; ++row) {
+            QCOMPARE(grid.CellText(row, 1), QString::number(row));
+            QCOMPARE(grid.CellText(row, 2), QStringLiteral("R%1").arg(row));
+            QCOMPARE(grid.CellValue(row, 3).toInt(), row);
+            QCOMPARE(grid.CellKind(row, 0), CellKindCheck);
+            QCOMPARE(grid.IsTicked(row, 0), row == 2);
+            QVERIFY(!grid.IsReadOnly(row, 0));
+            QVERIFY(grid.IsReadOnly(row, 2));
+        }
+        QCOMPARE(grid.CellText(10, 1), QStringLiteral("合计"));
+        QCOMPARE(grid.CellText(10, 3), QStringLiteral("45"));
+        QVERIFY(grid.IsReadOnly(10, 0));
+        grid.ClearGrid();
+        QVERIFY(!grid.GridModel()->canFetchMore({}));
     }
 };
 

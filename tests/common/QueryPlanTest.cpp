@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "Database.h"
+#include "FinancialData.h"
 #include "Numbering.h"
 #include "TestDatabase.h"
 
@@ -72,6 +73,74 @@ class QueryPlanTest : public QObject {
             // A search through an index, never a walk over the whole table or index.
             QVERIFY2(line.startsWith(u"SEARCH"), qPrintable(line));
             QVERIFY2(line.contains(u"INDEX") || line.contains(u"INTEGER PRIMARY KEY"), qPrintable(line));
+        }
+    }
+
+    // A keyword on a joined table and a day range find the ledger's rows through an index, for the page
+    // and for the totals alike. (经手人 and 排课号 are the ledger's own texts matched inside, which no
+    // index answers; an institution node or a semester keeps a good share of the ledger, whose first
+    // page is read from the ledger in its order.)
+    void financeConditionsDoNotWalkTheLedger_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("days");
+        QTest::addColumn<QString>("institution");
+        QTest::addColumn<QString>("semester");
+        for (int tab = 0; tab < kFinanceTabCount; ++tab) {
+            const QString caption = FinanceTabCaption(tab);
+            for (const QString& field : FinanceQueryFields(tab, 1)) {
+                if (field == u"经手人" || field == u"排课号") continue;
+                QTest::addRow("%s %s", qPrintable(caption), qPrintable(field)) << tab << field << false << ""
+                                                                               << "";
+                QTest::addRow("%s %s with days", qPrintable(caption), qPrintable(field))
+                    << tab << field << true << ""
+                    << "";
+            }
+            QTest::addRow("%s days", qPrintable(caption)) << tab << "" << true << ""
+                                                          << "";
+            QTest::addRow("%s days and institution", qPrintable(caption)) << tab << "" << true << "总校"
+                                                                          << "";
+            if (FinanceTabHasSemester(tab))
+                QTest::addRow("%s days and semester", qPrintable(caption)) << tab << "" << true << ""
+                                                                           << "2024春";
+        }
+    }
+    void financeConditionsDoNotWalkTheLedger() {
+        QFETCH(int, tab);
+        QFETCH(QString, field);
+        QFETCH(bool, days);
+        QFETCH(QString, institution);
+        QFETCH(QString, semester);
+        FinanceCondition condition;
+        if (!field.isEmpty()) {
+            condition.mode = days ? FinanceMode::DateRangeAndKeyword : FinanceMode::Keywords;
+            condition.field1 = field;
+            condition.keyword1 = QStringLiteral("王芳");
+        } else if (days) {
+            condition.mode = FinanceMode::DateRange;
+        }
+        condition.dateColumn = FinanceDateColumns(tab).value(0);
+        condition.firstDay = QDate(2024, 3, 1);
+        condition.lastDay = QDate(2024, 3, 31);
+        const FinanceFilters filters{institution, semester};
+        const QString ledger =
+            BuildFinancialTotals(tab, {}, {}).sql.section(QStringLiteral(" from "), 1).section(u' ', 0, 0);
+        FinancePageStart next;
+        next.first = false;
+        next.date = QStringLiteral("2024-03-05");
+        next.key = 100;
+        for (const FinanceQuery& q : {BuildFinancialPage(tab, condition, filters, {}, kFinancePageRows),
+                                      BuildFinancialPage(tab, condition, filters, next, kFinancePageRows),
+                                      BuildFinancialTotals(tab, condition, filters)}) {
+            QVERIFY2(q.ok, qPrintable(q.message));
+            const QStringList plan = Plan(q.sql, q.values);
+            QVERIFY(plan.join(u'\n').contains(ledger));
+            for (const QString& line : plan) {
+                QVERIFY2(!line.startsWith(QStringLiteral("SCAN ") + ledger),
+                         qPrintable(line + u'\n' + q.sql));
+                if (line.contains(ledger) && line.startsWith(u"SEARCH"))
+                    QVERIFY2(line.contains(u"INDEX"), qPrintable(line + u'\n' + q.sql));
+            }
         }
     }
 };

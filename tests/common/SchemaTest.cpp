@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include "Database.h"
+#include "DatabaseSetup.h"
+#include "Schema.h"
 #include "TestDatabase.h"
 
 namespace {
@@ -48,13 +50,15 @@ QMap<QString, QStringList> ParseTables(const QString& script) {
 QStringList ParseIndexes(const QString& script) {
     QStringList indexes;
     static const QRegularExpression create(
-        QStringLiteral(
-            "^CREATE (UNIQUE )?INDEX (?:IF NOT EXISTS )?(\\S+) ON (?:dbo\\.)?(\\S+) \\(([^)]*)\\)"),
+        QStringLiteral("^CREATE (UNIQUE )?INDEX (?:IF NOT EXISTS )?(\\S+) ON (?:dbo\\.)?(\\S+) \\(([^)]*)\\)"
+                       "(?: INCLUDE \\(([^)]*)\\))?"),
         QRegularExpression::MultilineOption);
     for (auto it = create.globalMatch(script); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        indexes
-            << QStringLiteral("%1%2 %3 (%4)").arg(m.captured(1), m.captured(2), m.captured(3), m.captured(4));
+        // The server's included columns are the trailing columns of the embedded index.
+        const QString columns =
+            m.captured(5).isEmpty() ? m.captured(4) : m.captured(4) + QStringLiteral(", ") + m.captured(5);
+        indexes << QStringLiteral("%1%2 %3 (%4)").arg(m.captured(1), m.captured(2), m.captured(3), columns);
     }
     indexes.sort();
     return indexes;
@@ -108,6 +112,18 @@ class SchemaTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // The check of a connected database names a missing duplicate-refusing index, so that the guarded
+    // script is offered to add it.
+    void keyIndexesChecked() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        ConnectionConnector connector(*db);
+        QCOMPARE(connector.MissingTables(), QStringList());
+        QVERIFY(db->ExecuteStatement(QStringLiteral("drop index UX_消费记录表_课程时段日期学生")).ok);
+        QCOMPARE(connector.MissingTables(),
+                 QStringList{QStringLiteral("消费记录表的唯一索引UX_消费记录表_课程时段日期学生")});
+    }
+
     // Every column that the windows and routines read or write, with the kind they rely on.
     void everyColumnExistsWithItsKind_data() {
         QTest::addColumn<QString>("table");
@@ -271,6 +287,36 @@ class SchemaTest : public QObject {
         QCOMPARE(rs.ReadText(0), QStringLiteral("admin"));
         QCOMPARE(rs.ReadText(1), QStringLiteral("hash"));
         QCOMPARE(CountRows(*db, QStringLiteral("select count(*) from 学生类别表")), 1);
+    }
+
+    // A database made before an index was in the script gets it at start-up, with statistics for the
+    // planner; what exists already is left as it is, and unique indexes are not made on old data.
+    void startUpAddsMissingIndexes() {
+        auto db = CreateTestDatabase();
+        QVERIFY(db);
+        const QString script = ReadResource(QStringLiteral("sqldb.sqlite.sql"));
+        const QString indexCount = QStringLiteral("select count(*) from sqlite_master where type = 'index'");
+        const int all = CountRows(*db, indexCount);
+        QCOMPARE(AddMissingIndexes(*db, script), 0);
+        for (const char* dropped :
+             {"IX_学生信息表_学生编号姓名", "IX_消费记录表_上课日期金额", "UX_消费记录表_课程时段日期学生"})
+            QVERIFY(db->ExecuteStatement(QStringLiteral("drop index ") + QString::fromUtf8(dropped)).ok);
+        QCOMPARE(AddMissingIndexes(*db, script), 2);
+        QCOMPARE(CountRows(*db, indexCount), all - 1);
+        QCOMPARE(
+            CountRows(*db, QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_stat1'")),
+            1);
+
+        const QStringList server =
+            PlainIndexStatements(ReadResource(QStringLiteral("sqldb.db")), DatabaseKind::SqlServer);
+        QVERIFY(server.size() >= 20);
+        for (const QString& piece : server) {
+            QVERIFY2(piece.startsWith(QStringLiteral("IF DB_NAME() = N'corvandb'")) &&
+                         piece.contains(u"NOT EXISTS") && !piece.contains(u"UNIQUE") &&
+                         !piece.contains(u"\nGO"),
+                     qPrintable(piece));
+        }
+        QCOMPARE(server.size(), PlainIndexStatements(script, DatabaseKind::Sqlite).size());
     }
 
     void newDatabaseHoldsOnlyTheAdministrator() {

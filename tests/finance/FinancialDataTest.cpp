@@ -49,6 +49,132 @@ FinanceCondition Days(int tab, QDate first, QDate last) {
     return c;
 }
 
+// Rows the rewritten statements must agree on with the plain join: names of one, two and three Chinese
+// characters, "%" and "_" inside names, NULL names and identity numbers, charges and records whose
+// student, teacher or plan was deleted since, and ones with no student or plan at all.
+bool SeedAwkwardRows(Connection& c) {
+    bool ok = Run(c, QStringLiteral("insert into 学生信息表 (学生编号, 姓名, 身份证号, 所属机构) values "
+                                    "('2024030011', '王', '王11', '总校一部'), "
+                                    "('2024030012', '王芳', NULL, '总校二部'), "
+                                    "('2024030013', '欧阳芳', '1101_%', NULL), "
+                                    "('2024030014', '百分%之_一', '', '总校一部'), "
+                                    "('2024030015', NULL, '110102', '总校二部')"));
+    ok = ok && Run(c, QStringLiteral("insert into 教师信息表 (教师编号, 姓名, 身份证号, 所属机构) values "
+                                     "('J202401003', '王芳', NULL, '总校二部'), "
+                                     "('J202401004', NULL, '1101_%', NULL)"));
+    ok = ok && Run(c, QStringLiteral("insert into 课程信息表 values ('KC003', '数_学%'), ('KC004', NULL)"));
+    ok =
+        ok &&
+        Run(c, QStringLiteral("insert into 排课计划表 (排课号, 所属学期, 授课教师, 课程, 授课类型, 课时酬金) "
+                              "values ('P202401003', 'XQ002', 'J202401003', 'KC003', 'LX01', 50), "
+                              "('P202401004', NULL, 'J202401004', 'KC004', NULL, NULL), "
+                              "('P202401005', 'XQ001', 'J209912999', 'KC999', 'LX01', 20)"));
+    // Students 2099…, teacher J2099… and plan P2099… do not exist (deleted since).
+    const QStringList students{"2024030011", "2024030012", "2024030013", "2024030014",
+                               "2024030015", "2099120001", QString()};
+    const QStringList plans{"P202401001", "P202401003", "P202401004", "P202401005", "P209912999", QString()};
+    int n = 0;
+    for (const QString& student : students) {
+        for (const QString& plan : plans) {
+            ++n;
+            const QVariant who = student.isEmpty() ? QVariant() : QVariant(student);
+            const QVariant what = plan.isEmpty() ? QVariant() : QVariant(plan);
+            const QString number = QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+            const QDate day(2024, 3, 1 + n % 3);
+            ok = ok && Run(c,
+                           QStringLiteral("insert into 消费记录表 (消费记录号, 消费人, 消费课程, 消费课时, "
+                                          "消费金额, 上课日期, 经手人) values (?, ?, ?, 1, 10, ?, ?)"),
+                           {"X20240399" + number, who, what, day, n % 2 ? QVariant("王会计") : QVariant()});
+            ok =
+                ok &&
+                Run(c,
+                    QStringLiteral("insert into 教师教学记录表 (教学记录号, 授课教师, 教学课程, 教学时数, "
+                                   "授课日期) values (?, ?, ?, 1, ?)"),
+                    {"J20240399" + number,
+                     n % 3 == 0 ? QVariant("J202401003") : QVariant(n % 3 == 1 ? "J209912999" : "J202401004"),
+                     what, day});
+        }
+        const QString number = QString::number(++n);
+        ok =
+            ok && Run(c,
+                      QStringLiteral("insert into 充值记录表 (充值流水号, 充值人, 充值时间, 充值金额) values "
+                                     "(?, ?, ?, 5)"),
+                      {"C20240399" + number, student.isEmpty() ? QVariant() : QVariant(student),
+                       QDateTime(QDate(2024, 3, 2), QTime(n % 24, 0))});
+        ok = ok &&
+             Run(c,
+                 QStringLiteral("insert into 学生非课程消费记录表 (消费记录号, 消费学期, 消费时间, 消费人, "
+                                "消费金额) values (?, ?, ?, ?, 3)"),
+                 {"F20240399" + number, n % 2 ? QVariant("XQ002") : QVariant("XQ009"), QDate(2024, 3, 2),
+                  student.isEmpty() ? QVariant() : QVariant(student)});
+    }
+    return ok;
+}
+
+// The tab's rows as the plain statement finds them: every table joined, the keyword tested with LIKE on
+// the joined column.
+struct PlainTab {
+    QString select;
+    QMap<QString, QString> fields;
+    QString institution;
+    QString semester;
+};
+
+PlainTab Plain(int tab) {
+    const QString students = QStringLiteral(" left join 学生信息表 on 学生信息表.学生编号=");
+    const QString plans = QStringLiteral(
+        " left join 课程信息表 on 课程信息表.课程编号=排课计划表.课程 left join 学期信息表 on "
+        "学期信息表.学期编号=排课计划表.所属学期");
+    switch (tab) {
+        case 0:
+            return {"select 充值记录表.充值流水号 from 充值记录表" + students + "充值记录表.充值人 where 1=1",
+                    {{"经手人", "充值记录表.经手人"},
+                     {"姓名", "学生信息表.姓名"},
+                     {"身份证号", "学生信息表.身份证号"}},
+                    "学生信息表.所属机构",
+                    {}};
+        case 1:
+            return {"select 消费记录表.消费记录号 from 消费记录表" + students +
+                        "消费记录表.消费人 left join 排课计划表 on 排课计划表.排课号=消费记录表.消费课程" +
+                        plans + " where 1=1",
+                    {{"经手人", "消费记录表.经手人"},
+                     {"姓名", "学生信息表.姓名"},
+                     {"身份证号", "学生信息表.身份证号"},
+                     {"排课号", "消费记录表.消费课程"},
+                     {"课程名称", "课程信息表.课程名称"}},
+                    "学生信息表.所属机构",
+                    "学期信息表.学期名称"};
+        case 2:
+            return {
+                "select 教师教学记录表.教学记录号 from 教师教学记录表 left join 教师信息表 on "
+                "教师信息表.教师编号=教师教学记录表.授课教师 left join 排课计划表 on "
+                "排课计划表.排课号=教师教学记录表.教学课程" +
+                    plans + " where 1=1",
+                {{"姓名", "教师信息表.姓名"},
+                 {"课程名称", "课程信息表.课程名称"},
+                 {"排课号", "教师教学记录表.教学课程"},
+                 {"身份证号", "教师信息表.身份证号"}},
+                "教师信息表.所属机构",
+                "学期信息表.学期名称"};
+        default:
+            return {"select 学生非课程消费记录表.消费记录号 from 学生非课程消费记录表" + students +
+                        "学生非课程消费记录表.消费人 left join 学期信息表 on "
+                        "学期信息表.学期编号=学生非课程消费记录表.消费学期 where 1=1",
+                    {{"姓名", "学生信息表.姓名"}, {"身份证号", "学生信息表.身份证号"}},
+                    "学生信息表.所属机构",
+                    "学期信息表.学期名称"};
+    }
+}
+
+// The escaped pattern the program binds, written out here: every wildcard and the escape itself.
+QString Pattern(const QString& keyword) {
+    QString escaped = keyword;
+    escaped.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return u'%' + escaped + u'%';
+}
+
 }  // namespace
 
 class FinancialDataTest : public QObject {
@@ -326,6 +452,148 @@ class FinancialDataTest : public QObject {
             QVERIFY(!q.ok);
             QVERIFY(q.sql.isEmpty());
         }
+    }
+
+    // A keyword, institution or semester on a joined table narrows that table first: the rows are
+    // those of the plain join with LIKE on the joined column, with and without a day range.
+    void narrowedConditionsKeepThePlainJoinRows_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("field");
+        for (int tab = 0; tab < kFinanceTabCount; ++tab) {
+            for (const QString& field : FinanceQueryFields(tab, 1))
+                QTest::addRow("%s %s", qPrintable(FinanceTabCaption(tab)), qPrintable(field)) << tab << field;
+        }
+    }
+    void narrowedConditionsKeepThePlainJoinRows() {
+        QFETCH(int, tab);
+        QFETCH(QString, field);
+        QVERIFY(SeedAwkwardRows(*db_));
+        const PlainTab plain = Plain(tab);
+        const QString like = QStringLiteral(" like ? escape '\\'");
+        const QString dateColumn = FinanceDateColumns(tab).value(0);
+        const QStringList dateColumns{"充值记录表.充值时间", "消费记录表.上课日期", "教师教学记录表.授课日期",
+                                      "学生非课程消费记录表.消费时间"};
+        const QString dateSql = dateColumns[tab];
+        int compared = 0, nonEmpty = 0;
+        const QStringList keywords{"王",     "芳",   "王芳", "欧阳芳", "%",     "_", "%之_",
+                                   "1101_%", "会计", "数_",  "2401",   "P2099", "1"};
+        for (const QString& keyword : keywords) {
+            for (const FinanceFilters& filters :
+                 {FinanceFilters{}, FinanceFilters{"总校二部", {}}, FinanceFilters{{}, "2024秋"}}) {
+                for (const int variant : {0, 1, 2}) {
+                    // 1: with a day range; 2: the ledger walked in its order for a common keyword.
+                    const bool days = variant == 1;
+                    FinanceCondition condition = Keyword(field, keyword);
+                    condition.walkLedger = variant == 2;
+                    QString sql = plain.select + " and " + plain.fields.value(field) + like;
+                    QVariantList values{Pattern(keyword)};
+                    if (days) {
+                        condition.mode = FinanceMode::DateRangeAndKeyword;
+                        condition.dateColumn = dateColumn;
+                        condition.firstDay = QDate(2024, 3, 2);
+                        condition.lastDay = QDate(2024, 3, 2);
+                        sql += " and " + dateSql + ">='2024-03-02' and " + dateSql + "<'2024-03-03'";
+                    }
+                    if (!filters.institutionPath.isEmpty()) {
+                        sql += " and " + plain.institution + like;
+                        values.append(Pattern(filters.institutionPath));
+                    }
+                    if (!filters.semesterName.isEmpty() && !plain.semester.isEmpty()) {
+                        sql += " and " + plain.semester + "=?";
+                        values.append(filters.semesterName);
+                    }
+                    const FinanceQuery q = BuildFinancialQuery(tab, condition, filters);
+                    QVERIFY2(q.ok, qPrintable(q.message));
+                    const QStringList expected = Numbers(*db_, {true, {}, sql, values});
+                    QVERIFY2(expected != QStringList{"failed"}, qPrintable(sql));
+                    QCOMPARE(Numbers(*db_, q), expected);
+                    ++compared;
+                    if (!expected.isEmpty()) ++nonEmpty;
+                }
+            }
+        }
+        QVERIFY(compared > 0 && nonEmpty > 0);
+    }
+
+    // A keyword that keeps many students walks the ledger for its pages; a rare one goes through the
+    // index of the students' rows. The rows are the same either way (see above).
+    void commonKeywordsWalkTheLedger_data() {
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<bool>("walks");
+        QTest::newRow("one student of a hundred") << "孤" << false;
+        QTest::newRow("three of a hundred") << "常" << true;
+        QTest::newRow("no student") << "无此人" << false;
+    }
+    void commonKeywordsWalkTheLedger() {
+        QFETCH(QString, keyword);
+        QFETCH(bool, walks);
+        QVERIFY(Run(
+            *db_,
+            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<97) "
+                           "insert into 学生信息表 (学生编号, 姓名) select '20240310'||substr('00'||i, -2), "
+                           "case when i<4 then '常'||i when i=4 then '孤' else '生'||i end from n")));
+        FinanceList list(*db_, kFinanceLessonChargeTab, Keyword(QStringLiteral("姓名"), keyword), {});
+        QVERIFY2(list.Open(), qPrintable(list.Message()));
+        QCOMPARE(list.WalksLedger(), walks);
+        FinanceCondition withDays = Keyword(QStringLiteral("姓名"), keyword);
+        withDays.mode = FinanceMode::DateRangeAndKeyword;
+        withDays.dateColumn = QStringLiteral("上课日期");
+        withDays.firstDay = withDays.lastDay = QDate(2024, 3, 5);
+        FinanceList dated(*db_, kFinanceLessonChargeTab, withDays, {});
+        QVERIFY(dated.Open());
+        QVERIFY(!dated.WalksLedger());
+    }
+
+    // The pages, each after the last row of the one before, are the whole statement's rows in its
+    // order, and the totals statement counts and sums those rows: with rows sharing a day too.
+    void pagesMakeTheWholeList_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("days");
+        for (int tab = 0; tab < kFinanceTabCount; ++tab) {
+            QTest::addRow("%s", qPrintable(FinanceTabCaption(tab))) << tab << false;
+            QTest::addRow("%s, day range", qPrintable(FinanceTabCaption(tab))) << tab << true;
+        }
+    }
+    void pagesMakeTheWholeList() {
+        QFETCH(int, tab);
+        QFETCH(bool, days);
+        QVERIFY(SeedAwkwardRows(*db_));
+        const FinanceCondition condition =
+            days ? Days(tab, QDate(2024, 3, 1), QDate(2024, 3, 6)) : FinanceCondition{};
+        Recordset whole(*db_);
+        const FinanceQuery all = BuildFinancialQuery(tab, condition, {});
+        QVERIFY(whole.OpenQuery(all.sql, all.values));
+        QStringList expected;
+        QList<double> sums(FinanceTotalFields(tab).size(), 0.0);
+        for (; !whole.AtEnd(); whole.MoveNext()) {
+            expected.append(whole.ReadText(0));
+            for (int i = 0; i < sums.size(); ++i) sums[i] += whole.ReadReal(FinanceTotalFields(tab)[i]);
+        }
+        QVERIFY(expected.size() > 6);  // three pages at least
+
+        QStringList paged;
+        FinancePageStart start;
+        const int keys = FinancePageKeyColumns(condition);
+        for (int pages = 0; pages < 100; ++pages) {
+            const FinanceQuery page = BuildFinancialPage(tab, condition, {}, start, 3);
+            Recordset rs(*db_);
+            QVERIFY2(rs.OpenQuery(page.sql, page.values), qPrintable(rs.LastError()));
+            QVERIFY(rs.RecordCount() <= 3);
+            for (; !rs.AtEnd(); rs.MoveNext()) paged.append(rs.ReadText(0));
+            if (rs.RecordCount() < 3) break;
+            rs.MoveFirst();
+            for (int i = 0; i < rs.RecordCount() - 1; ++i) rs.MoveNext();
+            start.first = false;
+            start.key = rs.ReadValue(rs.FieldCount() - 1);
+            if (keys == 2) start.date = rs.ReadValue(rs.FieldCount() - 2);
+        }
+        QCOMPARE(paged, expected);
+
+        const FinanceQuery totals = BuildFinancialTotals(tab, condition, {});
+        Recordset rs(*db_);
+        QVERIFY2(rs.OpenQuery(totals.sql, totals.values), qPrintable(rs.LastError()));
+        QCOMPARE(rs.ReadLong(0), qint64(expected.size()));
+        for (int i = 0; i < sums.size(); ++i) QCOMPARE(rs.ReadReal(i + 1), sums[i]);
     }
 
     void dayTexts_data() {

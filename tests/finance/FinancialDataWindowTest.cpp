@@ -13,9 +13,12 @@
 
 #include "AppState.h"
 #include "Database.h"
+#include "ExportProgressWindow.h"
+#include "Exports.h"
 #include "FinanceFixture.h"
 #include "FinancialData.h"
 #include "FinancialDataWindow.h"
+#include "GridFiller.h"
 #include "ListGrid.h"
 #include "Messages.h"
 #include "Paths.h"
@@ -23,6 +26,7 @@
 #include "Settings.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
+#include "Workbook.h"
 
 using namespace finance_fixture;
 
@@ -344,6 +348,101 @@ class FinancialDataWindowTest : public QObject {
         QVERIFY(!window_->LastQuery().ok);
         Find<QPushButton>(*window_, "超级按钮_打印表单")->click();
         QCOMPARE(responder_.shown.size(), 2);
+    }
+
+    // A list longer than a page: the grid holds the first page, the totals row is that of every row (as a
+    // grid filled with all of them has it), scrolling fetches the rest in the statement's order, and a
+    // delete on a fetched row acts on it and lists again from the first page.
+    void longListsArePaged() {
+        QVERIFY(
+            Run(*db_,
+                QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<2500) "
+                               "insert into 消费记录表 (消费记录号, 消费人, 消费课程, 消费课时, 课时单价, "
+                               "上课日期, 消费金额, 经手人) select 'X2024039'||substr('00000'||i, -5), "
+                               "?, ?, 0.5 + (i % 3), 30, '2024-03-05', round((i % 97) * 1.37 + 0.01, 2), "
+                               "'甲会计' from n"),
+                {kZhang, kPlan1}));
+        tabs_->setCurrentIndex(1);
+        const int all = 2502;
+        QCOMPARE(grid_->RowCount(), kFinancePageRows + 2);
+        QCOMPARE(grid_->CellText(grid_->RowCount() - 1, 1), QStringLiteral("合计"));
+
+        Recordset rs(*db_);
+        QVERIFY(rs.OpenQuery(window_->LastQuery().sql, window_->LastQuery().values));
+        for (const auto& [field, type] : FinanceExpressionFieldTypes(1)) rs.SetFieldType(field, type);
+        ListGrid full;
+        FillGridFromRecordset(full, FinanceTotalColumns(), rs, true);
+        QCOMPARE(full.RowCount(), all + 2);
+        const int totals = grid_->RowCount() - 1;
+        for (int column = 1; column < full.ColumnCount(); ++column)
+            QCOMPARE(grid_->CellText(totals, column), full.CellText(full.RowCount() - 1, column));
+        QVERIFY(!grid_->CellText(totals, 11).isEmpty());  // 消费金额
+
+        // Scrolling to the end makes the view fetch page after page.
+        for (int page = 2; page <= 3; ++page) {
+            grid_->scrollToBottom();
+            QTRY_COMPARE(grid_->RowCount(), std::min(all, page * kFinancePageRows) + 2);
+        }
+        QVERIFY(!grid_->GridModel()->canFetchMore({}));
+        for (int row = 1; row < full.RowCount(); ++row)
+            QCOMPARE(grid_->CellText(row, 2), full.CellText(row, 2));
+        QCOMPARE(grid_->CellText(all + 1, 1), QStringLiteral("合计"));
+        QCOMPARE(grid_->CellKind(all + 1, 0), CellKindPlain);  // no tick box on the totals row
+        QCOMPARE(grid_->CellKind(all, 0), CellKindCheck);
+        QCOMPARE(grid_->CellText(2000, 1), QStringLiteral("2000"));
+        QVERIFY(!grid_->IsReadOnly(2000, 0));
+        QVERIFY(grid_->IsReadOnly(2000, 3));
+
+        const QString chosen = grid_->CellText(2000, 2);
+        grid_->SetCurrentCell(2000, 3);
+        QCOMPARE(window_->SelectedChargeNumber(), chosen);
+        window_->findChild<QAction*>(QStringLiteral("删除当前明细"))->trigger();
+        QVERIFY(responder_.shown.isEmpty());
+        QCOMPARE(Value(*db_, QStringLiteral("select count(*) from 消费记录表 where 消费记录号=?"), {chosen})
+                     .toInt(),
+                 0);
+        QCOMPARE(grid_->RowCount(), kFinancePageRows + 2);
+        // The totals follow: 消费课时 (column 6) less the deleted row's hours.
+        const double hours = full.CellValue(all + 1, 6).toDouble() - full.CellValue(2000, 6).toDouble();
+        QCOMPARE(grid_->CellText(grid_->RowCount() - 1, 6), ListGridModel::NumberText(hours));
+    }
+
+    // The export writes every row of the query on show, with its header and totals row, though the grid
+    // holds only the first page.
+    void exportWritesEveryRow() {
+        QVERIFY(Run(
+            *db_,
+            QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<1500) "
+                           "insert into 充值记录表 (充值流水号, 充值人, 充值时间, 充值金额, 经手人) select "
+                           "'C2024039'||substr('00000'||i, -5), ?, '2024-03-09 10:00:00', i, '丙会计' "
+                           "from n"),
+            {kLi}));
+        QTemporaryDir folder;
+        SetExportFolderForTests(folder.path());
+        QString opened;
+        SetWorkbookOpenerForTests([&opened](const QString& path) {
+            opened = path;
+            return true;
+        });
+        Find<QPushButton>(*window_, "按钮_刷新")->click();
+        QCOMPARE(grid_->RowCount(), kFinancePageRows + 2);
+        Find<QPushButton>(*window_, "超级按钮_导出表单")->click();
+        SetWorkbookOpenerForTests(nullptr);
+        SetExportFolderForTests(QString());
+        QVERIFY(responder_.shown.isEmpty());
+        QVERIFY(!opened.isEmpty());
+        const WorkbookReadResult read = ReadWorkbook(opened);
+        QVERIFY2(read.ok, qPrintable(read.error));
+        const WorkbookSheet& sheet = read.workbook.sheets.first();
+        // Row 1 stays empty, the header in row 2, then 1503 rows and the totals row.
+        QCOMPARE(sheet.LastRow(), 2 + 1503 + 1);
+        QCOMPARE(sheet.Text(2, 3), QStringLiteral("充值流水号"));
+        QCOMPARE(sheet.Text(sheet.LastRow(), 2), QStringLiteral("合计"));
+        QStringList numbers;
+        for (int row = 3; row < sheet.LastRow(); ++row) numbers.append(sheet.Text(row, 3));
+        QCOMPARE(numbers.size(), 1503);
+        QCOMPARE(QSet<QString>(numbers.begin(), numbers.end()).size(), 1503);
+        QVERIFY(numbers.contains(QStringLiteral("C202403901500")));
     }
 
   private:

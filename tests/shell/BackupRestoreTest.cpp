@@ -1,19 +1,24 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "AppState.h"
 #include "BackupRestore.h"
 #include "BackupWindow.h"
 #include "Database.h"
+#include "DatabaseHolders.h"
 #include "ListGrid.h"
 #include "MainWindow.h"
 #include "Messages.h"
 #include "Paths.h"
+#include "RestoreProbe.h"
 #include "RestoreWindow.h"
 #include "Schema.h"
 #include "StartUp.h"
@@ -59,6 +64,19 @@ bool ChangeData(Connection& c) {
 
 QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
+QString KeptMessage(const QString& kept) {
+    return QStringLiteral("数据还原恢复成功！\n原数据库的副本保存在：") + QDir::toNativeSeparators(kept);
+}
+
+// A backup file of our schema, changed by the statements given.
+bool MakeAlteredBackup(const QString& file, const QStringList& statements) {
+    auto backup = CreateTestDatabase(file);
+    if (!backup) return false;
+    for (const QString& sql : statements)
+        if (!Run(*backup, sql)) return false;
+    return true;
+}
+
 }  // namespace
 
 class BackupRestoreTest : public QObject {
@@ -72,6 +90,8 @@ class BackupRestoreTest : public QObject {
         SetProgramDirectory(dir_->path());
         QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("data")));
         QVERIFY(QDir(dir_->path()).mkpath(QStringLiteral("backups")));
+        // A restore checks the backup against the creation script beside the program.
+        QVERIFY(QFile::copy(SourceResourceFile(QStringLiteral("sqldb.sqlite.sql")), SqliteScriptPath()));
         dataDir_ = dir_->filePath(QStringLiteral("data"));
         backupDir_ = dir_->filePath(QStringLiteral("backups"));
         dbPath_ = EmbeddedDatabasePath();
@@ -139,8 +159,9 @@ class BackupRestoreTest : public QObject {
         QVERIFY(changed != original_);
 
         QCOMPARE(CheckRestoreChoice(*db_, file), QString());
-        const AdminOutcome restore = RestoreDatabase(*db_, file, kRestoreMoment);  // the start-up's connect
-        QCOMPARE(restore.messages, QStringList({"数据还原恢复成功！"}));
+        const AdminOutcome restore = RestoreDatabase(*db_, file, kRestoreMoment);
+        const QString kept = dbPath_ + QStringLiteral(".before-restore-20240306173000");
+        QCOMPARE(restore.messages, QStringList({KeptMessage(kept)}));
         QVERIFY(restore.ok);
         QVERIFY(db_->IsOpen());
         QCOMPARE(db_->SqliteFile(), dbPath_);
@@ -148,7 +169,6 @@ class BackupRestoreTest : public QObject {
         QVERIFY(Run(*db_, QStringLiteral("insert into 使用单位 (使用单位) values ('可以写入')")));
 
         // The database as it was before the restore is kept beside it; no temporary file is left.
-        const QString kept = dbPath_ + QStringLiteral(".before-restore-20240306173000");
         QVERIFY(QFileInfo::exists(kept));
         Connection keptConnection;
         QVERIFY(keptConnection.ConnectSqlite(kept));
@@ -232,6 +252,13 @@ class BackupRestoreTest : public QObject {
         QTest::newRow("backup holding 3 of the tables")
             << "partial"
             << "数据还原恢复失败！\n所选备份文件不完整，缺少数据表：使用单位、";
+        const QString shape = QStringLiteral("数据还原恢复失败！\n所选备份文件与本系统的数据库结构不符：");
+        QTest::newRow("every table with one column") << "one column" << shape + "数据表";
+        QTest::newRow("a trigger emptying the charges") << "trigger" << shape + "多出触发器：清空消费。";
+        QTest::newRow("three student columns missing")
+            << "columns" << shape + "数据表学生信息表缺少字段：备用电话、家庭电话、QQ号码。";
+        QTest::newRow("a view instead of a table")
+            << "view" << shape + "缺少数据表：学期信息表；多出视图：学期信息表。";
         QTest::newRow("damaged backup") << "damaged"
                                         << "数据还原恢复失败！\n所选备份文件已损坏";
         QTest::newRow("the current database itself") << "self"
@@ -263,6 +290,24 @@ class BackupRestoreTest : public QObject {
             f.write(QByteArray(size / 3, '\x5a'));
         }
         if (kind == u"self") file = dbPath_;
+        if (kind == u"one column") {
+            Connection other;
+            QVERIFY(other.ConnectSqlite(file));
+            for (const QString& table : OurTableNames())
+                QVERIFY(Run(other, QStringLiteral("create table %1 (x int)").arg(table)));
+        }
+        if (kind == u"trigger")
+            QVERIFY(
+                MakeAlteredBackup(file, {QStringLiteral("create trigger 清空消费 after insert on 充值记录表 "
+                                                        "begin delete from 消费记录表; end")}));
+        if (kind == u"columns")
+            QVERIFY(MakeAlteredBackup(file, {QStringLiteral("alter table 学生信息表 drop column 备用电话"),
+                                             QStringLiteral("alter table 学生信息表 drop column 家庭电话"),
+                                             QStringLiteral("alter table 学生信息表 drop column QQ号码")}));
+        if (kind == u"view")
+            QVERIFY(MakeAlteredBackup(file, {QStringLiteral("drop table 学期信息表"),
+                                             QStringLiteral("create view 学期信息表 as select 1 as 学期编号, "
+                                                            "'' as 学期名称")}));
         if (kind == u"partial") {
             auto partial = CreateTestDatabase(file);
             QVERIFY(partial);
@@ -290,22 +335,96 @@ class BackupRestoreTest : public QObject {
         QCOMPARE(FilesIn(dataDir_), QStringList({"corvandb.sqlite"}));
     }
 
-    void failedReconnectPutsTheOldDatabaseBack() {
+    void embeddedRestoreWorksOnTheOpenConnection() {
+        // Pages are copied into the live file through the program's own connection: nothing reconnects,
+        // and a connection that another part of the program holds sees the restored rows at once.
+        QVERIFY(BackupDatabase(*db_, backupDir_, kBackupMoment).ok);
+        const QString file = QDir(backupDir_).filePath(BackupFileName(kBackupMoment));
+        QVERIFY(ChangeData(*db_));
+        Connection reader;
+        QVERIFY(reader.ConnectSqlite(dbPath_));
+        int connects = 0;
+        const AdminOutcome outcome = RestoreDatabase(*db_, file, kRestoreMoment, [&](Connection& c) {
+            ++connects;
+            return ConnectDatabase(c);
+        });
+        QVERIFY2(outcome.ok, qPrintable(outcome.messages.join(u'|')));
+        QCOMPARE(connects, 0);
+        QCOMPARE(Snapshot(*db_), original_);
+        QCOMPARE(Snapshot(reader), original_);
+        QCOMPARE(FileIntegrity(dbPath_), QString());
+    }
+
+    void restoreBesideWriters_data() {
+        QTest::addColumn<int>("writers");
+        QTest::addColumn<int>("restores");
+        QTest::newRow("one writer, one restore") << 1 << 1;
+        QTest::newRow("two writers, three restores") << 2 << 3;
+    }
+    void restoreBesideWriters() {
+        // Other connections keep committing while the database is restored under them. Every operation
+        // they were told was committed is in the live database or in a kept copy, and both files are sound.
+        QFETCH(int, writers);
+        QFETCH(int, restores);
+        QVERIFY(BackupDatabase(*db_, backupDir_, kBackupMoment).ok);
+        const QString file = QDir(backupDir_).filePath(BackupFileName(kBackupMoment));
+        std::vector<std::unique_ptr<ProbeWriter>> running;
+        for (int w = 0; w < writers; ++w) {
+            running.push_back(std::make_unique<ProbeWriter>());
+            QVERIFY(running.back()->Start(QCoreApplication::applicationFilePath(), dbPath_,
+                                          QStringLiteral("W%1-").arg(w)));
+        }
+        QStringList kept;
+        for (int r = 0; r < restores; ++r) {
+            QTest::qWait(150);
+            const QDateTime moment = kRestoreMoment.addSecs(r);
+            const AdminOutcome outcome = RestoreDatabase(*db_, file, moment);
+            QVERIFY2(outcome.ok, qPrintable(outcome.messages.join(u'|')));
+            kept.append(dbPath_ + QStringLiteral(".before-restore-") + FileMomentText(moment));
+            QCOMPARE(outcome.messages, QStringList{KeptMessage(kept.last())});
+        }
+        QTest::qWait(150);
+        for (auto& writer : running) {
+            const int acknowledged = writer->Stop();
+            QVERIFY(acknowledged > 0);
+            QList<QSet<int>> keptRows;
+            for (const QString& copy : kept) keptRows.append(ProbeRows(copy, writer->Prefix()));
+            QCOMPARE(LostProbeOperations(keptRows, ProbeRows(dbPath_, writer->Prefix()), acknowledged), 0);
+        }
+        QCOMPARE(FileIntegrity(dbPath_), QString());
+        for (const QString& copy : kept) QCOMPARE(FileIntegrity(copy), QString());
+        QCOMPARE(Snapshot(*db_).mid(1), original_.mid(1));  // students and school as in the backup
+    }
+
+    void restoreRefusedWhileAnotherProgramHoldsTheDatabase() {
         QVERIFY(BackupDatabase(*db_, backupDir_, kBackupMoment).ok);
         const QString file = QDir(backupDir_).filePath(BackupFileName(kBackupMoment));
         QVERIFY(ChangeData(*db_));
         const QStringList changed = Snapshot(*db_);
-        int connects = 0;
-        const AdminOutcome outcome = RestoreDatabase(*db_, file, kRestoreMoment, [&](Connection& c) {
-            return ++connects > 1 && c.ConnectSqlite(dbPath_);  // the restored file "does not open"
-        });
-        QVERIFY(!outcome.ok);
-        QCOMPARE(connects, 2);
-        QVERIFY2(outcome.messages.value(0).startsWith(QStringLiteral("数据还原恢复失败！\n")),
-                 qPrintable(outcome.messages.join(u'|')));
-        QCOMPARE(outcome.messages.size(), 1);
-        QVERIFY(db_->IsOpen());
-        QCOMPARE(Snapshot(*db_), changed);
+        QVERIFY(HoldEmbeddedDatabase(dbPath_));
+        {
+            // A second program on this computer: its lock names it, and its process is running.
+            QVERIFY(QDir().mkpath(dbPath_ + QStringLiteral(".holders")));
+            QLockFile other(HolderLockPath(dbPath_, QStringLiteral("PC2"), QStringLiteral("李四"),
+                                           QCoreApplication::applicationPid()));
+            QVERIFY(other.tryLock(0));
+            QVERIFY(CheckRestoreChoice(*db_, file)
+                        .startsWith(QStringLiteral("数据还原恢复失败！\n数据库正在被其他程序使用：")));
+            const AdminOutcome outcome = RestoreDatabase(*db_, file, kRestoreMoment);
+            QVERIFY(!outcome.ok);
+            QCOMPARE(outcome.messages.size(), 1);
+            QVERIFY2(outcome.messages[0].startsWith(
+                         QStringLiteral("数据还原恢复失败！\n数据库正在被其他程序使用：")),
+                     qPrintable(outcome.messages[0]));
+            QVERIFY2(outcome.messages[0].contains(
+                         QStringLiteral("用户 李四（进程 %1）").arg(QCoreApplication::applicationPid())),
+                     qPrintable(outcome.messages[0]));
+            QCOMPARE(Snapshot(*db_), changed);
+        }
+        // Once it has ended, the restore goes ahead; this program's own hold does not count.
+        const AdminOutcome outcome = RestoreDatabase(*db_, file, kRestoreMoment);
+        QVERIFY2(outcome.ok, qPrintable(outcome.messages.join(u'|')));
+        ReleaseEmbeddedDatabase();
     }
 
     void databaseInUseIsNotReplaced() {
@@ -354,13 +473,42 @@ class BackupRestoreTest : public QObject {
         QVERIFY(statement.sql.contains(QStringLiteral("NOFORMAT, NOINIT")));
     }
 
+    // Another workstation's failed save after a restore on the server says why.
+    void replacedDatabaseExplanation_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("restoredSecondsAgo");  // -1: no restore known
+        QTest::addColumn<bool>("explained");
+        const QString cut =
+            QStringLiteral("[Microsoft][ODBC Driver 17 for SQL Server]Communication link failure");
+        QTest::newRow("cut after a restore") << true << cut << 30 << true;
+        QTest::newRow("restore before this connection") << true << cut << 7200 << false;
+        QTest::newRow("no restore known") << true << cut << -1 << false;
+        QTest::newRow("another failure")
+            << true << QStringLiteral("Violation of PRIMARY KEY constraint") << 30 << false;
+        QTest::newRow("embedded database") << false << cut << 30 << false;
+    }
+    void replacedDatabaseExplanation() {
+        QFETCH(bool, server);
+        QFETCH(QString, error);
+        QFETCH(int, restoredSecondsAgo);
+        QFETCH(bool, explained);
+        const QDateTime now(QDate(2024, 3, 6), QTime(10, 0));
+        const QDateTime connectedAt = now.addSecs(-3600);
+        const QString text = ReplacedDatabaseExplanation(server, error, connectedAt, now, [&] {
+            return restoredSecondsAgo < 0 ? std::nullopt : std::optional<qint64>(restoredSecondsAgo);
+        });
+        QCOMPARE(text, explained ? backuptexts::DatabaseReplaced : QString());
+    }
+
     void serverRestoreSequence_data() {
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QStringList>("calls");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<bool>("ok");
         const QStringList all = {"connect master", "use master", "offline", "restore", "online", "reconnect"};
-        QTest::newRow("all well") << "" << all << QStringList{"数据还原恢复成功！"} << true;
+        const QStringList checked = all + QStringList{"check"};
+        QTest::newRow("all well") << "" << checked << QStringList{"数据还原恢复成功！"} << true;
         QTest::newRow("master unreachable")
             << "connect master" << QStringList{"connect master", "reconnect"}
             << QStringList{"数据库连接失败，无法继续执行还原恢复操作！"} << false;
@@ -372,9 +520,16 @@ class BackupRestoreTest : public QObject {
             << QStringList{"数据库离线操作失败！"} << false;
         QTest::newRow("restore fails") << "restore" << all << QStringList{"数据还原恢复失败！"} << false;
         QTest::newRow("online fails")
-            << "online" << all << QStringList{"数据还原恢复成功！", "数据库重新上线操作失败！"} << false;
+            << "online" << checked << QStringList{"数据还原恢复成功！", "数据库重新上线操作失败！"} << false;
+        // The restored database is checked for the program's tables and columns before success is told.
+        QTest::newRow("restored database lacks columns")
+            << "check" << checked
+            << QStringList{"数据还原恢复失败！\n还原后的数据库与本系统的数据库结构不符：数据表学生信息表缺少字段：QQ号码。"}
+            << false;
         QTest::newRow("reconnect fails")
-            << "reconnect" << all << QStringList{"数据还原恢复成功！", "无法重新连接数据库，请重新启动程序！"}
+            << "reconnect" << all
+            << QStringList{"数据还原已执行，但无法连接还原后的数据库，没有检查其中的数据表。",
+                           "无法重新连接数据库，请重新启动程序！"}
             << false;
     }
     void serverRestoreSequence() {
@@ -394,6 +549,10 @@ class BackupRestoreTest : public QObject {
         steps.reconnectMain = [&] {
             recorded.append(QStringLiteral("reconnect"));
             return failing != u"reconnect";
+        };
+        steps.checkRestored = [&] {
+            recorded.append(QStringLiteral("check"));
+            return failing == u"check" ? QStringLiteral("数据表学生信息表缺少字段：QQ号码") : QString();
         };
         steps.execute = [&](const QString& sql, const QVariantList& values) {
             QString step = QStringLiteral("other: ") + sql;
@@ -484,7 +643,7 @@ class BackupRestoreTest : public QObject {
         QTest::keyClick(fileBox, Qt::Key_Return);
         QCOMPARE(responder_.shown.size(), 2);
         QVERIFY(responder_.shown[0].endsWith(QStringLiteral("么？")));  // asked first
-        QCOMPARE(responder_.shown[1], QStringLiteral("数据还原恢复成功！"));
+        QVERIFY(responder_.shown[1].startsWith(QStringLiteral("数据还原恢复成功！\n")));
         QCOMPARE(Snapshot(*db_), original_);
     }
 
@@ -505,7 +664,7 @@ class BackupRestoreTest : public QObject {
         window.findChild<QLineEdit*>(QStringLiteral("编辑框_备份文件"))
             ->setText(QDir(backupDir_).filePath(BackupFileName(kBackupMoment)));
         window.findChild<QPushButton*>(QStringLiteral("按钮_执行恢复"))->click();
-        QCOMPARE(responder_.Last(), QStringLiteral("数据还原恢复成功！"));
+        QVERIFY(responder_.Last().startsWith(QStringLiteral("数据还原恢复成功！\n")));
         QCOMPARE(app::state().OrganisationName, QStringLiteral("第一学校"));
         QCOMPARE(banner->text(), QStringLiteral("第一学校Corvanta"));
         QCOMPARE(pane->text(), QStringLiteral("第一学校"));
@@ -539,7 +698,7 @@ class BackupRestoreTest : public QObject {
         window.findChild<QLineEdit*>(QStringLiteral("编辑框_备份文件"))
             ->setText(QDir(backupDir_).filePath(BackupFileName(kBackupMoment)));
         window.findChild<QPushButton*>(QStringLiteral("按钮_执行恢复"))->click();
-        QCOMPARE(responder_.Last(), QStringLiteral("数据还原恢复成功！"));
+        QCOMPARE(responder_.Last().section(u'\n', 0, 0), QStringLiteral("数据还原恢复成功！"));
         QCOMPARE(studentKeys(), QStringList{"2024030001"});
         QCOMPARE(workspace::OpenWorkspaceWindows(&mainWindow).size(), 2);
         QVERIFY(workspace::OpenWindowOf<TeachingClassManagementWindow>(&mainWindow));
@@ -553,12 +712,7 @@ class BackupRestoreTest : public QObject {
         QVERIFY(ChangeData(*db_));
         const QStringList changed = Snapshot(*db_);
 
-        QList<bool> labelShownWhileConnecting;
-        RestoreWindow window(nullptr, [&](Connection& c) {
-            labelShownWhileConnecting.append(
-                !window.findChild<QLabel*>(QStringLiteral("透明标签1"))->isHidden());
-            return ConnectDatabase(c);
-        });
+        RestoreWindow window;
         auto* label = window.findChild<QLabel*>(QStringLiteral("透明标签1"));
         QVERIFY(label && label->isHidden());
         QCOMPARE(label->text(), QStringLiteral("数据恢复中，请稍候....."));
@@ -582,9 +736,12 @@ class BackupRestoreTest : public QObject {
 
         responder_.shown.clear();
         responder_.confirm = [](const QString&) { return true; };
+        // The notice is painted before the restore starts.
+        QList<bool> labelShownWhileRestoring;
+        QTimer::singleShot(0, &window, [&] { labelShownWhileRestoring.append(!label->isHidden()); });
         run->click();
-        QCOMPARE(responder_.Last(), QStringLiteral("数据还原恢复成功！"));
-        QCOMPARE(labelShownWhileConnecting, QList<bool>({true}));
+        QVERIFY(responder_.Last().startsWith(QStringLiteral("数据还原恢复成功！\n")));
+        QCOMPARE(labelShownWhileRestoring, QList<bool>({true}));
         QVERIFY(label->isHidden());
         QVERIFY(db_->IsOpen());
         QCOMPARE(Snapshot(*db_), original_);
@@ -600,5 +757,12 @@ class BackupRestoreTest : public QObject {
     messages::TestResponder responder_;
 };
 
-QTEST_MAIN(BackupRestoreTest)
+int main(int argc, char** argv) {
+    // The same program serves as the writer beside the restore.
+    if (IsProbeWriterCall(argc, argv)) return RunProbeWriter(argc, argv);
+    QApplication application(argc, argv);
+    BackupRestoreTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "BackupRestoreTest.moc"

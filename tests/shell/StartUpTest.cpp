@@ -736,6 +736,17 @@ class StartUpTest : public QObject {
         QCOMPARE(left, kept);
     }
 
+    // A new database starts with statistics for the planner.
+    void newEmbeddedDatabaseIsAnalysed() {
+        TestProgramDirectory dir;
+        Connection connection;
+        QVERIFY(OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath()).ok);
+        Recordset rs(connection);
+        QVERIFY(
+            rs.OpenQuery(QStringLiteral("select count(*) from sqlite_master where name = 'sqlite_stat1'")));
+        QCOMPARE(rs.ReadLong(0), qint64(1));
+    }
+
     void optimiseRunsOnTheEmbeddedDatabase() {
         TestProgramDirectory dir;
         Connection connection;

@@ -180,6 +180,32 @@ class StudentSignInTest : public QObject {
                  800.0);
     }
 
+    // Another workstation's charge committed after this one's test: the index refuses the row, and the
+    // sign-in says the student is signed in, not that saving failed.
+    void rivalChargeRefusedByTheIndex() {
+        QVERIFY(Run(*db_,
+                    QStringLiteral(
+                        "create temp trigger 对手 before insert on 消费记录表 when new.消费记录号 <> 'RIVAL' "
+                        "begin insert into 消费记录表 (消费记录号, 消费人, 消费课程, 上课日期, 上课时段) "
+                        "values ('RIVAL', new.消费人, new.消费课程, new.上课日期, new.上课时段); end")));
+        const SignInResult result = SignInStudentForLesson(*db_, Input());
+        QVERIFY(Run(*db_, QStringLiteral("drop trigger 对手")));
+        QCOMPARE(result.refusal, signintexts::StudentSignedIn);
+        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 0);
+    }
+
+    // On SQL Server the duplicate tests read their rows with update locks held to the commit, so a second
+    // workstation's test waits; SQLite's write transaction holds the whole file already.
+    void duplicateTestsLockOnTheServer() {
+        const SqlDialect server(DatabaseKind::SqlServer), sqlite(DatabaseKind::Sqlite);
+        QVERIFY(LessonChargeCountSql(server).startsWith(
+            QStringLiteral("select count(*) from 消费记录表 c with (updlock, holdlock) where ")));
+        QVERIFY(TeacherRecordTestSql(server).contains(
+            QStringLiteral(" from 教师教学记录表 with (updlock, holdlock) where ")));
+        for (const QString& sql : {LessonChargeCountSql(sqlite), TeacherRecordTestSql(sqlite)})
+            QVERIFY2(!sql.contains(QStringLiteral("with (")), qPrintable(sql));
+    }
+
     void refusals_data() {
         QTest::addColumn<QString>("lesson");
         QTest::addColumn<QString>("column");
