@@ -15,6 +15,11 @@ class ListGrid;
 class Recordset;
 class ResultTable;
 
+// Columns of a grid filled with a check column: the tick, the index, then the first field, which the
+// lists select so that it holds the row's key (学生编号, 排课号, 充值流水号, …).
+inline constexpr int kTickColumn = 0;
+inline constexpr int kKeyColumn = 2;
+
 // Fills the grid from the record set (from its first record) and closes the record set.
 // sumColumns: header texts of the field columns to total; a totals row is added only when there are rows.
 void FillGridFromRecordset(ListGrid& grid, const QStringList& sumColumns, Recordset& recordset,
