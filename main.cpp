@@ -4,7 +4,7 @@
 
 #include "BusyNoticeWindow.h"
 #include "MainWindow.h"
-#include "StartUp.h"
+#include "StartUpWindow.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

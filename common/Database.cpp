@@ -16,6 +16,8 @@
 #include <QSqlResult>
 #include <algorithm>
 
+#include "Paths.h"
+
 namespace {
 
 QString NextConnectionName() {
@@ -241,6 +243,63 @@ QString SqlDialect::QuoteIdentifier(const QString& name) const {
 QString SqlDialect::LockedForTest(const QString& tableAndAlias) const {
     if (IsSqlite()) return tableAndAlias;
     return tableAndAlias + QStringLiteral(" with (updlock, holdlock)");
+}
+
+QString SqlDialect::UnindexedTerm(const QString& term) const {
+    return HasUnindexedTerms() ? u'+' + term : term;
+}
+
+bool SqlDialect::HasUnindexedTerms() const { return IsSqlite(); }
+
+SqlDialect::ShapeQueries SqlDialect::SchemaShapeQueries() const {
+    if (IsSqlite()) {
+        // Views answer table_info too: only real tables count as tables.
+        return {QStringLiteral("select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
+                               "where m.type = 'table' and m.name not like 'sqlite\\_%' escape '\\' order by "
+                               "m.name, p.cid"),
+                QStringLiteral("select name, sql from sqlite_master where type = 'trigger'"),
+                QStringLiteral("select name, sql from sqlite_master where type = 'view'")};
+    }
+    return {QStringLiteral(
+                "select c.TABLE_NAME, c.COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS c "
+                "join INFORMATION_SCHEMA.TABLES t on t.TABLE_SCHEMA = c.TABLE_SCHEMA and t.TABLE_NAME = "
+                "c.TABLE_NAME "
+                "where t.TABLE_TYPE = 'BASE TABLE' and t.TABLE_SCHEMA = 'dbo' order by c.TABLE_NAME, "
+                "c.ORDINAL_POSITION"),
+            QStringLiteral("select t.name, m.definition from sys.triggers t "
+                           "left join sys.sql_modules m on m.object_id = t.object_id"),
+            QStringLiteral("select TABLE_NAME, VIEW_DEFINITION from INFORMATION_SCHEMA.VIEWS")};
+}
+
+QString SqlDialect::IndexExistsQuery() const {
+    if (IsSqlite())
+        return QStringLiteral(
+            "select count(*) from sqlite_master where type = 'index' and tbl_name = ? and name = ?");
+    return QStringLiteral(
+        "select count(*) from sys.indexes where object_id = OBJECT_ID(N'dbo.' + ?) and name = ?");
+}
+
+QString SqlDialect::IndexCountQuery() const {
+    return IsSqlite() ? QStringLiteral("select count(*) from sqlite_master where type = 'index'")
+                      : QStringLiteral("select count(*) from sys.indexes");
+}
+
+QString SqlDialect::CreationScriptPath() const {
+    return IsSqlite() ? SqliteScriptPath() : ServerScriptPath();
+}
+
+QString SqlDialect::StatisticsStatement() const { return IsSqlite() ? QStringLiteral("ANALYZE") : QString(); }
+
+QString SqlDialect::OptimiseStatement() const {
+    return IsSqlite() ? QStringLiteral("PRAGMA optimize") : QString();
+}
+
+QString SqlDialect::WriteProbeQuery() const {
+    return IsSqlite() ? QStringLiteral("pragma user_version") : QString();
+}
+
+QString SqlDialect::WriteProbeStatement(qint64 readValue) const {
+    return IsSqlite() ? QStringLiteral("pragma user_version = %1").arg(readValue) : QString();
 }
 
 // ---------------------------------------------------------------- types and values

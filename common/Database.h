@@ -57,6 +57,36 @@ class SqlDialect {
     // update locks held to the commit (a second workstation's same test waits), as is on SQLite, whose
     // write transactions hold the whole file.
     QString LockedForTest(const QString& tableAndAlias) const;
+    // A term of a condition kept from steering the planner to its column's index: "+term" on SQLite, the
+    // term as it is on a server, whose planner takes no such hint (HasUnindexedTerms says which).
+    QString UnindexedTerm(const QString& term) const;
+    bool HasUnindexedTerms() const;
+
+    // The queries that read the database's own description: the user tables' columns (table, column, in
+    // table and column order; views and the engine's tables left out), the triggers and the views (name,
+    // SQL text).
+    struct ShapeQueries {
+        QString columns;
+        QString triggers;
+        QString views;
+    };
+    ShapeQueries SchemaShapeQueries() const;
+    // The number of the table's (first ?) indexes named as the second ?: one row, one count.
+    QString IndexExistsQuery() const;
+    // The number of indexes in the database: one row, one count.
+    QString IndexCountQuery() const;
+    // The creation script beside the program for this kind of database.
+    QString CreationScriptPath() const;
+
+    // The statement that gathers the planner's statistics in full, and the light one that keeps them
+    // following the data; "" where the server keeps its own.
+    QString StatisticsStatement() const;
+    QString OptimiseStatement() const;
+    // A write that needs the database file and its journal, for a probe rolled back afterwards: the
+    // query that reads the file's user version and the statement that writes it back unchanged. "" on a
+    // server, which answers for its own files.
+    QString WriteProbeQuery() const;
+    QString WriteProbeStatement(qint64 readValue) const;
 
   private:
     DatabaseKind kind_;

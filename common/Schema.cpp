@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include "Database.h"
-#include "Paths.h"
 
 const QStringList& OurTableNames() {
     static const QStringList names = {
@@ -41,12 +40,7 @@ QStringList MissingKeyIndexes(Connection& connection) {
     static const QList<QPair<QString, QString>> indexes = {
         {QStringLiteral("消费记录表"), QStringLiteral("UX_消费记录表_课程时段日期学生")},
         {QStringLiteral("学生与班级关系表"), QStringLiteral("UX_学生与班级关系表_学期学生班级")}};
-    const QString probe =
-        connection.Dialect().IsSqlite()
-            ? QStringLiteral(
-                  "select count(*) from sqlite_master where type = 'index' and tbl_name = ? and name = ?")
-            : QStringLiteral(
-                  "select count(*) from sys.indexes where object_id = OBJECT_ID(N'dbo.' + ?) and name = ?");
+    const QString probe = connection.Dialect().IndexExistsQuery();
     QStringList missing;
     for (const auto& [table, index] : indexes) {
         Recordset rs(connection);
@@ -83,39 +77,13 @@ QString NameList(const QStringList& names) {
 
 bool ReadSchemaShape(Connection& connection, SchemaShape* shape) {
     *shape = {};
+    const SqlDialect::ShapeQueries queries = connection.Dialect().SchemaShapeQueries();
     Recordset rs(connection);
-    if (connection.Dialect().IsSqlite()) {
-        // Views answer table_info too: only real tables count as tables.
-        if (!rs.OpenQuery(
-                QStringLiteral("select m.name, p.name from sqlite_master m join pragma_table_info(m.name) p "
-                               "where m.type = 'table' and m.name not like 'sqlite\\_%' escape '\\' order by "
-                               "m.name, p.cid")))
-            return false;
-        for (; !rs.AtEnd(); rs.MoveNext()) shape->tables[rs.ReadText(0)].append(rs.ReadText(1));
-        rs.CloseRecordset();
-        return ReadNamedTexts(connection,
-                              QStringLiteral("select name, sql from sqlite_master where type = 'trigger'"),
-                              &shape->triggers) &&
-               ReadNamedTexts(connection,
-                              QStringLiteral("select name, sql from sqlite_master where type = 'view'"),
-                              &shape->views);
-    }
-    if (!rs.OpenQuery(QStringLiteral(
-            "select c.TABLE_NAME, c.COLUMN_NAME from INFORMATION_SCHEMA.COLUMNS c "
-            "join INFORMATION_SCHEMA.TABLES t on t.TABLE_SCHEMA = c.TABLE_SCHEMA and t.TABLE_NAME = "
-            "c.TABLE_NAME "
-            "where t.TABLE_TYPE = 'BASE TABLE' and t.TABLE_SCHEMA = 'dbo' order by c.TABLE_NAME, "
-            "c.ORDINAL_POSITION")))
-        return false;
+    if (!rs.OpenQuery(queries.columns)) return false;
     for (; !rs.AtEnd(); rs.MoveNext()) shape->tables[rs.ReadText(0)].append(rs.ReadText(1));
     rs.CloseRecordset();
-    return ReadNamedTexts(connection,
-                          QStringLiteral("select t.name, m.definition from sys.triggers t "
-                                         "left join sys.sql_modules m on m.object_id = t.object_id"),
-                          &shape->triggers) &&
-           ReadNamedTexts(connection,
-                          QStringLiteral("select TABLE_NAME, VIEW_DEFINITION from INFORMATION_SCHEMA.VIEWS"),
-                          &shape->views);
+    return ReadNamedTexts(connection, queries.triggers, &shape->triggers) &&
+           ReadNamedTexts(connection, queries.views, &shape->views);
 }
 
 bool ScriptSchemaShape(const QString& scriptPath, SchemaShape* shape, QString* error) {
@@ -201,12 +169,9 @@ QStringList PlainIndexStatements(const QString& script, DatabaseKind kind) {
 
 int AddMissingIndexes(Connection& connection, const QString& script) {
     if (!connection.IsOpen()) return -1;
-    const bool sqlite = connection.Dialect().IsSqlite();
-    auto indexCount = [&connection, sqlite]() -> qint64 {
+    auto indexCount = [&connection]() -> qint64 {
         Recordset rs(connection);
-        const QString sql = sqlite ? QStringLiteral("select count(*) from sqlite_master where type = 'index'")
-                                   : QStringLiteral("select count(*) from sys.indexes");
-        return rs.OpenQuery(sql) ? rs.ReadLong(0) : -1;
+        return rs.OpenQuery(connection.Dialect().IndexCountQuery()) ? rs.ReadLong(0) : -1;
     };
     const qint64 before = indexCount();
     bool ok = true;
@@ -222,13 +187,13 @@ int AddMissingIndexes(Connection& connection, const QString& script) {
 bool RefreshPlannerStatistics(Connection& connection) {
     if (!connection.IsOpen()) return false;
     // SQL Server keeps its statistics itself.
-    if (!connection.Dialect().IsSqlite()) return true;
-    return connection.ExecuteStatement(QStringLiteral("ANALYZE")).ok;
+    const QString statement = connection.Dialect().StatisticsStatement();
+    return statement.isEmpty() || connection.ExecuteStatement(statement).ok;
 }
 
 int AddMissingIndexesFromScript(Connection& connection) {
     if (!connection.IsOpen()) return -1;
-    QFile file(connection.Dialect().IsSqlite() ? SqliteScriptPath() : ServerScriptPath());
+    QFile file(connection.Dialect().CreationScriptPath());
     if (!file.open(QIODevice::ReadOnly)) return -1;
     return AddMissingIndexes(connection, QString::fromUtf8(file.readAll()));
 }

@@ -195,12 +195,13 @@ const QString& Contains() {
 }
 
 // The condition on the ledger. With a day range the engine should walk the date index, not the
-// student's or plan's charges: on SQLite "+" keeps the planner off the index of the ledger column.
+// student's or plan's charges: the ledger column is kept off its index where the dialect can say so.
 // (The same for a filter that keeps a large share of the ledger, whose first page the ledger's own
 // order gives at once.)
-QString Narrowed(const Narrowing& narrowing, const QString& comparison, bool keepOffColumnIndex) {
+QString Narrowed(const Narrowing& narrowing, const QString& comparison, const SqlDialect& dialect,
+                 bool keepOffColumnIndex) {
     if (narrowing.lookup.isEmpty()) return narrowing.ledgerColumn + comparison;
-    return (keepOffColumnIndex ? QStringLiteral("+") : QString()) + narrowing.ledgerColumn +
+    return (keepOffColumnIndex ? dialect.UnindexedTerm(narrowing.ledgerColumn) : narrowing.ledgerColumn) +
            QStringLiteral(" in (") + narrowing.lookup.arg(comparison) + u')';
 }
 
@@ -213,20 +214,21 @@ bool HasDays(const FinanceCondition& condition) {
 bool BuildConditions(const FinanceTab& t, const FinanceCondition& condition, const FinanceFilters& filters,
                      DatabaseKind kind, QStringList* where, QVariantList* values, QString* message) {
     where->append(t.baseFilter);
+    const SqlDialect dialect(kind);
     const bool dates = HasDays(condition);
-    const bool plus = (dates || condition.walkLedger) && kind == DatabaseKind::Sqlite;
+    const bool plus = dates || condition.walkLedger;
 
     // A node of the tree or a semester holds a good share of the ledger: its first page comes sooner
-    // from the ledger in its own order than from every matching row sorted.
-    const bool broad = kind == DatabaseKind::Sqlite;
+    // from the ledger in its own order than from every matching row sorted, so they are kept off always.
+    constexpr bool broad = true;
     const QString path = filters.institutionPath;
     if (!path.isEmpty() && path != financetexts::AllInstitutions) {
-        where->append(Narrowed(t.institution, Contains(), broad));
+        where->append(Narrowed(t.institution, Contains(), dialect, broad));
         values->append(LikeContains(path));
     }
     const QString semester = filters.semesterName;
     if (!t.semester.ledgerColumn.isEmpty() && !semester.isEmpty() && semester != financetexts::AllSemesters) {
-        where->append(Narrowed(t.semester, QStringLiteral("=?"), broad));
+        where->append(Narrowed(t.semester, QStringLiteral("=?"), dialect, broad));
         values->append(semester);
     }
 
@@ -238,7 +240,7 @@ bool BuildConditions(const FinanceTab& t, const FinanceCondition& condition, con
             *message = financetexts::FieldNotOffered.arg(condition.field1);
             return false;
         }
-        where->append(Narrowed(field->narrowing, Contains(), plus));
+        where->append(Narrowed(field->narrowing, Contains(), dialect, plus));
         values->append(LikeContains(condition.keyword1));
         if (condition.mode == FinanceMode::Keywords && condition.keywordCount == 2) {
             const NamedColumn* second = FieldOf(t.fields, condition.field2, true);
@@ -246,7 +248,7 @@ bool BuildConditions(const FinanceTab& t, const FinanceCondition& condition, con
                 *message = financetexts::FieldNotOffered.arg(condition.field2);
                 return false;
             }
-            where->append(Narrowed(second->narrowing, Contains(), plus));
+            where->append(Narrowed(second->narrowing, Contains(), dialect, plus));
             values->append(LikeContains(condition.keyword2));
         }
     }
@@ -275,7 +277,8 @@ bool BuildConditions(const FinanceTab& t, const FinanceCondition& condition, con
 bool KeywordsKeepMuch(Connection& connection, const FinanceTab& t, const FinanceCondition& condition) {
     const bool keyword =
         condition.mode == FinanceMode::Keywords || condition.mode == FinanceMode::DateRangeAndKeyword;
-    if (!keyword || HasDays(condition) || !connection.Dialect().IsSqlite()) return false;
+    // The answer steers only a planner that takes the hint.
+    if (!keyword || HasDays(condition) || !connection.Dialect().HasUnindexedTerms()) return false;
     QList<QPair<const NamedColumn*, QString>> keywords{
         {FieldOf(t.fields, condition.field1, false), condition.keyword1}};
     if (condition.mode == FinanceMode::Keywords && condition.keywordCount == 2)
@@ -311,13 +314,6 @@ const FinanceTab* TabConditions(int tab, const FinanceCondition& condition, cons
 QStringList OrderColumns(const FinanceTab& t, const FinanceCondition& condition) {
     if (HasDays(condition)) return {DateColumnOf(t.dates, condition.dateColumn), t.rowKey};
     return {t.rowKey};
-}
-
-// "select top n …" on SQL Server; LIMIT goes at the end on SQLite.
-QString Limited(const QString& select, int rows, DatabaseKind kind) {
-    if (kind == DatabaseKind::Sqlite) return select;
-    QString text = select;
-    return text.insert(int(qstrlen("select ")), QStringLiteral("top %1 ").arg(rows));
 }
 
 }  // namespace
@@ -471,11 +467,12 @@ FinanceQuery BuildFinancialPage(int tab, const FinanceCondition& condition, cons
     }
     const QString select = t->select;
     const int from = int(select.indexOf(QStringLiteral(" from ")));
-    query.sql = Limited(select.left(from), rows, kind) + QStringLiteral(", ") +
-                order.join(QStringLiteral(", ")) + select.mid(from) + QStringLiteral(" where ") +
-                where.join(QStringLiteral(" and ")) + QStringLiteral(" order by ") +
-                order.join(QStringLiteral(", "));
-    if (kind == DatabaseKind::Sqlite) query.sql += QStringLiteral(" limit %1").arg(rows);
+    const QString columns = select.left(from).mid(int(qstrlen("select "))) + QStringLiteral(", ") +
+                            order.join(QStringLiteral(", "));
+    query.sql = SqlDialect(kind).FirstRows(
+        rows, columns,
+        select.mid(from + 1) + QStringLiteral(" where ") + where.join(QStringLiteral(" and ")) +
+            QStringLiteral(" order by ") + order.join(QStringLiteral(", ")));
     query.ok = true;
     return query;
 }
@@ -491,7 +488,7 @@ FinanceQuery BuildFinancialTotals(int tab, const FinanceCondition& condition, co
     if (!t) return query;
     // The ledger's key is in every index: "+" lets the engine sum from the narrowest one that covers the
     // totals instead of walking the table by its key.
-    if (kind == DatabaseKind::Sqlite) where[0] = u'+' + where[0];
+    where[0] = SqlDialect(kind).UnindexedTerm(where[0]);
     QStringList columns{QStringLiteral("count(*)")};
     for (const TotalField& total : t->totals) columns.append(QStringLiteral("sum(") + total.sum + u')');
     query.sql = QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +

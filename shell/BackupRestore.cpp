@@ -248,6 +248,82 @@ AdminOutcome RestoreEmbedded(Connection& connection, const QString& backupFile, 
              QStringLiteral("原数据库的副本保存在：%1").arg(QDir::toNativeSeparators(keptCopy))}};
 }
 
+QString CheckEmbeddedChoice(Connection& connection, const QString& backupFile) {
+    QString refusal = CheckEmbeddedBackupFile(backupFile);
+    // Told before the question, not after it.
+    if (refusal.isEmpty() && !connection.SqliteFile().isEmpty()) {
+        const QList<DatabaseHolder> others = OtherDatabaseHolders(connection.SqliteFile());
+        if (!others.isEmpty()) refusal = HeldElsewhereMessage(others);
+    }
+    return refusal.isEmpty() ? QString() : RestoreFailed + u'\n' + refusal;
+}
+
+AdminOutcome BackupServer(Connection& connection, const QString& folder, const QDateTime& moment) {
+    const ServerStatement backup = ServerBackupStatement(folder, moment);
+    const StatementResult written = connection.ExecuteStatement(backup.sql, backup.values);
+    if (!written.ok) return Failed(BackupFailed, written.error);
+    return Done(backup.values.value(0).toString());  // a path of the server's machine, as written
+}
+
+// The file lies on the server's machine: the server judges it as it restores.
+QString CheckServerChoice(Connection&, const QString&) { return {}; }
+
+AdminOutcome RestoreServer(Connection& connection, const QString& backupFile, const ConnectStep& reconnect) {
+    const app::State& s = app::state();
+    ServerRestoreSteps steps;
+    steps.connectMaster = [&] {
+        connection.Disconnect();
+        return connection.ConnectServer(s.DatabaseServer, QStringLiteral("master"), s.DatabaseUser,
+                                        s.DatabasePassword);
+    };
+    steps.execute = [&](const QString& sql, const QVariantList& values) {
+        return connection.ExecuteStatement(sql, values);
+    };
+    steps.reconnectMain = [&] { return Reconnect(connection, reconnect); };
+    steps.checkRestored = [&] {
+        SchemaShape expected, actual;
+        QString error;
+        if (!ScriptSchemaShape(SqliteScriptPath(), &expected, &error)) return error;
+        if (!ReadSchemaShape(connection, &actual)) return QStringLiteral("无法读取数据库结构");
+        return SchemaMismatch(expected, actual);
+    };
+    return RunServerRestore(backupFile, steps);
+}
+
+// The two ways of a backup and a restore: the embedded file through the engine, on this machine; the
+// server's database by its own BACKUP and RESTORE statements, on files of the server's machine.
+struct BackupProcedures {
+    AdminOutcome (*backup)(Connection& connection, const QString& folder, const QDateTime& moment);
+    QString (*checkChoice)(Connection& connection, const QString& backupFile);
+    AdminOutcome (*restore)(Connection& connection, const QString& backupFile, const QDateTime& moment,
+                            const ConnectStep& reconnect);
+    // A restore replaces the database beneath the connections of other programs, whose failed writes
+    // then say so.
+    bool restoreCutsConnections;
+};
+
+// The one place that tells the two apart.
+const BackupProcedures& ProceduresFor(const SqlDialect& dialect) {
+    static const BackupProcedures embedded{
+        BackupEmbedded, CheckEmbeddedChoice,
+        [](Connection& connection, const QString& backupFile, const QDateTime& moment, const ConnectStep&) {
+            return RestoreEmbedded(connection, backupFile, moment);
+        },
+        false};
+    static const BackupProcedures server{
+        BackupServer, CheckServerChoice,
+        [](Connection& connection, const QString& backupFile, const QDateTime&,
+           const ConnectStep& reconnect) { return RestoreServer(connection, backupFile, reconnect); },
+        true};
+    switch (dialect.Kind()) {
+        case DatabaseKind::Sqlite:
+            return embedded;
+        case DatabaseKind::SqlServer:
+            return server;
+    }
+    return embedded;
+}
+
 }  // namespace
 
 QString DefaultBackupFolder() {
@@ -268,11 +344,7 @@ QString BackupFileName(const QDateTime& moment) {
 AdminOutcome BackupDatabase(Connection& connection, const QString& folder, const QDateTime& moment) {
     if (folder.trimmed().isEmpty()) return Failed(BackupFailed, QStringLiteral("请选择备份文件保存目录。"));
     if (!connection.IsOpen()) return Failed(BackupFailed, QStringLiteral("数据库没有连接。"));
-    if (connection.Dialect().IsSqlite()) return BackupEmbedded(connection, folder, moment);
-    const ServerStatement backup = ServerBackupStatement(folder, moment);
-    const StatementResult written = connection.ExecuteStatement(backup.sql, backup.values);
-    if (!written.ok) return Failed(BackupFailed, written.error);
-    return Done(backup.values.value(0).toString());  // a path of the server's machine, as written
+    return ProceduresFor(connection.Dialect()).backup(connection, folder, moment);
 }
 
 bool RememberBackupFolder(const QString& folder) {
@@ -312,40 +384,13 @@ QString CheckEmbeddedBackupFile(const QString& backupFile) {
 
 QString CheckRestoreChoice(Connection& connection, const QString& backupFile) {
     if (backupFile.trimmed().isEmpty()) return NoBackupFile;
-    if (!connection.Dialect().IsSqlite()) return {};  // the file lies on the server's machine
-    QString refusal = CheckEmbeddedBackupFile(backupFile);
-    // Told before the question, not after it.
-    if (refusal.isEmpty() && !connection.SqliteFile().isEmpty()) {
-        const QList<DatabaseHolder> others = OtherDatabaseHolders(connection.SqliteFile());
-        if (!others.isEmpty()) refusal = HeldElsewhereMessage(others);
-    }
-    return refusal.isEmpty() ? QString() : RestoreFailed + u'\n' + refusal;
+    return ProceduresFor(connection.Dialect()).checkChoice(connection, backupFile);
 }
 
 AdminOutcome RestoreDatabase(Connection& connection, const QString& backupFile, const QDateTime& moment,
                              const ConnectStep& reconnect) {
     if (backupFile.trimmed().isEmpty()) return {false, {NoBackupFile}};
-    if (connection.Dialect().IsSqlite()) return RestoreEmbedded(connection, backupFile, moment);
-
-    const app::State& s = app::state();
-    ServerRestoreSteps steps;
-    steps.connectMaster = [&] {
-        connection.Disconnect();
-        return connection.ConnectServer(s.DatabaseServer, QStringLiteral("master"), s.DatabaseUser,
-                                        s.DatabasePassword);
-    };
-    steps.execute = [&](const QString& sql, const QVariantList& values) {
-        return connection.ExecuteStatement(sql, values);
-    };
-    steps.reconnectMain = [&] { return Reconnect(connection, reconnect); };
-    steps.checkRestored = [&] {
-        SchemaShape expected, actual;
-        QString error;
-        if (!ScriptSchemaShape(SqliteScriptPath(), &expected, &error)) return error;
-        if (!ReadSchemaShape(connection, &actual)) return QStringLiteral("无法读取数据库结构");
-        return SchemaMismatch(expected, actual);
-    };
-    return RunServerRestore(backupFile, steps);
+    return ProceduresFor(connection.Dialect()).restore(connection, backupFile, moment, reconnect);
 }
 
 ServerStatement ServerBackupStatement(const QString& folder, const QDateTime& moment) {
@@ -423,7 +468,8 @@ void InstallReplacedDatabaseExplainer() {
                 return std::nullopt;
             return rs.ReadLong(0);
         };
-        return ReplacedDatabaseExplanation(!connection.Dialect().IsSqlite(), connection.LastError(),
-                                           connection.ConnectedAt(), QDateTime::currentDateTime(), probe);
+        return ReplacedDatabaseExplanation(ProceduresFor(connection.Dialect()).restoreCutsConnections,
+                                           connection.LastError(), connection.ConnectedAt(),
+                                           QDateTime::currentDateTime(), probe);
     });
 }

@@ -278,98 +278,145 @@ bool TryConnectDatabase(ServerConnector& connector, ServerSettings& settings, co
 
 namespace {
 
-// Runs the script's pieces on the server: for a new database (completing false: nothing runs when
-// corvandb exists already) or to complete an existing one (every piece is guarded, so it may run again).
+// One run of the server script: its log, kept in the result and handed to the observer entry by entry.
+class ServerScriptRun {
+  public:
+    ServerScriptRun(ServerConnector& connector, const SetupObserver& observer)
+        : connector_(connector), observer_(observer) {}
+
+    // For a new database (completing false: nothing runs when corvandb exists already) or to complete an
+    // existing one (every piece is guarded, so it may run again).
+    CreationResult Run(ServerSettings& settings, const QString& scriptPath, bool completing) {
+        connector_.Disconnect();
+        Notify(observer_.creationStarted);
+        if (!ConnectMaster(settings)) return Finish(false);
+        const std::optional<bool> exists = connector_.DatabaseExists(DatabaseName());
+        if (!exists) {
+            Log(QStringLiteral("查询数据库 %1 是否已存在\n执行结果：失败").arg(DatabaseName()));
+            return Finish(false);
+        }
+        if (*exists && !completing) {
+            // The database is there but could not be opened: creating it again would change nothing.
+            Log(QStringLiteral("数据库 %1 已存在，不执行创建脚本。").arg(DatabaseName()));
+            return Finish(true);
+        }
+        QStringList pieces;
+        if (!ReadPieces(scriptPath, &pieces)) return Finish(false);
+        const PiecesRun ran = RunPieces(pieces);
+        if (ran.stopped) return Finish(false);
+        const bool password = SetAdminPassword(ran.inOurDatabase);
+        return Finish(ran.allOk && password);
+    }
+
+  private:
+    struct PiecesRun {
+        bool stopped = false;        // a piece would have landed outside corvandb: nothing after it ran
+        bool allOk = true;           // every piece that ran succeeded
+        bool inOurDatabase = false;  // the last piece ran in corvandb (none moved elsewhere since)
+    };
+
+    void Log(const QString& entry) {
+        if (!result_.log.isEmpty()) result_.log += QStringLiteral("\n\n");
+        result_.log += entry;
+        if (observer_.creationLog) observer_.creationLog(entry);
+    }
+
+    CreationResult Finish(bool ok) {
+        connector_.Disconnect();
+        result_.ok = ok;
+        if (observer_.creationFinished) observer_.creationFinished(ok);
+        return result_;
+    }
+
+    // master on the server, or on the server with its name toggled (kept in settings).
+    bool ConnectMaster(ServerSettings& settings) {
+        const QString master = QStringLiteral("master");
+        bool connected = connector_.Connect(settings.server, master, settings.user, settings.password);
+        if (!connected) {
+            settings.server = ToggleServerName(settings.server);
+            connected = connector_.Connect(settings.server, master, settings.user, settings.password);
+        }
+        if (!connected) {
+            result_.message = QStringLiteral("数据库初始连接失败，请检查相关内容输入是否正确！");
+            Log(QStringLiteral("连接服务器 %1 的master数据库\n执行结果：失败").arg(settings.server));
+        }
+        return connected;
+    }
+
+    bool ReadPieces(const QString& scriptPath, QStringList* pieces) {
+        QFile scriptFile(scriptPath);
+        if (!scriptFile.open(QIODevice::ReadOnly)) {
+            Log(QStringLiteral("无法读取数据库创建脚本：%1").arg(Native(scriptPath)));
+            result_.scriptMissing = true;
+            return false;
+        }
+        *pieces = SplitScriptPieces(QString::fromUtf8(scriptFile.readAll()));
+        if (pieces->isEmpty()) {
+            Log(QStringLiteral("数据库创建脚本中没有可执行的语句：%1").arg(Native(scriptPath)));
+            return false;
+        }
+        return true;
+    }
+
+    // Runs the pieces with [DataName] replaced by [corvandb]. Before the first table piece after every USE
+    // the current database is checked, so no table is ever made in master; a failing table piece is
+    // logged and the rest still run.
+    PiecesRun RunPieces(const QStringList& pieces) {
+        PiecesRun ran;
+        const QString quotedName = QStringLiteral("[%1]").arg(DatabaseName());
+        for (const QString& rawPiece : pieces) {
+            const QString piece = QString(rawPiece).replace(QStringLiteral("[DataName]"), quotedName);
+            const QString statement = PieceStatement(piece);
+            const bool usePiece = IsUsePiece(statement);
+            const bool createPiece = IsCreateDatabasePiece(statement);
+            if (!usePiece && !createPiece && !ran.inOurDatabase) {
+                const QString current = connector_.CurrentDatabase();
+                if (current.compare(DatabaseName(), Qt::CaseInsensitive) != 0) {
+                    Log(piece + QStringLiteral("\n执行结果：未执行（当前数据库是“%1”而不是%2，停止创建）")
+                                    .arg(current, DatabaseName()));
+                    ran.stopped = true;
+                    return ran;
+                }
+                ran.inOurDatabase = true;
+            }
+            const StatementResult run = connector_.Execute(piece);
+            Log(piece + ResultLine(run));
+            if (usePiece) ran.inOurDatabase = false;
+            if (!run.ok) {
+                ran.allOk = false;
+                // Without the database, or outside it, the remaining pieces would land in master.
+                if (usePiece || createPiece) {
+                    ran.stopped = true;
+                    return ran;
+                }
+            }
+        }
+        return ran;
+    }
+
+    // The administrator's empty password, as the script leaves it, becomes the initial one.
+    bool SetAdminPassword(bool inOurDatabase) {
+        if (!inOurDatabase &&
+            connector_.CurrentDatabase().compare(DatabaseName(), Qt::CaseInsensitive) != 0) {
+            Log(QStringLiteral("设置管理员初始密码\n执行结果：未执行（不在数据库%1中）").arg(DatabaseName()));
+            return false;
+        }
+        const QString hash = HashPassword(InitialAdminPassword());
+        const StatementResult password =
+            hash.isEmpty() ? StatementResult{false, 0, {}, QStringLiteral("密码散列失败")}
+                           : connector_.Execute(kAdminPasswordUpdate, {hash, QStringLiteral("admin")});
+        Log(QStringLiteral("设置管理员初始密码") + ResultLine(password));
+        return password.ok;
+    }
+
+    ServerConnector& connector_;
+    const SetupObserver& observer_;
+    CreationResult result_;
+};
+
 CreationResult RunServerScript(ServerConnector& connector, ServerSettings& settings,
                                const QString& scriptPath, const SetupObserver& observer, bool completing) {
-    CreationResult result;
-    auto log = [&](const QString& entry) {
-        if (!result.log.isEmpty()) result.log += QStringLiteral("\n\n");
-        result.log += entry;
-        if (observer.creationLog) observer.creationLog(entry);
-    };
-    auto finish = [&](bool ok) {
-        connector.Disconnect();
-        result.ok = ok;
-        if (observer.creationFinished) observer.creationFinished(ok);
-        return result;
-    };
-
-    connector.Disconnect();
-    Notify(observer.creationStarted);
-    const QString master = QStringLiteral("master");
-    bool connected = connector.Connect(settings.server, master, settings.user, settings.password);
-    if (!connected) {
-        settings.server = ToggleServerName(settings.server);
-        connected = connector.Connect(settings.server, master, settings.user, settings.password);
-    }
-    if (!connected) {
-        result.message = QStringLiteral("数据库初始连接失败，请检查相关内容输入是否正确！");
-        log(QStringLiteral("连接服务器 %1 的master数据库\n执行结果：失败").arg(settings.server));
-        return finish(false);
-    }
-
-    const std::optional<bool> exists = connector.DatabaseExists(DatabaseName());
-    if (!exists) {
-        log(QStringLiteral("查询数据库 %1 是否已存在\n执行结果：失败").arg(DatabaseName()));
-        return finish(false);
-    }
-    if (*exists && !completing) {
-        // The database is there but could not be opened: creating it again would change nothing.
-        log(QStringLiteral("数据库 %1 已存在，不执行创建脚本。").arg(DatabaseName()));
-        return finish(true);
-    }
-
-    QFile scriptFile(scriptPath);
-    if (!scriptFile.open(QIODevice::ReadOnly)) {
-        log(QStringLiteral("无法读取数据库创建脚本：%1").arg(Native(scriptPath)));
-        result.scriptMissing = true;
-        return finish(false);
-    }
-    const QStringList pieces = SplitScriptPieces(QString::fromUtf8(scriptFile.readAll()));
-    scriptFile.close();
-    if (pieces.isEmpty()) {
-        log(QStringLiteral("数据库创建脚本中没有可执行的语句：%1").arg(Native(scriptPath)));
-        return finish(false);
-    }
-
-    const QString quotedName = QStringLiteral("[%1]").arg(DatabaseName());
-    bool allOk = true;
-    bool inOurDatabase = false;  // checked before the first table piece after every USE
-    for (const QString& rawPiece : pieces) {
-        const QString piece = QString(rawPiece).replace(QStringLiteral("[DataName]"), quotedName);
-        const QString statement = PieceStatement(piece);
-        const bool usePiece = IsUsePiece(statement);
-        const bool createPiece = IsCreateDatabasePiece(statement);
-        if (!usePiece && !createPiece && !inOurDatabase) {
-            const QString current = connector.CurrentDatabase();
-            if (current.compare(DatabaseName(), Qt::CaseInsensitive) != 0) {
-                log(piece + QStringLiteral("\n执行结果：未执行（当前数据库是“%1”而不是%2，停止创建）")
-                                .arg(current, DatabaseName()));
-                return finish(false);
-            }
-            inOurDatabase = true;
-        }
-        const StatementResult run = connector.Execute(piece);
-        log(piece + ResultLine(run));
-        if (usePiece) inOurDatabase = false;
-        if (!run.ok) {
-            allOk = false;
-            // Without the database, or outside it, the remaining pieces would land in master.
-            if (usePiece || createPiece) return finish(false);
-        }
-    }
-
-    if (!inOurDatabase && connector.CurrentDatabase().compare(DatabaseName(), Qt::CaseInsensitive) != 0) {
-        log(QStringLiteral("设置管理员初始密码\n执行结果：未执行（不在数据库%1中）").arg(DatabaseName()));
-        return finish(false);
-    }
-    const QString hash = HashPassword(InitialAdminPassword());
-    const StatementResult password =
-        hash.isEmpty() ? StatementResult{false, 0, {}, QStringLiteral("密码散列失败")}
-                       : connector.Execute(kAdminPasswordUpdate, {hash, QStringLiteral("admin")});
-    log(QStringLiteral("设置管理员初始密码") + ResultLine(password));
-    return finish(allOk && password.ok);
+    return ServerScriptRun(connector, observer).Run(settings, scriptPath, completing);
 }
 
 }  // namespace
@@ -458,21 +505,22 @@ bool InitialiseAdminPassword(Connection& connection) {
 
 bool OptimiseDatabase(Connection& connection) {
     if (!connection.IsOpen()) return false;
-    if (!connection.Dialect().IsSqlite()) return true;
-    return connection.ExecuteStatement(QStringLiteral("PRAGMA optimize")).ok;
+    const QString statement = connection.Dialect().OptimiseStatement();
+    return statement.isEmpty() || connection.ExecuteStatement(statement).ok;
 }
 
 bool CanWriteDatabase(Connection& connection) {
     if (!connection.IsOpen()) return false;
-    if (!connection.Dialect().IsSqlite()) return true;
+    const SqlDialect& dialect = connection.Dialect();
+    if (dialect.WriteProbeQuery().isEmpty()) return true;
     Recordset rs(connection);
-    if (!rs.OpenQuery(QStringLiteral("pragma user_version"))) return false;
+    if (!rs.OpenQuery(dialect.WriteProbeQuery())) return false;
     const qint64 version = rs.ReadLong(0);
     rs.CloseRecordset();
     Transaction probe(connection);
     if (!probe.IsActive()) return false;
     // Writes the header page with its own value, then rolls back: needs the file and its journal.
-    return connection.ExecuteStatement(QStringLiteral("pragma user_version = %1").arg(version)).ok;
+    return connection.ExecuteStatement(dialect.WriteProbeStatement(version)).ok;
 }
 
 bool ProcessIsRunning(qint64 pid) {

@@ -535,6 +535,61 @@ class DatabaseTest : public QObject {
         QCOMPARE(server.LockedForTest(QStringLiteral("t x")), QStringLiteral("t x with (updlock, holdlock)"));
     }
 
+    // The dialect's catalogue and upkeep pieces, run on a real embedded database.
+    void embeddedDialectPiecesRun() {
+        Connection c;
+        QVERIFY(c.ConnectSqlite(file_));
+        QVERIFY(c.ExecuteStatement(QStringLiteral("create index IX_账目_名称 on 账目(名称)")).ok);
+        QVERIFY(c.ExecuteStatement(QStringLiteral("create view 账目视图 as select 编号 from 账目")).ok);
+        const SqlDialect& dialect = c.Dialect();
+        Recordset rs(c);
+        QVERIFY(rs.OpenQuery(dialect.IndexExistsQuery(),
+                             {QStringLiteral("账目"), QStringLiteral("IX_账目_名称")}));
+        QCOMPARE(rs.ReadInteger(0), 1);
+        QVERIFY(rs.OpenQuery(dialect.IndexExistsQuery(), {QStringLiteral("账目"), QStringLiteral("IX_无")}));
+        QCOMPARE(rs.ReadInteger(0), 0);
+        QVERIFY(rs.OpenQuery(dialect.IndexCountQuery()));
+        const qint64 indexes = rs.ReadLong(0);
+        QVERIFY(c.ExecuteStatement(QStringLiteral("create index IX_账目_时刻 on 账目(时刻)")).ok);
+        QVERIFY(rs.OpenQuery(dialect.IndexCountQuery()));
+        QCOMPARE(rs.ReadLong(0), indexes + 1);
+
+        const SqlDialect::ShapeQueries shape = dialect.SchemaShapeQueries();
+        QVERIFY(rs.OpenQuery(shape.columns));
+        QStringList columns;
+        for (; !rs.AtEnd(); rs.MoveNext()) {
+            QCOMPARE(rs.ReadText(0), QStringLiteral("账目"));  // the view is no table
+            columns.append(rs.ReadText(1));
+        }
+        QCOMPARE(columns.first(), QStringLiteral("编号"));
+        QCOMPARE(columns.last(), QStringLiteral("照片"));
+        QVERIFY(rs.OpenQuery(shape.views));
+        QCOMPARE(rs.ReadText(0), QStringLiteral("账目视图"));
+        QVERIFY(rs.OpenQuery(shape.triggers));
+        QCOMPARE(rs.RecordCount(), 0);
+
+        QVERIFY(c.ExecuteStatement(dialect.StatisticsStatement()).ok);
+        QVERIFY(c.ExecuteStatement(dialect.OptimiseStatement()).ok);
+        QVERIFY(rs.OpenQuery(dialect.WriteProbeQuery()));
+        QVERIFY(c.ExecuteStatement(dialect.WriteProbeStatement(rs.ReadLong(0) + 7)).ok);
+        QVERIFY(rs.OpenQuery(dialect.WriteProbeQuery()));
+        QCOMPARE(rs.ReadLong(0), qint64(7));
+    }
+
+    // What only the embedded engine needs done is nothing on a server, and its planner hint is no
+    // hint there.
+    void serverHasNothingOfTheEnginesUpkeep() {
+        const SqlDialect sqlite(DatabaseKind::Sqlite);
+        const SqlDialect server(DatabaseKind::SqlServer);
+        QVERIFY(server.StatisticsStatement().isEmpty());
+        QVERIFY(server.OptimiseStatement().isEmpty());
+        QVERIFY(server.WriteProbeQuery().isEmpty());
+        QVERIFY(!server.HasUnindexedTerms());
+        QCOMPARE(server.UnindexedTerm(QStringLiteral("t.a")), QStringLiteral("t.a"));
+        QVERIFY(sqlite.HasUnindexedTerms());
+        QCOMPARE(sqlite.UnindexedTerm(QStringLiteral("t.a")), QStringLiteral("+t.a"));
+    }
+
   private:
     QTemporaryDir dir_;
     QString file_;

@@ -596,6 +596,32 @@ class FinancialDataTest : public QObject {
         for (int i = 0; i < sums.size(); ++i) QCOMPARE(rs.ReadReal(i + 1), sums[i]);
     }
 
+    // On the server a page is limited by TOP and no term carries the embedded engine's "+" hint, which
+    // the server would read as arithmetic.
+    void serverStatementsTakeTheServersForm_data() { pagesMakeTheWholeList_data(); }
+    void serverStatementsTakeTheServersForm() {
+        QFETCH(int, tab);
+        QFETCH(bool, days);
+        FinanceCondition condition =
+            days ? Days(tab, QDate(2024, 3, 1), QDate(2024, 3, 6)) : FinanceCondition{};
+        condition.walkLedger = true;
+        const FinanceFilters filters{QStringLiteral("总校"), QStringLiteral("2024春")};
+        const FinanceQuery page = BuildFinancialPage(tab, condition, filters, {}, 3, DatabaseKind::SqlServer);
+        QVERIFY(page.ok);
+        QVERIFY2(page.sql.startsWith(QStringLiteral("select top 3 ")), qPrintable(page.sql));
+        QVERIFY2(!page.sql.contains(QStringLiteral(" limit ")), qPrintable(page.sql));
+        QVERIFY2(!page.sql.contains(u'+'), qPrintable(page.sql));
+        const FinanceQuery totals = BuildFinancialTotals(tab, condition, filters, DatabaseKind::SqlServer);
+        QVERIFY(totals.ok);
+        QVERIFY2(!totals.sql.contains(u'+'), qPrintable(totals.sql));
+
+        // The embedded engine's page is limited at its end, and the hints are there.
+        const FinanceQuery embedded =
+            BuildFinancialPage(tab, condition, filters, {}, 3, DatabaseKind::Sqlite);
+        QVERIFY2(embedded.sql.endsWith(QStringLiteral(" limit 3")), qPrintable(embedded.sql));
+        QVERIFY2(embedded.sql.contains(u'+'), qPrintable(embedded.sql));
+    }
+
     void dayTexts_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDate>("day");

@@ -34,6 +34,7 @@
 #include "Schema.h"
 #include "Settings.h"
 #include "StartUp.h"
+#include "StartUpWindow.h"
 #include "TestDatabase.h"
 #include "TestSession.h"
 
