@@ -154,8 +154,7 @@ void DeletedPersonsWindow::TickAll(bool ticked) {
 }
 
 QStringList DeletedPersonsWindow::TickedKeys() const {
-    CollectCheckedGridKeys(*grid_, 0, 2, grid_->RowCount() - 1);
-    return app::state().CheckedRowKeys;
+    return CollectCheckedGridKeys(*grid_, kTickColumn, kKeyColumn, grid_->RowCount() - 1);
 }
 
 void DeletedPersonsWindow::RestoreDeletedPersons() {

@@ -318,14 +318,14 @@ bool TeachingClassManagementWindow::Succeeded(const TeachingResult& result) {
 }
 
 void TeachingClassManagementWindow::NewClass() {
-    TeachingClassEditWindow::Open(this, app::EditModeNew, {});
+    TeachingClassEditWindow::Open(this, app::EditMode::New, {});
     LoadTeachingClassList();
 }
 
 void TeachingClassManagementWindow::ModifyClass() {
     const QString number = Required(ChosenClassNumber(), kNothingChosen);
     if (number.isEmpty()) return;
-    TeachingClassEditWindow::Open(this, app::EditModeModify, number);
+    TeachingClassEditWindow::Open(this, app::EditMode::Modify, number);
     LoadTeachingClassList();
 }
 
@@ -338,16 +338,16 @@ void TeachingClassManagementWindow::DeleteClass() {
 void TeachingClassManagementWindow::AddPlan() {
     const QString number = Required(ChosenClassNumber(), QStringLiteral("请先选择教学对象！"));
     if (number.isEmpty()) return;
-    TeachingPlanEditWindow::Open(this,
-                                 {app::EditModeNew, PlanEditorFromClass, {}, number, {}, SemesterCode()});
+    TeachingPlanEditWindow::Open(
+        this, {app::EditMode::New, app::PlanEditorOrigin::Class, {}, number, {}, SemesterCode()});
     LoadClassTeachingPlans();
 }
 
 void TeachingClassManagementWindow::ModifyPlan() {
     const QString plan = Required(ChosenPlanNumber(), kNoPlanChosen);
     if (plan.isEmpty()) return;
-    TeachingPlanEditWindow::Open(this,
-                                 {app::EditModeModify, PlanEditorFromClass, plan, CurrentClassNumber(), {}});
+    TeachingPlanEditWindow::Open(
+        this, {app::EditMode::Modify, app::PlanEditorOrigin::Class, plan, CurrentClassNumber(), {}});
     LoadClassTeachingPlans();
 }
 

@@ -426,10 +426,11 @@ bool TeachingPlanManagementWindow::WeeklyCommandAllowed() {
 void TeachingPlanManagementWindow::NewPlan() {
     const bool byClass = OwnerKind() == PlanOwnerKind::TeachingClass;
     PlanEditorRequest request;
-    request.editMode = app::EditModeNew;
+    request.editMode = app::EditMode::New;
     // Without an owner chosen nothing is fixed and the editor offers every class and teacher.
     const QString owner = ChosenOwnerKey();
-    if (!owner.isEmpty()) request.origin = byClass ? PlanEditorFromClass : PlanEditorFromTeacher;
+    if (!owner.isEmpty())
+        request.origin = byClass ? app::PlanEditorOrigin::Class : app::PlanEditorOrigin::Teacher;
     (byClass ? request.classNumber : request.teacherNumber) = owner;
     TeachingPlanEditWindow::Open(this, request);
     RefreshPlanDetailArea();
@@ -440,8 +441,8 @@ void TeachingPlanManagementWindow::ModifyPlan() {
     if (!PlanCommandAllowed(plan)) return;
     const bool byClass = OwnerKind() == PlanOwnerKind::TeachingClass;
     PlanEditorRequest request;
-    request.editMode = app::EditModeModify;
-    request.origin = byClass ? PlanEditorFromClass : PlanEditorFromTeacher;
+    request.editMode = app::EditMode::Modify;
+    request.origin = byClass ? app::PlanEditorOrigin::Class : app::PlanEditorOrigin::Teacher;
     request.planNumber = plan;
     (byClass ? request.classNumber : request.teacherNumber) = ownerKey_;
     TeachingPlanEditWindow::Open(this, request);
@@ -512,7 +513,7 @@ void TeachingPlanManagementWindow::NewWeeklyLesson() {
         messages::ShowMessage(kNoPlan, this);
         return;
     }
-    WeeklyLessonEditWindow::Open(this, {app::EditModeNew, plan, {}});
+    WeeklyLessonEditWindow::Open(this, {app::EditMode::New, plan, {}});
     RefreshWeeklyLessonList();
 }
 
@@ -523,7 +524,7 @@ void TeachingPlanManagementWindow::ModifyWeeklyLesson() {
         messages::ShowMessage(kNoWeeklyLesson, this);
         return;
     }
-    WeeklyLessonEditWindow::Open(this, {app::EditModeModify, CurrentPlanNumber(), lesson});
+    WeeklyLessonEditWindow::Open(this, {app::EditMode::Modify, CurrentPlanNumber(), lesson});
     RefreshWeeklyLessonList();
 }
 
