@@ -22,6 +22,7 @@
 #include "TeachingClassEditWindow.h"
 #include "TeachingClasses.h"
 #include "TeachingPlanEditWindow.h"
+#include "TeachingWindow.h"
 #include "WorkspaceWindow.h"
 
 namespace {
@@ -239,24 +240,28 @@ QString TeachingClassManagementWindow::SemesterCode() const {
 
 QString TeachingClassManagementWindow::CurrentClassNumber() const {
     const int row = classGrid_->CurrentRow();
-    return row > 0 ? classGrid_->CellText(row, 2) : QString();
+    return row > 0 ? classGrid_->CellText(row, kKeyColumn) : QString();
 }
 
 QString TeachingClassManagementWindow::CurrentPlanNumber() const {
     const int row = planGrid_->CurrentRow();
-    return row > 0 ? planGrid_->CellText(row, 2) : QString();
+    return row > 0 ? planGrid_->CellText(row, teachingui::kPlanNumberColumn) : QString();
 }
 
-QString TeachingClassManagementWindow::ChosenClassNumber() const { return classGrid_->ChosenText(2); }
+QString TeachingClassManagementWindow::ChosenClassNumber() const {
+    return classGrid_->ChosenText(kKeyColumn);
+}
 
-QString TeachingClassManagementWindow::ChosenPlanNumber() const { return planGrid_->ChosenText(2); }
+QString TeachingClassManagementWindow::ChosenPlanNumber() const {
+    return planGrid_->ChosenText(teachingui::kPlanNumberColumn);
+}
 
 void TeachingClassManagementWindow::LoadTeachingClassList() {
     const ClassSearch search{classSearchActive, searchField_->currentText(), keyword_->text()};
     loadingClasses_ = true;
     if (FillGrid(*classGrid_, true, [&](Recordset& rs) { return OpenTeachingClassList(rs, search); })) {
         SetColumnWidths(*classGrid_, {30, 40, 90, 150, 150});
-        classGrid_->SetCurrentCell(1, 2);
+        classGrid_->SetCurrentCell(1, kKeyColumn);
     }
     loadingClasses_ = false;
     ClassSelected();

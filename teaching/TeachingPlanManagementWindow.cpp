@@ -223,7 +223,7 @@ QString TeachingPlanManagementWindow::SemesterCode() const {
 QString TeachingPlanManagementWindow::CurrentPlanNumber() const {
     if (detailTabs_->currentIndex() != PlanDetailsTab) return {};
     const int row = planGrid_->CurrentRow();
-    return row > 0 ? planGrid_->CellText(row, 2) : QString();
+    return row > 0 ? planGrid_->CellText(row, teachingui::kPlanNumberColumn) : QString();
 }
 
 QString TeachingPlanManagementWindow::CurrentWeeklyLessonNumber() const {
@@ -234,7 +234,9 @@ QString TeachingPlanManagementWindow::CurrentWeeklyLessonNumber() const {
 QString TeachingPlanManagementWindow::ChosenOwnerKey() const { return ownerGrid_->ChosenText(1); }
 
 QString TeachingPlanManagementWindow::ChosenPlanNumber() const {
-    return detailTabs_->currentIndex() == PlanDetailsTab ? planGrid_->ChosenText(2) : QString();
+    return detailTabs_->currentIndex() == PlanDetailsTab
+               ? planGrid_->ChosenText(teachingui::kPlanNumberColumn)
+               : QString();
 }
 
 QString TeachingPlanManagementWindow::ChosenWeeklyLessonNumber() const { return weeklyGrid_->ChosenText(1); }
@@ -475,8 +477,8 @@ void TeachingPlanManagementWindow::MarkCompleted() {
     RefreshPlanList();
     // The plan just marked stays current (打印课时单 comes next), when its tab still lists it.
     for (int row = 1; row < planGrid_->RowCount(); ++row) {
-        if (planGrid_->CellText(row, 2) != plan) continue;
-        planGrid_->SetCurrentCell(row, 2);
+        if (planGrid_->CellText(row, teachingui::kPlanNumberColumn) != plan) continue;
+        planGrid_->SetCurrentCell(row, teachingui::kPlanNumberColumn);
         break;
     }
 }
