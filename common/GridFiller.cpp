@@ -317,7 +317,7 @@ GridLayout TieGrid(ListGrid& grid, const QStringList& names, const QVector<CellF
 }
 
 void FinishGrid(ListGrid& grid, const GridLayout& layout, bool withCheckColumn) {
-    grid.SetRowColours(1, QColor(255, 255, 255), QColor(192, 192, 192));
+    grid.SetRowColours(RowColouring::Alternating, QColor(255, 255, 255), QColor(192, 192, 192));
     if (withCheckColumn) grid.SetColumnWidth(kTickColumn, 30);
     grid.SetColumnWidth(layout.indexColumn, 50);
     // With a check column only the check boxes stay editable, without one only the index column.
