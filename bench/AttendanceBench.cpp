@@ -19,6 +19,7 @@
 #include "PlanManagement.h"
 #include "SchoolGenerator.h"
 #include "StudentSignIn.h"
+#include "TeachingWindow.h"
 #include "WeekTimetable.h"
 
 namespace {
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
         Recordset rs(c);
         OpenPlanList(rs, {PlanOwnerKind::Teacher, teacher, QStringLiteral("XQ001")});
         FillGridFromRecordset(plans, {}, rs, false);
-        OpenPlanWeeklyLessons(rs, plans.CellText(1, 2));
+        OpenPlanWeeklyLessons(rs, plans.CellText(1, teachingui::kPlanNumberColumn));
         FillGridFromRecordset(weekly, {}, rs, false);
     });
     Time("timetable of a week", 50, [&](int i) {

@@ -22,6 +22,7 @@
 #include "BenchTiming.h"
 #include "Clock.h"
 #include "Database.h"
+#include "GridFiller.h"
 #include "ListGrid.h"
 #include "Paths.h"
 #include "PersonList.h"
@@ -209,13 +210,13 @@ int main(int argc, char** argv) {
     int shown = 0;
     const double detail = MedianMs(21, [&] {
         identity->clear();
-        grid->SetCurrentCell(row += 5, 2);
+        grid->SetCurrentCell(row += 5, kKeyColumn);
         if (!identity->text().isEmpty()) ++shown;
     });
     std::printf("%-52s %8.1f ms (%d of 21 shown, every second one with a photo)\n",
                 "detail panel (photo, 10 top-ups) of a student", detail, shown);
     window->findChild<QTabBar*>(QStringLiteral("高级选择夹1"))->setCurrentIndex(1);
-    const double plans = MedianMs(21, [&] { grid->SetCurrentCell(row += 5, 2); });
+    const double plans = MedianMs(21, [&] { grid->SetCurrentCell(row += 5, kKeyColumn); });
     std::printf("%-52s %8.1f ms\n", "detail panel (photo, plans) of a student", plans);
     delete window;
     app::state().MainConnection = nullptr;

@@ -13,6 +13,7 @@
 
 #include "AppState.h"
 #include "Database.h"
+#include "GridFiller.h"
 #include "ListGrid.h"
 #include "SchoolGenerator.h"
 #include "TeacherLessonRecordsWindow.h"
@@ -84,8 +85,8 @@ int main(int argc, char** argv) {
     const QString teacher = busiest.ReadText(0);
     auto* grid = window.findChild<ListGrid*>(QStringLiteral("高级表格1"));
     int row = 1;
-    while (row < grid->RowCount() && grid->CellText(row, 2) != teacher) ++row;
-    grid->SetCurrentCell(row, 2);
+    while (row < grid->RowCount() && grid->CellText(row, kKeyColumn) != teacher) ++row;
+    grid->SetCurrentCell(row, kKeyColumn);
     auto* history = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学历史记录"));
     const double plansTab = TimeMs([&] { window.LoadTeacherPlansTab(); });
     const int planRows = history->RowCount() - 2;

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "EditMode.h"
+
 class Connection;
 class Recordset;
 
@@ -31,8 +33,8 @@ bool RightFlag(const UserRightFlags& rights, int index);
 
 namespace app {
 
-inline constexpr int EditModeNew = 1;
-inline constexpr int EditModeModify = 0;
+// What opened the plan editor, and so which of the plan's class or teacher it keeps fixed.
+enum class PlanEditorOrigin { None, Class, Teacher };
 
 struct State {
     Connection* MainConnection = nullptr;
@@ -50,16 +52,15 @@ struct State {
 
     QString OrganisationName;
 
-    int EditMode = EditModeModify;
+    app::EditMode EditMode = app::EditMode::Modify;  // set by an opener just before its editor opens
     QString SelectedStudentNumber;
     QString SelectedTeacherNumber;
     QString SelectedPlanNumber;
     QString SelectedWeeklyLessonNumber;
     QString SelectedClassNumber;
     QString SelectedUserNumber;
-    QStringList CheckedRowKeys;
 
-    int PlanEditorOrigin = 0;      // 1: opened by a teaching class, 2: by a teacher
+    app::PlanEditorOrigin PlanEditorOrigin = app::PlanEditorOrigin::None;
     bool ImportAsDataSet = false;  // the import way chosen last in the import-mode window
     QString TeacherSignInSemester;
 };

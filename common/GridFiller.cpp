@@ -290,7 +290,7 @@ GridLayout TieGrid(ListGrid& grid, const QStringList& names, const QVector<CellF
     grid.ClearGrid();
     grid.SetColumnCount(fields + layout.firstField);
     grid.SetDefaultColumnWidth(fields > 0 ? grid.width() / fields : grid.width());
-    if (withCheckColumn) grid.SetCell(0, 0, CellKindPlain, QStringLiteral("选择"));
+    if (withCheckColumn) grid.SetCell(0, kTickColumn, CellKindPlain, QStringLiteral("选择"));
     grid.SetCell(0, layout.indexColumn, CellKindPlain, QStringLiteral("序号"));
     for (int f = 0; f < fields; ++f) grid.SetCell(0, f + layout.firstField, CellKindPlain, names[f]);
 
@@ -300,14 +300,14 @@ GridLayout TieGrid(ListGrid& grid, const QStringList& names, const QVector<CellF
     model.TieColumn(layout.indexColumn, -1, kRowNumberForm);
     for (int f = 0; f < fields; ++f) model.TieColumn(f + layout.firstField, f, int(forms[f]));
     grid.SetRowCount(layout.records + 1 + (withTotals ? 1 : 0));
-    if (withCheckColumn) grid.SetColumnType(0, CellKindCheck);
+    if (withCheckColumn) grid.SetColumnType(kTickColumn, CellKindCheck);
     for (int f = 0; f < fields; ++f) {
         if (forms[f] == CellForm::Bit) grid.SetColumnType(f + layout.firstField, CellKindCheck);
     }
     if (withTotals) {
         grid.SetCell(layout.totalsRow, layout.indexColumn, CellKindPlain, QStringLiteral("合计"));
         // No tick box in the totals row: the check and bit columns hold nothing there.
-        if (withCheckColumn) grid.SetCell(layout.totalsRow, 0, CellKindPlain, QVariant());
+        if (withCheckColumn) grid.SetCell(layout.totalsRow, kTickColumn, CellKindPlain, QVariant());
         for (int f = 0; f < fields; ++f) {
             if (forms[f] == CellForm::Bit)
                 grid.SetCell(layout.totalsRow, f + layout.firstField, CellKindPlain, QVariant());
@@ -317,8 +317,8 @@ GridLayout TieGrid(ListGrid& grid, const QStringList& names, const QVector<CellF
 }
 
 void FinishGrid(ListGrid& grid, const GridLayout& layout, bool withCheckColumn) {
-    grid.SetRowColours(1, QColor(255, 255, 255), QColor(192, 192, 192));
-    if (withCheckColumn) grid.SetColumnWidth(0, 30);
+    grid.SetRowColours(RowColouring::Alternating, QColor(255, 255, 255), QColor(192, 192, 192));
+    if (withCheckColumn) grid.SetColumnWidth(kTickColumn, 30);
     grid.SetColumnWidth(layout.indexColumn, 50);
     // With a check column only the check boxes stay editable, without one only the index column.
     grid.SetReadOnlyRange(0, 1, grid.RowCount() - 1, grid.ColumnCount() - 1, true);

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "AppState.h"
 #include "Database.h"
+#include "GridFiller.h"
 #include "ListGrid.h"
 
 namespace {
@@ -91,27 +91,25 @@ bool FillInstitutionTree(QTreeWidget* tree, Recordset& recordset, const QString&
     return true;
 }
 
-int CollectSelectedGridKeys(const ListGrid& grid) {
-    QStringList& keys = app::state().CheckedRowKeys;
-    keys.clear();
+QStringList CollectSelectedGridKeys(const ListGrid& grid) {
+    QStringList keys;
     const int lastDataRow = grid.RowCount() - (grid.HasTotalsRow() ? 2 : 1);
     for (int row = 1; row <= lastDataRow; ++row) {
-        if (grid.IsTicked(row, 0)) keys.append(grid.CellText(row, 2));
+        if (grid.IsTicked(row, kTickColumn)) keys.append(grid.CellText(row, kKeyColumn));
     }
     if (keys.isEmpty()) {
         // The fallback is the row the user chose, never one the grid only framed.
         const int chosen = grid.ChosenRow();
-        if (chosen >= 1) keys.append(grid.CellText(chosen, 2));
+        if (chosen >= 1) keys.append(grid.CellText(chosen, kKeyColumn));
     }
-    return static_cast<int>(keys.size());
+    return keys;
 }
 
-int CollectCheckedGridKeys(const ListGrid& grid, int checkColumn, int keyColumn, int lastRow) {
-    QStringList& keys = app::state().CheckedRowKeys;
-    keys.clear();
+QStringList CollectCheckedGridKeys(const ListGrid& grid, int checkColumn, int keyColumn, int lastRow) {
+    QStringList keys;
     const int lastDataRow = std::min(lastRow, grid.RowCount() - (grid.HasTotalsRow() ? 2 : 1));
     for (int row = 1; row <= lastDataRow; ++row) {
         if (grid.IsTicked(row, checkColumn)) keys.append(grid.CellText(row, keyColumn));
     }
-    return static_cast<int>(keys.size());
+    return keys;
 }

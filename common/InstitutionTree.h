@@ -3,6 +3,7 @@
 // The institution tree of any window, and the keys of the ticked rows of a list grid.
 
 #include <QString>
+#include <QStringList>
 
 class ListGrid;
 class QTreeWidget;
@@ -15,8 +16,8 @@ class Recordset;
 // False when the query failed (the tree then holds the root item only). Closes the record set.
 bool FillInstitutionTree(QTreeWidget* tree, Recordset& recordset, const QString& rootText);
 
-// Fill app::state().CheckedRowKeys with the column-2 texts of the ticked rows (column 0 reads yes),
-// top to bottom; a totals row "合计" is never collected. Return the number of keys.
-// The first falls back to the row the user chose (ListGrid::ChosenRow) when nothing is ticked.
-int CollectSelectedGridKeys(const ListGrid& grid);
-int CollectCheckedGridKeys(const ListGrid& grid, int checkColumn, int keyColumn, int lastRow);
+// The keys of the ticked rows, top to bottom; a totals row "合计" is never collected.
+// The first reads kKeyColumn of the rows whose kTickColumn reads yes, and falls back to the row the user
+// chose (ListGrid::ChosenRow) when nothing is ticked; the second reads the columns given, up to lastRow.
+QStringList CollectSelectedGridKeys(const ListGrid& grid);
+QStringList CollectCheckedGridKeys(const ListGrid& grid, int checkColumn, int keyColumn, int lastRow);

@@ -97,7 +97,7 @@ QVariant ListGridModel::data(const QModelIndex& index, int role) const {
             if (!check) return {};
             return Stored(column, index.row()).toBool() ? Qt::Checked : Qt::Unchecked;
         case Qt::BackgroundRole:
-            if (colourMode_ == 0) return {};
+            if (colouring_ == RowColouring::None) return {};
             return (row % 2 == 1) ? firstColour_ : secondColour_;
         default:
             return {};
@@ -376,8 +376,8 @@ bool ListGridModel::IsReadOnly(int row, int column) const {
     return columnData_[size_t(column)].flags[row - 1] & FlagReadOnly;
 }
 
-void ListGridModel::SetRowColours(int mode, const QColor& first, const QColor& second) {
-    colourMode_ = mode;
+void ListGridModel::SetRowColours(RowColouring colouring, const QColor& first, const QColor& second) {
+    colouring_ = colouring;
     firstColour_ = first;
     secondColour_ = second;
     if (!InBulkUpdate() && dataRows_ > 0 && columns_ > 0)
@@ -594,8 +594,8 @@ void ListGrid::SetReadOnlyRange(int firstRow, int firstColumn, int lastRow, int 
     model_->SetReadOnly(firstRow, firstColumn, lastRow, lastColumn, readOnly);
 }
 
-void ListGrid::SetRowColours(int mode, const QColor& first, const QColor& second) {
-    model_->SetRowColours(mode, first, second);
+void ListGrid::SetRowColours(RowColouring colouring, const QColor& first, const QColor& second) {
+    model_->SetRowColours(colouring, first, second);
 }
 
 void ListGrid::BeginBulkUpdate() { model_->BeginBulkUpdate(); }

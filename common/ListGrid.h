@@ -35,6 +35,9 @@ bool IsNumberValue(const QVariant& value);
 inline constexpr int CellKindPlain = 1;
 inline constexpr int CellKindCheck = 5;
 
+// Whether the data rows alternate between two background colours.
+enum class RowColouring { None, Alternating };
+
 // The cells behind a ListGrid. Model row r is grid row r + 1.
 class ListGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -63,7 +66,7 @@ class ListGridModel : public QAbstractTableModel {
     int ColumnKind(int column) const;
     void SetReadOnly(int firstRow, int firstColumn, int lastRow, int lastColumn, bool readOnly);
     bool IsReadOnly(int row, int column) const;
-    void SetRowColours(int mode, const QColor& first, const QColor& second);
+    void SetRowColours(RowColouring colouring, const QColor& first, const QColor& second);
 
     // Ties the data rows 1..rows.Rows() to loaded rows, which the grid then holds: a column set with
     // TieColumn shows a field of them, made into its cell by the formatter when it is shown or read
@@ -117,7 +120,7 @@ class ListGridModel : public QAbstractTableModel {
     int tiedRows_ = 0;  // data rows that stand on rows_
     RowCellFormatter formatter_ = nullptr;
     std::shared_ptr<MoreRowsSource> more_;
-    int colourMode_ = 0;
+    RowColouring colouring_ = RowColouring::None;
     QColor firstColour_;
     QColor secondColour_;
     int bulkDepth_ = 0;
@@ -181,8 +184,8 @@ class ListGrid : public QTableView {
 
     void SetReadOnlyRange(int firstRow, int firstColumn, int lastRow, int lastColumn, bool readOnly);
     bool IsReadOnly(int row, int column) const { return model_->IsReadOnly(row, column); }
-    // mode 1: data rows alternate between the two colours; mode 0: no colouring.
-    void SetRowColours(int mode, const QColor& first, const QColor& second);
+    // Alternating: the data rows alternate between the two colours; None: no colouring.
+    void SetRowColours(RowColouring colouring, const QColor& first, const QColor& second);
 
     // Asks for a printer, then prints the present contents.
     void PrintGrid();

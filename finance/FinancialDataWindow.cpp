@@ -38,17 +38,17 @@ constexpr int kDesignedHeight = 663;
 constexpr int kStripHeight = 66;
 constexpr int kFilterHeight = 118;
 constexpr int kPanelWidth = 190;
-constexpr int kColumn2Width = 120;
+constexpr int kKeyColumnWidth = 120;
 
 Connection* MainConnection() { return app::state().MainConnection; }
 
-// Widths that show each tab's columns whole, until the user saves his own; column 2 is 120 as always.
+// Widths that show each tab's columns whole, until the user saves his own; the key column is 120 as always.
 const QList<int>& DefaultWidths(int tab) {
     static const QList<int> widths[kFinanceTabCount] = {
-        {40, 56, kColumn2Width, 90, 150, 100, 140, 80},
-        {40, 56, kColumn2Width, 80, 80, 70, 64, 80, 90, 70, 150, 100, 80, 80, 80},
-        {40, 56, kColumn2Width, 80, 110, 80, 70, 64, 90, 90, 90, 70, 80},
-        {40, 56, kColumn2Width, 90, 80, 100, 64, 80, 80, 80, 80, 120},
+        {40, 56, kKeyColumnWidth, 90, 150, 100, 140, 80},
+        {40, 56, kKeyColumnWidth, 80, 80, 70, 64, 80, 90, 70, 150, 100, 80, 80, 80},
+        {40, 56, kKeyColumnWidth, 80, 110, 80, 70, 64, 90, 90, 90, 70, 80},
+        {40, 56, kKeyColumnWidth, 90, 80, 100, 64, 80, 80, 80, 80, 120},
     };
     static const QList<int> none;
     return tab >= 0 && tab < kFinanceTabCount ? widths[tab] : none;
@@ -414,7 +414,7 @@ void FinancialDataWindow::QueryFinancialDetails(int tab) {
     const QList<int>& widths = DefaultWidths(tab);
     for (int column = 0; column < std::min<int>(grid_->ColumnCount(), widths.size()); ++column)
         grid_->SetColumnWidth(column, widths[column]);
-    grid_->SetColumnWidth(2, kColumn2Width);
+    grid_->SetColumnWidth(kKeyColumn, kKeyColumnWidth);
     ApplySavedColumnWidths();
     // A new list starts at its first row, not where the last tab was scrolled to.
     grid_->scrollToTop();
@@ -434,7 +434,7 @@ void FinancialDataWindow::SaveColumnWidths() {
 
 QString FinancialDataWindow::SelectedChargeNumber() const {
     // Only a row the user chose: a framed row or the totals row would delete a record nobody picked.
-    return grid_->ChosenText(2);
+    return grid_->ChosenText(kKeyColumn);
 }
 
 void FinancialDataWindow::DeleteFinancialDetail() {

@@ -128,7 +128,7 @@ void DeletedPersonsWindow::LoadDeletedPersons() {
     const int widths[] = {40, 48, 100, 90, 170, 50, 70, 110, 220};
     for (int column = 0; column < grid_->ColumnCount() && column < int(std::size(widths)); ++column)
         grid_->SetColumnWidth(column, widths[column]);
-    if (grid_->RowCount() > 1) grid_->SetCurrentCell(1, 2);
+    if (grid_->RowCount() > 1) grid_->SetCurrentCell(1, kKeyColumn);
 }
 
 void DeletedPersonsWindow::SearchByKeyword() {
@@ -150,12 +150,11 @@ void DeletedPersonsWindow::ClearSearch() {
 }
 
 void DeletedPersonsWindow::TickAll(bool ticked) {
-    for (int row = 1; row < grid_->RowCount(); ++row) grid_->SetCell(row, 0, CellKindCheck, ticked);
+    for (int row = 1; row < grid_->RowCount(); ++row) grid_->SetCell(row, kTickColumn, CellKindCheck, ticked);
 }
 
 QStringList DeletedPersonsWindow::TickedKeys() const {
-    CollectCheckedGridKeys(*grid_, 0, 2, grid_->RowCount() - 1);
-    return app::state().CheckedRowKeys;
+    return CollectCheckedGridKeys(*grid_, kTickColumn, kKeyColumn, grid_->RowCount() - 1);
 }
 
 void DeletedPersonsWindow::RestoreDeletedPersons() {

@@ -12,7 +12,7 @@
 
 #include "AppState.h"
 
-PersonEditWindow::PersonEditWindow(int editMode, const QString& objectName, const QString& title,
+PersonEditWindow::PersonEditWindow(app::EditMode editMode, const QString& objectName, const QString& title,
                                    QWidget* parent)
     : QDialog(parent), connection_(app::state().MainConnection), editMode_(editMode) {
     setObjectName(objectName);
@@ -108,7 +108,7 @@ void PersonEditWindow::FinishBuilding(const QString& institutionCaption, const Q
     connect(buttons_.modify, &QPushButton::clicked, this, &PersonEditWindow::Modify);
     connect(buttons_.save, &QPushButton::clicked, this, [this] { Save(); });
 
-    if (editMode_ != app::EditModeModify) {
+    if (editMode_ != app::EditMode::Modify) {
         ShowEditorModeButton(buttons_, true);
         AddNew();
     } else {

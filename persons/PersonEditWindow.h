@@ -20,7 +20,8 @@ class PersonEditWindow : public QDialog {
     Q_OBJECT
 
   protected:
-    PersonEditWindow(int editMode, const QString& objectName, const QString& title, QWidget* parent);
+    PersonEditWindow(app::EditMode editMode, const QString& objectName, const QString& title,
+                     QWidget* parent);
 
     // Rows 0..3 of the basic area: number (drawn at the save) and own number, name and identity number,
     // birth date and sex (in that order when birthBeforeSex, else the other way), ethnic group and
@@ -58,7 +59,7 @@ class PersonEditWindow : public QDialog {
     void SavePerson(const Fields& loaded, const Fields& boxes, Rule save, QString Result::*savedNumber) {
         if (!connection_) return ShowSaveRefused(messages::SaveFailedText);
         Input input;
-        input.isNew = editMode_ != app::EditModeModify;
+        input.isNew = editMode_ != app::EditMode::Modify;
         input.loadedNumber = loadedNumber_;
         input.loadedCustomNumber = loaded.customNumber;
         input.loadedIdNumber = loaded.idNumber;
@@ -77,7 +78,7 @@ class PersonEditWindow : public QDialog {
     void Modify();
 
     Connection* connection_;
-    int editMode_;
+    app::EditMode editMode_;
     QString loadedNumber_;
 
     QGroupBox* basicArea_ = nullptr;

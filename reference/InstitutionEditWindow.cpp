@@ -38,7 +38,8 @@ QPushButton* AddButton(QHBoxLayout* row, const QString& objectName, const QStrin
 
 }  // namespace
 
-InstitutionEditWindow::InstitutionEditWindow(Connection& connection, int editMode, int id, QWidget* parent)
+InstitutionEditWindow::InstitutionEditWindow(Connection& connection, app::EditMode editMode, int id,
+                                             QWidget* parent)
     : QDialog(parent), connection_(connection), editMode_(editMode) {
     setObjectName(QStringLiteral("InstitutionEditWindow"));
     setWindowTitle(QStringLiteral("管理机构信息编辑"));
@@ -90,7 +91,7 @@ InstitutionEditWindow::InstitutionEditWindow(Connection& connection, int editMod
     connect(selectButton_, &QPushButton::clicked, this, &InstitutionEditWindow::TogglePicker);
     connect(picker_, &QTreeWidget::itemDoubleClicked, this, &InstitutionEditWindow::PickParent);
 
-    if (editMode_ == app::EditModeNew) {
+    if (editMode_ == app::EditMode::New) {
         AddNew();
     } else {
         newButton_->hide();
@@ -147,7 +148,7 @@ void InstitutionEditWindow::ShowEditState() {
 }
 
 void InstitutionEditWindow::AddNew() {
-    editMode_ = app::EditModeNew;
+    editMode_ = app::EditMode::New;
     ShowEditState();
     parentBox_->clear();
     parentId_ = 0;
@@ -158,7 +159,7 @@ void InstitutionEditWindow::AddNew() {
 }
 
 void InstitutionEditWindow::Modify() {
-    editMode_ = app::EditModeModify;
+    editMode_ = app::EditMode::Modify;
     ShowEditState();
 }
 
@@ -182,7 +183,7 @@ void InstitutionEditWindow::PickParent(QTreeWidgetItem* item) {
     if (!item) return;
     const int id = item->data(0, Qt::UserRole).toInt();
     // A node cannot hang below itself or below one of its own descendants.
-    if (editMode_ == app::EditModeModify && editedRowId_ != 0 && id != 0 &&
+    if (editMode_ == app::EditMode::Modify && editedRowId_ != 0 && id != 0 &&
         IsInSubtree(connection_, nodeId_, id)) {
         messages::ShowMessage(QStringLiteral("不能选择当前机构或其下级机构作为上级机构！"), this);
         return;

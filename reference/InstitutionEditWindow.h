@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "EditMode.h"
+
 class Connection;
 class QLineEdit;
 class QPushButton;
@@ -14,8 +16,8 @@ class InstitutionEditWindow : public QDialog {
     Q_OBJECT
 
   public:
-    // editMode app::EditModeNew starts a new node; app::EditModeModify loads the node numbered id.
-    InstitutionEditWindow(Connection& connection, int editMode, int id, QWidget* parent = nullptr);
+    // editMode app::EditMode::New starts a new node; app::EditMode::Modify loads the node numbered id.
+    InstitutionEditWindow(Connection& connection, app::EditMode editMode, int id, QWidget* parent = nullptr);
 
   signals:
     // After every successful save; the management window rebuilds its tree.
@@ -32,7 +34,7 @@ class InstitutionEditWindow : public QDialog {
     void Save();
 
     Connection& connection_;
-    int editMode_;
+    app::EditMode editMode_;
     int editedRowId_ = 0;  // ID of the loaded or last saved row
     int nodeId_ = 0;       // its 本ID as stored
     int parentId_ = 0;     // the chosen parent's 本ID, 0 for none

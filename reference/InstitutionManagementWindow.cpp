@@ -106,14 +106,14 @@ void InstitutionManagementWindow::ShowSelectedNode() {
     rs.CloseRecordset();
 }
 
-void InstitutionManagementWindow::OpenEditor(int editMode, int id) {
+void InstitutionManagementWindow::OpenEditor(app::EditMode editMode, int id) {
     InstitutionEditWindow editor(connection_, editMode, id, this);
     connect(&editor, &InstitutionEditWindow::Saved, this,
             &InstitutionManagementWindow::RefreshInstitutionTree);
     editor.exec();
 }
 
-void InstitutionManagementWindow::AddNode() { OpenEditor(app::EditModeNew, 0); }
+void InstitutionManagementWindow::AddNode() { OpenEditor(app::EditMode::New, 0); }
 
 void InstitutionManagementWindow::ModifyNode() {
     QTreeWidgetItem* item = tree_->currentItem();
@@ -121,7 +121,7 @@ void InstitutionManagementWindow::ModifyNode() {
         messages::ShowMessage(QStringLiteral("请选中要修改的项目"), this);
         return;
     }
-    OpenEditor(app::EditModeModify, item->data(0, Qt::UserRole).toInt());
+    OpenEditor(app::EditMode::Modify, item->data(0, Qt::UserRole).toInt());
 }
 
 void InstitutionManagementWindow::DeleteNode() {

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "EditMode.h"
+
 class Connection;
 class QLineEdit;
 class QPushButton;
@@ -21,7 +23,7 @@ class InstitutionManagementWindow : public QDialog {
 
   private:
     void ShowSelectedNode();
-    void OpenEditor(int editMode, int id);
+    void OpenEditor(app::EditMode editMode, int id);
     void AddNode();
     void ModifyNode();
     void DeleteNode();

@@ -196,7 +196,7 @@ InstitutionSaveResult SaveInstitution(Connection& connection, const InstitutionI
     const int id = RemoveSpaces(input.idText).toInt(&isNumber);
     if (!isNumber || id <= 0) return SaveFailure(QStringLiteral("机构ID必须是大于0的整数！"));
 
-    const bool isNew = input.editMode == app::EditModeNew;
+    const bool isNew = input.editMode == app::EditMode::New;
     Transaction transaction(connection);
     if (!transaction.IsActive()) return SaveFailure(SaveFailedText());
     Recordset rs(connection);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "EditMode.h"
+
 class Connection;
 
 // The greatest 本ID + 1 (1 for an empty table); 0 when the query failed.
@@ -18,7 +20,7 @@ QString InstitutionTreeCode(const QString& parentTreeCode, int id);
 
 // What the editor holds when 保存 is pressed.
 struct InstitutionInput {
-    int editMode = 1;     // app::EditModeNew / app::EditModeModify
+    app::EditMode editMode = app::EditMode::New;
     int editedRowId = 0;  // ID of the loaded row (modify)
     QString parentName;   // 编辑框_上级机构
     int parentId = 0;     // the picked parent's 本ID, 0 for none

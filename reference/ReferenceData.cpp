@@ -148,7 +148,7 @@ QString NextReferenceCode(Connection& connection, ReferenceKind kind) {
     return FormatSequenceCode(member.codePrefix, member.codeWidth, greatest);
 }
 
-ReferenceWriteResult SaveReferenceRow(Connection& connection, ReferenceKind kind, int editMode,
+ReferenceWriteResult SaveReferenceRow(Connection& connection, ReferenceKind kind, app::EditMode editMode,
                                       const ReferenceRow& row) {
     const ReferenceMember& member = Member(kind);
     if (row.name.trimmed().isEmpty()) return Failure(member.emptyNameMessage);
@@ -158,7 +158,7 @@ ReferenceWriteResult SaveReferenceRow(Connection& connection, ReferenceKind kind
     const QStringList extras = PaddedExtras(member, row.extras);
     QString sql;
     QVariantList values;
-    if (editMode == app::EditModeNew) {
+    if (editMode == app::EditMode::New) {
         const QStringList columns = QStringList{member.codeColumn, member.nameColumn} + member.extraColumns;
         QStringList marks;
         for (qsizetype i = 0; i < columns.size(); ++i) marks.append(QStringLiteral("?"));

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "EditMode.h"
+
 class Connection;
 struct KeyColumn;
 
@@ -72,9 +74,9 @@ struct ReferenceWriteResult {
     QString message;  // what to show when not ok
 };
 
-// editMode app::EditModeNew inserts the row, app::EditModeModify updates the name and further values of
+// editMode app::EditMode::New inserts the row, app::EditMode::Modify updates the name and further values of
 // the row with that code. A write that changed no row (a duplicate code, a row deleted meanwhile) fails.
-ReferenceWriteResult SaveReferenceRow(Connection& connection, ReferenceKind kind, int editMode,
+ReferenceWriteResult SaveReferenceRow(Connection& connection, ReferenceKind kind, app::EditMode editMode,
                                       const ReferenceRow& row);
 ReferenceWriteResult DeleteReferenceRow(Connection& connection, ReferenceKind kind, const QString& code);
 

@@ -159,7 +159,7 @@ void ReferenceDataWindow::ShowReferenceViewState() {
 void ReferenceDataWindow::ShowReferenceEditState() {
     editArea_->setEnabled(true);
     // The code is the row's key: typed for a new row, fixed while the row is modified.
-    SetReadOnlyBox(codeBox_, editMode_ != app::EditModeNew);
+    SetReadOnlyBox(codeBox_, editMode_ != app::EditMode::New);
     newButton_->setEnabled(false);
     modifyButton_->setEnabled(false);
     deleteButton_->setEnabled(false);
@@ -204,7 +204,7 @@ ReferenceRow ReferenceDataWindow::TypedRow() const {
 }
 
 void ReferenceDataWindow::AddNew() {
-    editMode_ = app::EditModeNew;
+    editMode_ = app::EditMode::New;
     app::state().EditMode = editMode_;
     ShowReferenceEditState();
     codeBox_->setText(NextReferenceCode(connection_, member_.kind));
@@ -222,7 +222,7 @@ void ReferenceDataWindow::Modify() {
         messages::ShowMessage(kNothingSelected, this);
         return;
     }
-    editMode_ = app::EditModeModify;
+    editMode_ = app::EditMode::Modify;
     app::state().EditMode = editMode_;
     ShowReferenceEditState();
     nameBox_->setFocus();

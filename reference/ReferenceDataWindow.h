@@ -37,7 +37,7 @@ class ReferenceDataWindow : public QDialog {
 
     Connection& connection_;
     const ReferenceMember& member_;
-    int editMode_ = 0;
+    app::EditMode editMode_ = app::EditMode::Modify;
 
     QGroupBox* editArea_ = nullptr;
     QLineEdit* codeBox_ = nullptr;

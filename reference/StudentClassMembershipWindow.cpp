@@ -98,7 +98,7 @@ QString JoinableClassesWindow::ChosenSemesterCode() const {
 QStringList JoinableClassesWindow::TickedClassNumbers() const {
     QStringList classes;
     for (int row = 1; row < classGrid_->RowCount(); ++row) {
-        if (classGrid_->IsTicked(row, 0)) classes.append(classGrid_->CellText(row, 2));
+        if (classGrid_->IsTicked(row, kTickColumn)) classes.append(classGrid_->CellText(row, kKeyColumn));
     }
     return classes;
 }
@@ -106,8 +106,8 @@ QStringList JoinableClassesWindow::TickedClassNumbers() const {
 QMap<QString, QString> JoinableClassesWindow::TickedClassNames() const {
     QMap<QString, QString> names;
     for (int row = 1; row < classGrid_->RowCount(); ++row) {
-        if (classGrid_->IsTicked(row, 0))
-            names.insert(classGrid_->CellText(row, 2), classGrid_->CellText(row, 3));
+        if (classGrid_->IsTicked(row, kTickColumn))
+            names.insert(classGrid_->CellText(row, kKeyColumn), classGrid_->CellText(row, kKeyColumn + 1));
     }
     return names;
 }

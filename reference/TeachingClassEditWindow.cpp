@@ -19,7 +19,8 @@ Connection* MainConnection() { return app::state().MainConnection; }
 
 }  // namespace
 
-TeachingClassEditWindow::TeachingClassEditWindow(int editMode, const QString& classNumber, QWidget* parent)
+TeachingClassEditWindow::TeachingClassEditWindow(app::EditMode editMode, const QString& classNumber,
+                                                 QWidget* parent)
     : QDialog(parent), editMode_(editMode) {
     setObjectName(QStringLiteral("TeachingClassEditWindow"));
     setWindowTitle(QStringLiteral("教学班编辑"));
@@ -59,7 +60,7 @@ TeachingClassEditWindow::TeachingClassEditWindow(int editMode, const QString& cl
     connect(modifyButton_, &QPushButton::clicked, this, [this] { SetEditState(true); });
     connect(saveButton_, &QPushButton::clicked, this, &TeachingClassEditWindow::Save);
 
-    const bool adding = editMode_ == app::EditModeNew;
+    const bool adding = editMode_ == app::EditMode::New;
     newButton_->setVisible(adding);
     modifyButton_->setVisible(!adding);
     // A modification saves the class it was opened for.
@@ -76,7 +77,7 @@ TeachingClassEditWindow::TeachingClassEditWindow(int editMode, const QString& cl
     }
 }
 
-void TeachingClassEditWindow::Open(QWidget* parent, int editMode, const QString& classNumber) {
+void TeachingClassEditWindow::Open(QWidget* parent, app::EditMode editMode, const QString& classNumber) {
     app::state().EditMode = editMode;
     TeachingClassEditWindow window(editMode, classNumber, parent);
     window.exec();

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "EditMode.h"
+
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -13,18 +15,18 @@ class TeachingClassEditWindow : public QDialog {
     Q_OBJECT
 
   public:
-    // editMode app::EditModeNew starts a new class; app::EditModeModify edits classNumber.
-    TeachingClassEditWindow(int editMode, const QString& classNumber, QWidget* parent = nullptr);
+    // editMode app::EditMode::New starts a new class; app::EditMode::Modify edits classNumber.
+    TeachingClassEditWindow(app::EditMode editMode, const QString& classNumber, QWidget* parent = nullptr);
 
     // Records the edit mode and opens the editor modally.
-    static void Open(QWidget* parent, int editMode, const QString& classNumber);
+    static void Open(QWidget* parent, app::EditMode editMode, const QString& classNumber);
 
   private:
     void StartNewClass();  // 新增
     void SetEditState(bool editing);
     void Save();
 
-    int editMode_;
+    app::EditMode editMode_;
     QGroupBox* editArea_ = nullptr;
     QLineEdit* number_ = nullptr;
     QLineEdit* name_ = nullptr;

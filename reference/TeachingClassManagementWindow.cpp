@@ -22,6 +22,7 @@
 #include "TeachingClassEditWindow.h"
 #include "TeachingClasses.h"
 #include "TeachingPlanEditWindow.h"
+#include "TeachingWindow.h"
 #include "WorkspaceWindow.h"
 
 namespace {
@@ -239,24 +240,28 @@ QString TeachingClassManagementWindow::SemesterCode() const {
 
 QString TeachingClassManagementWindow::CurrentClassNumber() const {
     const int row = classGrid_->CurrentRow();
-    return row > 0 ? classGrid_->CellText(row, 2) : QString();
+    return row > 0 ? classGrid_->CellText(row, kKeyColumn) : QString();
 }
 
 QString TeachingClassManagementWindow::CurrentPlanNumber() const {
     const int row = planGrid_->CurrentRow();
-    return row > 0 ? planGrid_->CellText(row, 2) : QString();
+    return row > 0 ? planGrid_->CellText(row, teachingui::kPlanNumberColumn) : QString();
 }
 
-QString TeachingClassManagementWindow::ChosenClassNumber() const { return classGrid_->ChosenText(2); }
+QString TeachingClassManagementWindow::ChosenClassNumber() const {
+    return classGrid_->ChosenText(kKeyColumn);
+}
 
-QString TeachingClassManagementWindow::ChosenPlanNumber() const { return planGrid_->ChosenText(2); }
+QString TeachingClassManagementWindow::ChosenPlanNumber() const {
+    return planGrid_->ChosenText(teachingui::kPlanNumberColumn);
+}
 
 void TeachingClassManagementWindow::LoadTeachingClassList() {
     const ClassSearch search{classSearchActive, searchField_->currentText(), keyword_->text()};
     loadingClasses_ = true;
     if (FillGrid(*classGrid_, true, [&](Recordset& rs) { return OpenTeachingClassList(rs, search); })) {
         SetColumnWidths(*classGrid_, {30, 40, 90, 150, 150});
-        classGrid_->SetCurrentCell(1, 2);
+        classGrid_->SetCurrentCell(1, kKeyColumn);
     }
     loadingClasses_ = false;
     ClassSelected();
@@ -318,14 +323,14 @@ bool TeachingClassManagementWindow::Succeeded(const TeachingResult& result) {
 }
 
 void TeachingClassManagementWindow::NewClass() {
-    TeachingClassEditWindow::Open(this, app::EditModeNew, {});
+    TeachingClassEditWindow::Open(this, app::EditMode::New, {});
     LoadTeachingClassList();
 }
 
 void TeachingClassManagementWindow::ModifyClass() {
     const QString number = Required(ChosenClassNumber(), kNothingChosen);
     if (number.isEmpty()) return;
-    TeachingClassEditWindow::Open(this, app::EditModeModify, number);
+    TeachingClassEditWindow::Open(this, app::EditMode::Modify, number);
     LoadTeachingClassList();
 }
 
@@ -338,16 +343,16 @@ void TeachingClassManagementWindow::DeleteClass() {
 void TeachingClassManagementWindow::AddPlan() {
     const QString number = Required(ChosenClassNumber(), QStringLiteral("请先选择教学对象！"));
     if (number.isEmpty()) return;
-    TeachingPlanEditWindow::Open(this,
-                                 {app::EditModeNew, PlanEditorFromClass, {}, number, {}, SemesterCode()});
+    TeachingPlanEditWindow::Open(
+        this, {app::EditMode::New, app::PlanEditorOrigin::Class, {}, number, {}, SemesterCode()});
     LoadClassTeachingPlans();
 }
 
 void TeachingClassManagementWindow::ModifyPlan() {
     const QString plan = Required(ChosenPlanNumber(), kNoPlanChosen);
     if (plan.isEmpty()) return;
-    TeachingPlanEditWindow::Open(this,
-                                 {app::EditModeModify, PlanEditorFromClass, plan, CurrentClassNumber(), {}});
+    TeachingPlanEditWindow::Open(
+        this, {app::EditMode::Modify, app::PlanEditorOrigin::Class, plan, CurrentClassNumber(), {}});
     LoadClassTeachingPlans();
 }
 

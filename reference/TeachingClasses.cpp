@@ -40,16 +40,17 @@ bool ReadTeachingClass(Connection& connection, const QString& number, TeachingCl
     return true;
 }
 
-TeachingResult SaveTeachingClass(Connection& connection, int editMode, const TeachingClassRow& row) {
+TeachingResult SaveTeachingClass(Connection& connection, app::EditMode editMode,
+                                 const TeachingClassRow& row) {
     if (row.number.isEmpty()) {
         // The editor shows no number when the month's are used up.
-        if (editMode == app::EditModeNew &&
+        if (editMode == app::EditMode::New &&
             SequenceUsedUp(connection, TeachingClassNumberColumns(), ClassNumberPrefix(), kClassNumberDigits))
             return {false, NumbersUsedUpText(QStringLiteral("本月的教学班编号"))};
         return {false, QStringLiteral("班号不能为空！")};
     }
     const StatementResult result =
-        editMode == app::EditModeNew
+        editMode == app::EditMode::New
             ? connection.ExecuteStatement(
                   QStringLiteral("insert into 教学班信息表 (班号, 班名, 备注) values (?, ?, ?)"),
                   {row.number, row.name, row.remarks})

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include "EditMode.h"
 #include "PlanHours.h"
 
 class Connection;
@@ -30,7 +31,7 @@ bool ReadTeachingClass(Connection& connection, const QString& number, TeachingCl
 
 // New: inserts the row; modify: updates 班名 and 备注 of the class of that number. "班号不能为空！" for an
 // empty number; "数据保存失败！" when nothing was written (a number in use, a class deleted meanwhile).
-TeachingResult SaveTeachingClass(Connection& connection, int editMode, const TeachingClassRow& row);
+TeachingResult SaveTeachingClass(Connection& connection, app::EditMode editMode, const TeachingClassRow& row);
 
 // Deletes the class and its memberships of all semesters in one transaction; its plans stay.
 // "删除失败！" when the class is gone already or a statement failed, and then nothing is deleted.

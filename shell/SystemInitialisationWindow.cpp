@@ -13,11 +13,6 @@
 #include "Messages.h"
 #include "SystemInitialisation.h"
 
-namespace {
-constexpr int kCheckColumn = 0;
-constexpr int kTableColumn = 2;
-}  // namespace
-
 SystemInitialisationWindow::SystemInitialisationWindow(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("系统初始化操作控制"));
     setFixedSize(599, 457);
@@ -61,7 +56,7 @@ void SystemInitialisationWindow::LoadTables() {
     // SQLite declares the catalogue's name column as long text, which the filler leaves empty.
     recordset->SetFieldType(0, FieldTypes::VarWChar);
     FillGridFromRecordset(*grid_, {}, *recordset, true);
-    grid_->SetColumnWidth(kTableColumn, 400);
+    grid_->SetColumnWidth(kKeyColumn, 400);
     // Only the ticks may be changed.
     grid_->SetReadOnlyRange(0, 1, grid_->RowCount() - 1, grid_->ColumnCount() - 1, true);
 }
@@ -69,7 +64,7 @@ void SystemInitialisationWindow::LoadTables() {
 void SystemInitialisationWindow::RunInitialisation() {
     QStringList ticked;
     for (int row = 1; row < grid_->RowCount(); ++row) {
-        if (grid_->IsTicked(row, kCheckColumn)) ticked.append(grid_->CellText(row, kTableColumn));
+        if (grid_->IsTicked(row, kTickColumn)) ticked.append(grid_->CellText(row, kKeyColumn));
     }
     if (ticked.isEmpty()) {
         messages::ShowMessage(inittexts::NoneTicked, this);

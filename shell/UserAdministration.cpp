@@ -89,9 +89,9 @@ bool IsUserNumberForm(const QString& number) {
     return true;
 }
 
-UserResult SaveUser(Connection& connection, int editMode, const QString& selectedNumber,
+UserResult SaveUser(Connection& connection, app::EditMode editMode, const QString& selectedNumber,
                     const UserInput& input) {
-    const bool adding = editMode == app::EditModeNew;
+    const bool adding = editMode == app::EditMode::New;
     if (input.name.trimmed().isEmpty()) return Refused(usertexts::NameRequired);
     if (input.name == u"admin") return Refused(usertexts::NameReserved);
     if (!adding && selectedNumber.isEmpty()) return Refused(usertexts::NothingSelected);

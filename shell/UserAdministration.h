@@ -53,9 +53,9 @@ struct UserResult {
     QString message;
 };
 
-// Checks and writes one user. editMode app::EditModeNew adds input.number; app::EditModeModify
+// Checks and writes one user. editMode app::EditMode::New adds input.number; app::EditMode::Modify
 // changes the row of selectedNumber.
-UserResult SaveUser(Connection& connection, int editMode, const QString& selectedNumber,
+UserResult SaveUser(Connection& connection, app::EditMode editMode, const QString& selectedNumber,
                     const UserInput& input);
 
 // Deletes exactly the row of userNumber.

@@ -40,7 +40,7 @@ UserRightFlags ReadRights(const QList<QCheckBox*>& boxes) {
     return rights;
 }
 
-UserEditWindow::UserEditWindow(int editMode, const QString& userNumber, QWidget* parent)
+UserEditWindow::UserEditWindow(app::EditMode editMode, const QString& userNumber, QWidget* parent)
     : QDialog(parent), editMode_(editMode), userNumber_(userNumber) {
     setWindowTitle(QStringLiteral("添加修改用户"));
     setFixedSize(580, 408);
@@ -77,12 +77,12 @@ UserEditWindow::UserEditWindow(int editMode, const QString& userNumber, QWidget*
     auto* buttons = new QHBoxLayout(buttonGroup);
     buttons->setSpacing(0);  // the stretches keep the buttons apart
     buttons->addStretch(1);
-    buttons->addWidget(editMode_ == app::EditModeNew ? newButton_ : modifyButton_);
+    buttons->addWidget(editMode_ == app::EditMode::New ? newButton_ : modifyButton_);
     buttons->addStretch(1);
     buttons->addWidget(saveButton_);
-    buttons->addStretch(editMode_ == app::EditModeNew ? 1 : 2);
+    buttons->addStretch(editMode_ == app::EditMode::New ? 1 : 2);
     // On modify 保存 stands in the middle of its group: the space before it matches the space after.
-    if (editMode_ != app::EditModeNew) buttons->addSpacing(modifyButton_->sizeHint().width());
+    if (editMode_ != app::EditMode::New) buttons->addSpacing(modifyButton_->sizeHint().width());
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -100,7 +100,7 @@ UserEditWindow::UserEditWindow(int editMode, const QString& userNumber, QWidget*
         });
     }
 
-    if (editMode_ == app::EditModeNew) {
+    if (editMode_ == app::EditMode::New) {
         modifyButton_->hide();
         NewUser();
     } else {
@@ -110,7 +110,7 @@ UserEditWindow::UserEditWindow(int editMode, const QString& userNumber, QWidget*
     }
 }
 
-void UserEditWindow::Open(QWidget* parent, int editMode, const QString& userNumber,
+void UserEditWindow::Open(QWidget* parent, app::EditMode editMode, const QString& userNumber,
                           const std::function<void()>& onSaved) {
     UserEditWindow window(editMode, userNumber, parent);
     if (onSaved) connect(&window, &UserEditWindow::UserSaved, &window, onSaved);
@@ -119,7 +119,7 @@ void UserEditWindow::Open(QWidget* parent, int editMode, const QString& userNumb
 
 void UserEditWindow::SetEditState(bool editing) {
     // The number is the key of an existing user and is not saved on modify.
-    numberBox_->setEnabled(editing && editMode_ == app::EditModeNew);
+    numberBox_->setEnabled(editing && editMode_ == app::EditMode::New);
     nameBox_->setEnabled(editing);
     passwordBox_->setEnabled(editing);
     positionCombo_->setEnabled(editing);

@@ -23,11 +23,11 @@ class UserEditWindow : public QDialog {
     Q_OBJECT
 
   public:
-    // editMode app::EditModeNew proposes a new user; app::EditModeModify edits the user userNumber.
-    UserEditWindow(int editMode, const QString& userNumber, QWidget* parent = nullptr);
+    // editMode app::EditMode::New proposes a new user; app::EditMode::Modify edits the user userNumber.
+    UserEditWindow(app::EditMode editMode, const QString& userNumber, QWidget* parent = nullptr);
 
     // Opens the editor modally; onSaved runs after every successful save.
-    static void Open(QWidget* parent, int editMode, const QString& userNumber,
+    static void Open(QWidget* parent, app::EditMode editMode, const QString& userNumber,
                      const std::function<void()>& onSaved = {});
 
   signals:
@@ -40,7 +40,7 @@ class UserEditWindow : public QDialog {
     void LoadUserIntoEditor();
     void SetEditState(bool editing);
 
-    int editMode_;
+    app::EditMode editMode_;
     QString userNumber_;
     QLineEdit* numberBox_;
     QLineEdit* nameBox_;

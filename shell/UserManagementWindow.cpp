@@ -101,8 +101,8 @@ void UserManagementWindow::ShowSelectedRights() {
 }
 
 void UserManagementWindow::AddUser() {
-    app::state().EditMode = app::EditModeNew;
-    UserEditWindow::Open(this, app::EditModeNew, QString(), [this] { FillUserList(); });
+    app::state().EditMode = app::EditMode::New;
+    UserEditWindow::Open(this, app::EditMode::New, QString(), [this] { FillUserList(); });
 }
 
 void UserManagementWindow::ModifyUser() {
@@ -111,8 +111,8 @@ void UserManagementWindow::ModifyUser() {
         messages::ShowMessage(usertexts::NothingSelected, this);
         return;
     }
-    app::state().EditMode = app::EditModeModify;
-    UserEditWindow::Open(this, app::EditModeModify, key, [this] { FillUserList(); });
+    app::state().EditMode = app::EditMode::Modify;
+    UserEditWindow::Open(this, app::EditMode::Modify, key, [this] { FillUserList(); });
 }
 
 void UserManagementWindow::DeleteSelectedUser() {

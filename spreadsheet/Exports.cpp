@@ -257,7 +257,7 @@ ExportResult ExportCheckedGridRowsToExcel(const ListGrid& grid, const QString& w
     const QVector<ColumnForm> forms = GridColumnForms(grid, 1, rows - 1);
     for (int i = 0; i < columns; ++i) run.writer.WriteText(1, i + 1, grid.CellText(0, i));
     for (int j = 1; j < rows; ++j) {
-        if (columns > 0 && grid.IsTicked(j, 0)) {
+        if (columns > 0 && grid.IsTicked(j, kTickColumn)) {
             for (int i = 0; i < columns; ++i) {
                 WriteGridCell(run.writer, j + 1, grid, j, i, forms[i]);
                 run.bar1.MoveTo((i + 1) * 100 / columns);

@@ -35,7 +35,7 @@ double BoxNumber(const QLineEdit* box) {
 
 }  // namespace
 
-PurchaseEditWindow::PurchaseEditWindow(int editMode, const QString& studentNumber,
+PurchaseEditWindow::PurchaseEditWindow(app::EditMode editMode, const QString& studentNumber,
                                        const QString& purchaseNumber, QWidget* parent)
     : QDialog(parent), editMode_(editMode), purchaseNumber_(purchaseNumber) {
     setObjectName(QStringLiteral("PurchaseEditWindow"));
@@ -116,7 +116,7 @@ PurchaseEditWindow::PurchaseEditWindow(int editMode, const QString& studentNumbe
 
     header_->LoadStudentHeader(LedgerConnection(), studentNumber);
     FillCodePickList(semester_, LedgerConnection(), picklists::Semesters());
-    const bool adding = editMode_ == app::EditModeNew;
+    const bool adding = editMode_ == app::EditMode::New;
     newButton_->setVisible(adding);
     modifyButton_->setVisible(!adding);
     if (adding) {
@@ -199,7 +199,7 @@ void PurchaseEditWindow::SavePurchase() {
                               amount_->text(),
                               reason_->text(),
                               handler_->text()};
-    const LedgerResult result = editMode_ == app::EditModeModify
+    const LedgerResult result = editMode_ == app::EditMode::Modify
                                     ? ModifyPurchase(*connection, purchaseNumber_, input)
                                     : SaveNewPurchase(*connection, input);
     if (!result.ok) {

@@ -1,12 +1,14 @@
 #pragma once
 
-// 学生非课消费信息编辑: a new purchase of a student (editMode app::EditModeNew) or a change of one of his
-// purchases (app::EditModeModify with its 消费记录号). The total price and the amount charged follow
+// 学生非课消费信息编辑: a new purchase of a student (editMode app::EditMode::New) or a change of one of his
+// purchases (app::EditMode::Modify with its 消费记录号). The total price and the amount charged follow
 // the quantity, unit price and discount as they are typed. Modal; stays open after a save. A new
 // purchase's number is drawn when it is saved.
 
 #include <QDialog>
 #include <QString>
+
+#include "EditMode.h"
 
 class QComboBox;
 class QDateEdit;
@@ -19,8 +21,8 @@ class PurchaseEditWindow : public QDialog {
     Q_OBJECT
 
   public:
-    PurchaseEditWindow(int editMode, const QString& studentNumber, const QString& purchaseNumber = {},
-                       QWidget* parent = nullptr);
+    PurchaseEditWindow(app::EditMode editMode, const QString& studentNumber,
+                       const QString& purchaseNumber = {}, QWidget* parent = nullptr);
 
   private:
     void StartNewPurchase();  // 按钮_新增
@@ -31,7 +33,7 @@ class PurchaseEditWindow : public QDialog {
     void ComputeTotal();
     void ComputeAmount();
 
-    int editMode_;
+    app::EditMode editMode_;
     QString purchaseNumber_;  // the record this window saves; set by the first save of a new purchase
     bool loading_ = false;
     StudentHeaderGroup* header_ = nullptr;

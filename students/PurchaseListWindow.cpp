@@ -27,9 +27,9 @@ PurchaseListWindow::PurchaseListWindow(const QString& studentNumber, QWidget* pa
     QPushButton* refresh = AddCommand(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"));
     resize(863, 506);
 
-    connect(add, &QPushButton::clicked, this, [this] { OpenEditor(app::EditModeNew); });
+    connect(add, &QPushButton::clicked, this, [this] { OpenEditor(app::EditMode::New); });
     connect(modify, &QPushButton::clicked, this, [this] {
-        if (HasSelection(ledgertexts::PurchaseNotSelected)) OpenEditor(app::EditModeModify);
+        if (HasSelection(ledgertexts::PurchaseNotSelected)) OpenEditor(app::EditMode::Modify);
     });
     connect(remove, &QPushButton::clicked, this, [this] {
         DeleteSelected(ledgertexts::PurchaseNotSelected, ledgertexts::PurchaseDeleteConfirm, DeletePurchase,
@@ -56,10 +56,10 @@ void PurchaseListWindow::RefreshPurchaseList() {
              [&](Recordset& rs) { return OpenPurchaseList(rs, student, semester); });
 }
 
-void PurchaseListWindow::OpenEditor(int editMode) {
+void PurchaseListWindow::OpenEditor(app::EditMode editMode) {
     app::state().EditMode = editMode;
     PurchaseEditWindow editor(editMode, StudentNumber(),
-                              editMode == app::EditModeModify ? SelectedNumber() : QString(), this);
+                              editMode == app::EditMode::Modify ? SelectedNumber() : QString(), this);
     editor.exec();
     RefreshPurchaseList();
 }

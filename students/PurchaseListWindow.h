@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include "EditMode.h"
 #include "LedgerListWindow.h"
 
 class QComboBox;
@@ -17,7 +18,7 @@ class PurchaseListWindow : public LedgerListWindow {
 
   private:
     void RefreshPurchaseList();
-    void OpenEditor(int editMode);
+    void OpenEditor(app::EditMode editMode);
 
     QComboBox* semester_ = nullptr;
 };

@@ -39,7 +39,7 @@ class CalendarOpensOnToday : public QObject {
 
 }  // namespace
 
-StudentEditWindow::StudentEditWindow(int editMode, const QString& studentNumber, QWidget* parent)
+StudentEditWindow::StudentEditWindow(app::EditMode editMode, const QString& studentNumber, QWidget* parent)
     : PersonEditWindow(editMode, QStringLiteral("StudentEditWindow"), QStringLiteral("学生信息编辑"),
                        parent) {
     BuildBasicArea();

@@ -1,6 +1,6 @@
 #pragma once
 
-// 学生信息编辑: one student created (editMode app::EditModeNew) or modified (app::EditModeModify, the
+// 学生信息编辑: one student created (editMode app::EditMode::New) or modified (app::EditMode::Modify, the
 // student the opener's window has current). Modal; stays open after a save.
 
 #include <QString>
@@ -15,7 +15,7 @@ class StudentEditWindow : public PersonEditWindow {
     Q_OBJECT
 
   public:
-    StudentEditWindow(int editMode, const QString& studentNumber, QWidget* parent = nullptr);
+    StudentEditWindow(app::EditMode editMode, const QString& studentNumber, QWidget* parent = nullptr);
 
   private:
     void BuildBasicArea();

@@ -554,8 +554,8 @@ QString StudentManagementWindow::RequireCurrentStudent() {
 }
 
 void StudentManagementWindow::NewStudent() {
-    app::state().EditMode = app::EditModeNew;
-    StudentEditWindow editor(app::EditModeNew, {}, this);
+    app::state().EditMode = app::EditMode::New;
+    StudentEditWindow editor(app::EditMode::New, {}, this);
     editor.exec();
     RefreshStudentList();
 }
@@ -563,8 +563,8 @@ void StudentManagementWindow::NewStudent() {
 void StudentManagementWindow::ModifyStudent() {
     const QString number = RequireCurrentStudent();
     if (number.isEmpty()) return;
-    app::state().EditMode = app::EditModeModify;
-    StudentEditWindow editor(app::EditModeModify, number, this);
+    app::state().EditMode = app::EditMode::Modify;
+    StudentEditWindow editor(app::EditMode::Modify, number, this);
     editor.exec();
     RefreshStudentList();
 }
@@ -574,11 +574,11 @@ void StudentManagementWindow::DeleteStudents() {
         messages::ShowMessage(QStringLiteral("对不起，你没有删除会员权，请联系管理员授予。"), this);
         return;
     }
-    if (CollectSelectedGridKeys(*grid_) == 0) {
+    const QStringList keys = CollectSelectedGridKeys(*grid_);
+    if (keys.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请选择要删除的学生！"), this);
         return;
     }
-    const QStringList keys = app::state().CheckedRowKeys;
     if (!messages::Confirm(QStringLiteral("确定要删除当前选中的全部学生么？"), this) || !MainConnection())
         return;
     const PersonWriteResult result = SoftDeletePersons(*MainConnection(), persons::Students(), keys);
@@ -589,25 +589,27 @@ void StudentManagementWindow::DeleteStudents() {
 void StudentManagementWindow::TopUp() {
     const QString number = RequireCurrentStudent();
     if (number.isEmpty()) return;
-    app::state().EditMode = app::EditModeNew;
+    app::state().EditMode = app::EditMode::New;
     OpenTopUpWindow(number);
     RefreshStudentList();
 }
 
 void StudentManagementWindow::SettleBalances() {
-    if (CollectSelectedGridKeys(*grid_) == 0) {
+    const QStringList keys = CollectSelectedGridKeys(*grid_);
+    if (keys.isEmpty()) {
         messages::ShowMessage(QStringLiteral("当前没有数据被选择，请选择数据后再操作！"), this);
         return;
     }
     if (!MainConnection()) return;
-    const LedgerResult result = SettleStudentBalances(*MainConnection(), app::state().CheckedRowKeys);
+    const LedgerResult result = SettleStudentBalances(*MainConnection(), keys);
     RefreshStudentList();
     if (!result.ok && !result.message.isEmpty()) messages::ShowMessage(result.message, this);
 }
 
 void StudentManagementWindow::AdjustClasses() {
-    if (CollectCheckedGridKeys(*grid_, 0, 2, grid_->RowCount() - 1) > 0) {
-        OpenBatchClassAssignmentWindow(app::state().CheckedRowKeys, this);
+    const QStringList ticked = CollectCheckedGridKeys(*grid_, 0, 2, grid_->RowCount() - 1);
+    if (!ticked.isEmpty()) {
+        OpenBatchClassAssignmentWindow(ticked, this);
         return;
     }
     const QString number = ChosenStudentNumber();
@@ -657,12 +659,13 @@ void StudentManagementWindow::ReloadKeepingChoice(const QString& studentNumber) 
 }
 
 void StudentManagementWindow::PrintStudentCards() {
-    if (CollectCheckedGridKeys(*grid_, 0, 2, grid_->RowCount() - 1) == 0) {
+    const QStringList keys = CollectCheckedGridKeys(*grid_, 0, 2, grid_->RowCount() - 1);
+    if (keys.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请先选择数据！"), this);
         return;
     }
     Report report;
-    PrepareStudentCards(report, app::state().CheckedRowKeys);
+    PrepareStudentCards(report, keys);
     report.PrintPreview(this);
 }
 
@@ -694,7 +697,7 @@ void StudentManagementWindow::ClearAllStudentData() {
 }
 
 void StudentManagementWindow::OpenTopUpWindow(const QString& studentNumber) {
-    TopUpWindow window(app::EditModeNew, studentNumber, {}, this);
+    TopUpWindow window(app::EditMode::New, studentNumber, {}, this);
     window.exec();
 }
 

@@ -31,8 +31,8 @@ void TopUpHistoryWindow::RefreshTopUpHistory() {
 
 void TopUpHistoryWindow::ModifyTopUp() {
     if (!HasSelection(ledgertexts::TopUpNotSelected)) return;
-    app::state().EditMode = app::EditModeModify;
-    TopUpWindow editor(app::EditModeModify, StudentNumber(), SelectedNumber(), this);
+    app::state().EditMode = app::EditMode::Modify;
+    TopUpWindow editor(app::EditMode::Modify, StudentNumber(), SelectedNumber(), this);
     editor.exec();
     RefreshTopUpHistory();
 }

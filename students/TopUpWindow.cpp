@@ -50,7 +50,7 @@ class OverlaidBox : public QWidget {
 
 }  // namespace
 
-TopUpWindow::TopUpWindow(int editMode, const QString& studentNumber, const QString& topUpNumber,
+TopUpWindow::TopUpWindow(app::EditMode editMode, const QString& studentNumber, const QString& topUpNumber,
                          QWidget* parent)
     : QDialog(parent), editMode_(editMode), topUpNumber_(topUpNumber) {
     setObjectName(QStringLiteral("TopUpWindow"));
@@ -111,7 +111,7 @@ TopUpWindow::TopUpWindow(int editMode, const QString& studentNumber, const QStri
 
     header_->LoadStudentHeader(LedgerConnection(), studentNumber);
     LoadTopUpReasonChoices();
-    if (editMode_ == app::EditModeModify) {
+    if (editMode_ == app::EditMode::Modify) {
         LoadTopUpRecord();
     } else {
         const QSignalBlocker quiet(momentPicker_);
@@ -149,7 +149,7 @@ void TopUpWindow::SaveTopUp() {
     if (!connection) return;
     const TopUpInput input{header_->StudentNumber(), header_->StudentName(), moment_->text(), amount_->text(),
                            reason_->text()};
-    const LedgerResult result = editMode_ == app::EditModeModify
+    const LedgerResult result = editMode_ == app::EditMode::Modify
                                     ? ModifyTopUp(*connection, topUpNumber_, input)
                                     : SaveNewTopUp(*connection, input, app::state().CurrentUserName);
     if (!result.ok) {

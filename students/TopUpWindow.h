@@ -1,10 +1,12 @@
 #pragma once
 
-// 缴费充值: a new top-up for a student (editMode app::EditModeNew), or a change of one of his top-ups
-// (app::EditModeModify with its 充值流水号). Modal; closes itself after a successful save.
+// 缴费充值: a new top-up for a student (editMode app::EditMode::New), or a change of one of his top-ups
+// (app::EditMode::Modify with its 充值流水号). Modal; closes itself after a successful save.
 
 #include <QDialog>
 #include <QString>
+
+#include "EditMode.h"
 
 class QComboBox;
 class QDateTimeEdit;
@@ -16,7 +18,7 @@ class TopUpWindow : public QDialog {
     Q_OBJECT
 
   public:
-    TopUpWindow(int editMode, const QString& studentNumber, const QString& topUpNumber = {},
+    TopUpWindow(app::EditMode editMode, const QString& studentNumber, const QString& topUpNumber = {},
                 QWidget* parent = nullptr);
 
   private:
@@ -24,7 +26,7 @@ class TopUpWindow : public QDialog {
     void LoadTopUpRecord();
     void SaveTopUp();
 
-    int editMode_;
+    app::EditMode editMode_;
     QString topUpNumber_;
     StudentHeaderGroup* header_ = nullptr;
     QLineEdit* moment_ = nullptr;

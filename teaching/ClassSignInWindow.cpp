@@ -142,7 +142,8 @@ void ClassSignInWindow::SelectWeeklyLesson() {
     students_->ClearGrid();
     const int row = lessons_->CurrentRow();
     app::state().SelectedWeeklyLessonNumber = CurrentLesson();
-    app::state().SelectedPlanNumber = row > 0 ? lessons_->CellText(row, 2) : QString();
+    app::state().SelectedPlanNumber =
+        row > 0 ? lessons_->CellText(row, teachingui::kPlanNumberColumn) : QString();
     if (row <= 0) return;
     const QString plan = app::state().SelectedPlanNumber;
     teachingui::FillGrid(*students_, [&](Recordset& rs) { return OpenPlanStudents(rs, plan); });
@@ -171,7 +172,8 @@ void ClassSignInWindow::OpenTeacherSignIn() {
     app::state().SelectedWeeklyLessonNumber = lesson;
     // The registration records the plan's own semester.
     if (Connection* connection = teachingui::MainConnection())
-        app::state().TeacherSignInSemester = PlanSemester(*connection, lessons_->ChosenText(2));
+        app::state().TeacherSignInSemester =
+            PlanSemester(*connection, lessons_->ChosenText(teachingui::kPlanNumberColumn));
     TeacherLessonSignInWindow window(lesson, this);
     window.exec();
 }

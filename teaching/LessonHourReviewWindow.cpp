@@ -147,7 +147,7 @@ void LessonHourReviewWindow::RefreshPlans() {
 
 QString LessonHourReviewWindow::CurrentPlan() const {
     const int row = plans_->CurrentRow();
-    return row > 0 ? plans_->CellText(row, 2) : QString();
+    return row > 0 ? plans_->CellText(row, teachingui::kPlanNumberColumn) : QString();
 }
 
 void LessonHourReviewWindow::SelectPlan() {
@@ -172,7 +172,7 @@ void LessonHourReviewWindow::Mark(bool reviewed) {
         return;
     }
     // The mark acts on the plan row the user chose, not on one the grid only framed.
-    const QString plan = plans_->ChosenText(2);
+    const QString plan = plans_->ChosenText(teachingui::kPlanNumberColumn);
     if (plan.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请先选择数据！"), this);
         return;

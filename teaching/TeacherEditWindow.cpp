@@ -10,7 +10,7 @@
 #include "PersonPieces.h"
 #include "PickList.h"
 
-TeacherEditWindow::TeacherEditWindow(int editMode, const QString& teacherNumber, QWidget* parent)
+TeacherEditWindow::TeacherEditWindow(app::EditMode editMode, const QString& teacherNumber, QWidget* parent)
     : PersonEditWindow(editMode, QStringLiteral("TeacherEditWindow"), QStringLiteral("教师信息编辑"),
                        parent) {
     BuildBasicArea();

@@ -1,6 +1,6 @@
 #pragma once
 
-// 教师信息编辑: one teacher created (editMode app::EditModeNew) or modified (app::EditModeModify, the
+// 教师信息编辑: one teacher created (editMode app::EditMode::New) or modified (app::EditMode::Modify, the
 // teacher the opener's window has current). Modal; stays open after a save.
 
 #include <QString>
@@ -14,7 +14,7 @@ class TeacherEditWindow : public PersonEditWindow {
     Q_OBJECT
 
   public:
-    TeacherEditWindow(int editMode, const QString& teacherNumber, QWidget* parent = nullptr);
+    TeacherEditWindow(app::EditMode editMode, const QString& teacherNumber, QWidget* parent = nullptr);
 
   private:
     void BuildBasicArea();

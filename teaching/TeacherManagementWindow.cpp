@@ -401,8 +401,6 @@ void TeacherManagementWindow::RefreshTeacherList(int tabIndex) {
         messages::ShowMessage(QStringLiteral("教师列表查询失败！"), this);
         return;
     }
-    // Keys collected for an earlier list do not belong to this one.
-    app::state().CheckedRowKeys.clear();
     loadingList_ = true;
     FillGridFromRecordset(*grid_, {}, recordset, true);
     grid_->FitColumnsToTexts(2);
@@ -537,8 +535,8 @@ void TeacherManagementWindow::LoadTeacherLessonRecordsTab() {
 // ---------------------------------------------------------------- commands
 
 void TeacherManagementWindow::NewTeacher() {
-    app::state().EditMode = app::EditModeNew;
-    TeacherEditWindow editor(app::EditModeNew, {}, this);
+    app::state().EditMode = app::EditMode::New;
+    TeacherEditWindow editor(app::EditMode::New, {}, this);
     editor.exec();
     ReloadList();
 }
@@ -549,8 +547,8 @@ void TeacherManagementWindow::ModifyTeacher() {
         messages::ShowMessage(QStringLiteral("没有数据被选择，不能执行此操作！"), this);
         return;
     }
-    app::state().EditMode = app::EditModeModify;
-    TeacherEditWindow editor(app::EditModeModify, teacher, this);
+    app::state().EditMode = app::EditMode::Modify;
+    TeacherEditWindow editor(app::EditMode::Modify, teacher, this);
     editor.exec();
     ReloadList();
 }
@@ -560,8 +558,7 @@ void TeacherManagementWindow::SoftDeleteSelectedTeachers() {
         messages::ShowMessage(SoftDeleteRefusedText, this);
         return;
     }
-    CollectSelectedGridKeys(*grid_);
-    const QStringList keys = app::state().CheckedRowKeys;
+    const QStringList keys = CollectSelectedGridKeys(*grid_);
     if (keys.isEmpty()) {
         messages::ShowMessage(QStringLiteral("请选择要删除的教师！"), this);
         return;
@@ -589,8 +586,7 @@ void TeacherManagementWindow::WipeTeachers() {
 }
 
 void TeacherManagementWindow::PrintTeacherLabels() {
-    CollectCheckedGridKeys(*grid_, 0, 2, grid_->RowCount() - 1);
-    const QStringList keys = app::state().CheckedRowKeys;
+    const QStringList keys = CollectCheckedGridKeys(*grid_, 0, 2, grid_->RowCount() - 1);
     if (keys.isEmpty()) {
         messages::ShowMessage(kChooseData, this);
         return;
@@ -606,7 +602,7 @@ void TeacherManagementWindow::NewPlan() {
         messages::ShowMessage(QStringLiteral("请先选择教师！"), this);
         return;
     }
-    TeachingPlanEditWindow::Open(this, {app::EditModeNew, PlanEditorFromTeacher, {}, {}, teacher});
+    TeachingPlanEditWindow::Open(this, {app::EditMode::New, app::PlanEditorOrigin::Teacher, {}, {}, teacher});
     ReloadHistory();
 }
 
@@ -617,7 +613,7 @@ void TeacherManagementWindow::ModifyPlan() {
         return;
     }
     TeachingPlanEditWindow::Open(
-        this, {app::EditModeModify, PlanEditorFromTeacher, plan, {}, CurrentTeacherNumber()});
+        this, {app::EditMode::Modify, app::PlanEditorOrigin::Teacher, plan, {}, CurrentTeacherNumber()});
     ReloadHistory();
 }
 

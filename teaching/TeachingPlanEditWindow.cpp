@@ -101,14 +101,14 @@ TeachingPlanEditWindow::TeachingPlanEditWindow(const PlanEditorRequest& request,
     connect(saveButton_, &QPushButton::clicked, this, &TeachingPlanEditWindow::Save);
 
     FillPickLists();
-    if (request_.origin == PlanEditorFromClass) {
+    if (request_.origin == app::PlanEditorOrigin::Class) {
         ShowCode(teachingClass_, picklists::TeachingClasses(), request_.classNumber);
         teachingClass_->setEnabled(false);
-    } else if (request_.origin == PlanEditorFromTeacher) {
+    } else if (request_.origin == app::PlanEditorOrigin::Teacher) {
         ShowCode(teacher_, picklists::Teachers(), request_.teacherNumber);
         teacher_->setEnabled(false);
     }
-    const bool adding = request_.editMode == app::EditModeNew;
+    const bool adding = request_.editMode == app::EditMode::New;
     // Saved on another semester the new plan would not be in the opener's list when it reloads.
     if (adding && !request_.semesterCode.isEmpty())
         ShowCode(semester_, picklists::Semesters(), request_.semesterCode);

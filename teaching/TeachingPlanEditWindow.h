@@ -1,7 +1,7 @@
 #pragma once
 
 // 编辑授课计划: one teaching plan created or modified. The opener hands over what it shows: the plan to
-// modify, and the class (origin 1) or teacher (origin 2) that stays fixed in the editor.
+// modify, and the class or teacher (its origin) that stays fixed in the editor.
 
 #include <QDialog>
 #include <QString>
@@ -16,15 +16,13 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
-inline constexpr int PlanEditorFromClass = 1;
-inline constexpr int PlanEditorFromTeacher = 2;
-
 struct PlanEditorRequest {
-    int editMode = app::EditModeNew;
-    int origin = 0;         // PlanEditorFromClass, PlanEditorFromTeacher; any other value fixes nothing
+    app::EditMode editMode = app::EditMode::New;
+    // Class or Teacher fixes the class or teacher below in the editor; None fixes nothing.
+    app::PlanEditorOrigin origin = app::PlanEditorOrigin::None;
     QString planNumber;     // the plan to modify
-    QString classNumber;    // origin 1
-    QString teacherNumber;  // origin 2
+    QString classNumber;    // origin Class
+    QString teacherNumber;  // origin Teacher
     QString semesterCode;   // a new plan starts on the semester the opener shows; empty: the newest
 };
 

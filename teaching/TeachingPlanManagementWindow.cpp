@@ -223,7 +223,7 @@ QString TeachingPlanManagementWindow::SemesterCode() const {
 QString TeachingPlanManagementWindow::CurrentPlanNumber() const {
     if (detailTabs_->currentIndex() != PlanDetailsTab) return {};
     const int row = planGrid_->CurrentRow();
-    return row > 0 ? planGrid_->CellText(row, 2) : QString();
+    return row > 0 ? planGrid_->CellText(row, teachingui::kPlanNumberColumn) : QString();
 }
 
 QString TeachingPlanManagementWindow::CurrentWeeklyLessonNumber() const {
@@ -234,7 +234,9 @@ QString TeachingPlanManagementWindow::CurrentWeeklyLessonNumber() const {
 QString TeachingPlanManagementWindow::ChosenOwnerKey() const { return ownerGrid_->ChosenText(1); }
 
 QString TeachingPlanManagementWindow::ChosenPlanNumber() const {
-    return detailTabs_->currentIndex() == PlanDetailsTab ? planGrid_->ChosenText(2) : QString();
+    return detailTabs_->currentIndex() == PlanDetailsTab
+               ? planGrid_->ChosenText(teachingui::kPlanNumberColumn)
+               : QString();
 }
 
 QString TeachingPlanManagementWindow::ChosenWeeklyLessonNumber() const { return weeklyGrid_->ChosenText(1); }
@@ -426,10 +428,11 @@ bool TeachingPlanManagementWindow::WeeklyCommandAllowed() {
 void TeachingPlanManagementWindow::NewPlan() {
     const bool byClass = OwnerKind() == PlanOwnerKind::TeachingClass;
     PlanEditorRequest request;
-    request.editMode = app::EditModeNew;
+    request.editMode = app::EditMode::New;
     // Without an owner chosen nothing is fixed and the editor offers every class and teacher.
     const QString owner = ChosenOwnerKey();
-    if (!owner.isEmpty()) request.origin = byClass ? PlanEditorFromClass : PlanEditorFromTeacher;
+    if (!owner.isEmpty())
+        request.origin = byClass ? app::PlanEditorOrigin::Class : app::PlanEditorOrigin::Teacher;
     (byClass ? request.classNumber : request.teacherNumber) = owner;
     TeachingPlanEditWindow::Open(this, request);
     RefreshPlanDetailArea();
@@ -440,8 +443,8 @@ void TeachingPlanManagementWindow::ModifyPlan() {
     if (!PlanCommandAllowed(plan)) return;
     const bool byClass = OwnerKind() == PlanOwnerKind::TeachingClass;
     PlanEditorRequest request;
-    request.editMode = app::EditModeModify;
-    request.origin = byClass ? PlanEditorFromClass : PlanEditorFromTeacher;
+    request.editMode = app::EditMode::Modify;
+    request.origin = byClass ? app::PlanEditorOrigin::Class : app::PlanEditorOrigin::Teacher;
     request.planNumber = plan;
     (byClass ? request.classNumber : request.teacherNumber) = ownerKey_;
     TeachingPlanEditWindow::Open(this, request);
@@ -474,8 +477,8 @@ void TeachingPlanManagementWindow::MarkCompleted() {
     RefreshPlanList();
     // The plan just marked stays current (打印课时单 comes next), when its tab still lists it.
     for (int row = 1; row < planGrid_->RowCount(); ++row) {
-        if (planGrid_->CellText(row, 2) != plan) continue;
-        planGrid_->SetCurrentCell(row, 2);
+        if (planGrid_->CellText(row, teachingui::kPlanNumberColumn) != plan) continue;
+        planGrid_->SetCurrentCell(row, teachingui::kPlanNumberColumn);
         break;
     }
 }
@@ -512,7 +515,7 @@ void TeachingPlanManagementWindow::NewWeeklyLesson() {
         messages::ShowMessage(kNoPlan, this);
         return;
     }
-    WeeklyLessonEditWindow::Open(this, {app::EditModeNew, plan, {}});
+    WeeklyLessonEditWindow::Open(this, {app::EditMode::New, plan, {}});
     RefreshWeeklyLessonList();
 }
 
@@ -523,7 +526,7 @@ void TeachingPlanManagementWindow::ModifyWeeklyLesson() {
         messages::ShowMessage(kNoWeeklyLesson, this);
         return;
     }
-    WeeklyLessonEditWindow::Open(this, {app::EditModeModify, CurrentPlanNumber(), lesson});
+    WeeklyLessonEditWindow::Open(this, {app::EditMode::Modify, CurrentPlanNumber(), lesson});
     RefreshWeeklyLessonList();
 }
 

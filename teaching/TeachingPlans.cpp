@@ -161,17 +161,17 @@ bool IsWholeNumberText(const QString& text) {
 
 QString PlanNumberText(double value) { return ListGridModel::NumberText(value); }
 
-TeachingResult SavePlan(Connection& connection, int editMode, const PlanInput& plan,
+TeachingResult SavePlan(Connection& connection, app::EditMode editMode, const PlanInput& plan,
                         const QString& userName) {
     if (const QString missing = FirstRefusal(plan); !missing.isEmpty()) {
         // The editor shows no number when the month's are used up.
-        if (plan.planNumber.isEmpty() && editMode == app::EditModeNew &&
+        if (plan.planNumber.isEmpty() && editMode == app::EditMode::New &&
             SequenceUsedUp(connection, PlanNumberColumns(), PlanNumberPrefix(), kPlanNumberDigits))
             return {false, NumbersUsedUpText(QStringLiteral("本月的授课计划编号"))};
         return {false, missing};
     }
     PlanNumbers numbers;
     if (const QString refusal = NumberRefusal(plan, numbers); !refusal.isEmpty()) return {false, refusal};
-    return editMode == app::EditModeNew ? InsertPlan(connection, plan, numbers, userName)
-                                        : UpdatePlan(connection, plan, numbers);
+    return editMode == app::EditMode::New ? InsertPlan(connection, plan, numbers, userName)
+                                          : UpdatePlan(connection, plan, numbers);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "EditMode.h"
 #include "PlanHours.h"
 
 class Connection;
@@ -55,4 +56,5 @@ QString PlanNumberText(double value);
 // plan of that number; when 总课时数 changed, its remaining hours and then its state (PlanStateForHours;
 // 复核情况 stays) are recomputed in the same transaction. "数据保存成功！" when written, else
 // "数据保存失败！" and nothing is written.
-TeachingResult SavePlan(Connection& connection, int editMode, const PlanInput& plan, const QString& userName);
+TeachingResult SavePlan(Connection& connection, app::EditMode editMode, const PlanInput& plan,
+                        const QString& userName);

@@ -72,7 +72,7 @@ WeeklyLessonEditWindow::WeeklyLessonEditWindow(const WeeklyLessonEditRequest& re
     FillCodePickList(timeSlot_, MainConnection(), picklists::TimeSlots());
     FillCodePickList(classroom_, MainConnection(), ClassroomsByName());
     LoadPlanInfo();
-    const bool adding = request_.editMode == app::EditModeNew;
+    const bool adding = request_.editMode == app::EditMode::New;
     addButton_->setVisible(adding);
     modifyButton_->setVisible(!adding);
     if (adding) {
@@ -130,7 +130,7 @@ void WeeklyLessonEditWindow::Save() {
     Connection* connection = MainConnection();
     if (!connection) return;
     WeeklyLessonRow row;
-    row.number = request_.editMode == app::EditModeNew ? lessonNumber_->text() : request_.lessonNumber;
+    row.number = request_.editMode == app::EditMode::New ? lessonNumber_->text() : request_.lessonNumber;
     row.planNumber = request_.planNumber;
     row.weekday = weekday_->currentText();
     row.timeSlot = CurrentPickCode(timeSlot_);

@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 
 struct WeeklyLessonEditRequest {
-    int editMode = app::EditModeNew;
+    app::EditMode editMode = app::EditMode::New;
     QString planNumber;
     QString lessonNumber;  // the lesson to modify
 };

@@ -72,19 +72,19 @@ WeeklyLessonRow ReadWeeklyLesson(Connection& connection, const QString& number) 
     return row;
 }
 
-TeachingResult SaveWeeklyLesson(Connection& connection, int editMode, const WeeklyLessonRow& row) {
+TeachingResult SaveWeeklyLesson(Connection& connection, app::EditMode editMode, const WeeklyLessonRow& row) {
     if (!WeekdayTexts().contains(row.weekday)) return {false, QStringLiteral("请选择星期！")};
     if (row.timeSlot.isEmpty()) return {false, QStringLiteral("请选择授课时段！")};
     const TeachingResult failed{false, messages::SaveFailedText};
     if (row.number.isEmpty()) {
         // The editor shows no number when the plan's are used up.
-        if (editMode == app::EditModeNew && !row.planNumber.isEmpty() &&
+        if (editMode == app::EditMode::New && !row.planNumber.isEmpty() &&
             SequenceUsedUp(connection, WeeklyLessonNumberColumns(), row.planNumber, kWeeklyLessonDigits))
             return {false, NumbersUsedUpText(QStringLiteral("该授课计划的周课编号"))};
         return failed;
     }
 
-    if (editMode != app::EditModeNew) {
+    if (editMode != app::EditMode::New) {
         const StatementResult update = connection.ExecuteStatement(
             QStringLiteral("update 每周课程安排表 set 周几=?, 教学时段=?, 所在教室=? where 周计划号=?"),
             {row.weekday, row.timeSlot, row.classroom, row.number});

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "EditMode.h"
 #include "PlanHours.h"
 
 class Connection;
@@ -45,7 +46,7 @@ WeeklyLessonRow ReadWeeklyLesson(Connection& connection, const QString& number);
 // ("请选择授课时段！"). New: inserts the lesson for a plan that still exists. Modify: changes weekday, slot
 // and room of exactly the lesson row.number. "数据保存成功！" when one row was written, else
 // "数据保存失败！" and nothing is written.
-TeachingResult SaveWeeklyLesson(Connection& connection, int editMode, const WeeklyLessonRow& row);
+TeachingResult SaveWeeklyLesson(Connection& connection, app::EditMode editMode, const WeeklyLessonRow& row);
 
 // "删除失败！" when the lesson is gone already or the statement failed.
 TeachingResult DeleteWeeklyLesson(Connection& connection, const QString& number);

@@ -163,14 +163,10 @@ class InstitutionTreeTest : public QObject {
         for (int row : ticked) grid.SetCell(row, 0, CellKindCheck, true);
         grid.SetCurrentCell(currentRow, 2);
 
-        app::state().CheckedRowKeys = QStringList{"stale"};
-        QCOMPARE(CollectSelectedGridKeys(grid), selected.size());
-        QCOMPARE(app::state().CheckedRowKeys, selected);
-
-        app::state().CheckedRowKeys = QStringList{"stale"};
-        QCOMPARE(CollectCheckedGridKeys(grid, 0, 2, lastRow < 0 ? grid.RowCount() - 1 : lastRow),
-                 checked.size());
-        QCOMPARE(app::state().CheckedRowKeys, checked);
+        QCOMPARE(CollectSelectedGridKeys(grid), selected);
+        QCOMPARE(CollectCheckedGridKeys(grid, kTickColumn, kKeyColumn,
+                                        lastRow < 0 ? grid.RowCount() - 1 : lastRow),
+                 checked);
     }
 };
 

@@ -278,7 +278,7 @@ class ListGridTest : public QObject {
         ListGrid grid;
         Fill(grid, 4, 1);
         QVERIFY(!grid.model()->index(0, 0).data(Qt::BackgroundRole).isValid());
-        grid.SetRowColours(1, Qt::white, QColor(192, 192, 192));
+        grid.SetRowColours(RowColouring::Alternating, Qt::white, QColor(192, 192, 192));
         QCOMPARE(grid.model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
         QCOMPARE(grid.model()->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(192, 192, 192));
         QCOMPARE(grid.model()->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));

@@ -37,7 +37,7 @@ int RowIdOf(Connection& db, int id) {
 // A node with its parent, saved through SaveInstitution.
 bool AddNode(Connection& db, int id, int parentId, const QString& name = {}) {
     InstitutionInput input;
-    input.editMode = app::EditModeNew;
+    input.editMode = app::EditMode::New;
     input.parentName = parentId == 0 ? QStringLiteral("无") : QStringLiteral("上级");
     input.parentId = parentId;
     input.idText = QString::number(id);
@@ -55,7 +55,7 @@ bool SeedChain(Connection& db) {
 
 InstitutionInput ModifyInput(Connection& db, int id, int newId, int newParent) {
     InstitutionInput input;
-    input.editMode = app::EditModeModify;
+    input.editMode = app::EditMode::Modify;
     input.editedRowId = RowIdOf(db, id);
     input.parentName = QStringLiteral("上级");
     input.parentId = newParent;
@@ -350,7 +350,7 @@ class InstitutionTest : public QObject {
         QVERIFY(SeedChain(*db));
         int saved = 0;
         {
-            InstitutionEditWindow editor(*db, app::EditModeNew, 0);
+            InstitutionEditWindow editor(*db, app::EditMode::New, 0);
             connect(&editor, &InstitutionEditWindow::Saved, [&saved] { ++saved; });
             auto* picker = editor.findChild<QTreeWidget*>("树型框1");
             auto* select = editor.findChild<QPushButton*>("按钮_选择");
@@ -377,7 +377,7 @@ class InstitutionTest : public QObject {
             QVERIFY(Rows(*db).contains("11>10:0>10>11"));
         }
         {
-            InstitutionEditWindow editor(*db, app::EditModeModify, 2);
+            InstitutionEditWindow editor(*db, app::EditMode::Modify, 2);
             auto* picker = editor.findChild<QTreeWidget*>("树型框1");
             auto* parentBox = editor.findChild<QLineEdit*>("编辑框_上级机构");
             QVERIFY(editor.findChild<QPushButton*>("按钮_新增")->isHidden());

@@ -203,17 +203,17 @@ class ReferenceDataTest : public QObject {
         QVERIFY(db);
         const QString name = QStringLiteral("O'Brien's 一对一");
 
-        QVERIFY(SaveReferenceRow(*db, kind, app::EditModeNew, {code, name, extras}).ok);
+        QVERIFY(SaveReferenceRow(*db, kind, app::EditMode::New, {code, name, extras}).ok);
         QCOMPARE(StoredRow(*db, kind, code), QStringList{name} + extras);
 
         // The same code again is refused and the first row stays as it was.
         const ReferenceWriteResult duplicate =
-            SaveReferenceRow(*db, kind, app::EditModeNew, {code, "别的", extras});
+            SaveReferenceRow(*db, kind, app::EditMode::New, {code, "别的", extras});
         QVERIFY(!duplicate.ok);
         QCOMPARE(duplicate.message, QStringLiteral("数据保存失败！"));
         QCOMPARE(StoredRow(*db, kind, code), QStringList{name} + extras);
 
-        QVERIFY(SaveReferenceRow(*db, kind, app::EditModeModify, {code, "改名'", changedExtras}).ok);
+        QVERIFY(SaveReferenceRow(*db, kind, app::EditMode::Modify, {code, "改名'", changedExtras}).ok);
         QCOMPARE(StoredRow(*db, kind, code), QStringList{"改名'"} + changedExtras);
         QCOMPARE(RowCount(*db, kind), 1);
 
@@ -222,7 +222,7 @@ class ReferenceDataTest : public QObject {
 
         // Gone meanwhile: neither a modify nor a second delete reports success.
         const ReferenceWriteResult modify =
-            SaveReferenceRow(*db, kind, app::EditModeModify, {code, "x", extras});
+            SaveReferenceRow(*db, kind, app::EditMode::Modify, {code, "x", extras});
         QVERIFY(!modify.ok);
         QCOMPARE(modify.message, QStringLiteral("数据保存失败！"));
         const ReferenceWriteResult again = DeleteReferenceRow(*db, kind, code);
@@ -268,7 +268,7 @@ class ReferenceDataTest : public QObject {
         QFETCH(QString, message);
         auto db = CreateTestDatabase();
         QVERIFY(db);
-        const ReferenceWriteResult result = SaveReferenceRow(*db, kind, app::EditModeNew, {code, name, {}});
+        const ReferenceWriteResult result = SaveReferenceRow(*db, kind, app::EditMode::New, {code, name, {}});
         QVERIFY(!result.ok);
         QCOMPARE(result.message, message);
         QCOMPARE(RowCount(*db, kind), 0);
@@ -419,7 +419,7 @@ class ReferenceDataTest : public QObject {
         for (int i = 0; i < 30; ++i) {
             const QString code = NextReferenceCode(*db, kind);
             QVERIFY(
-                SaveReferenceRow(*db, kind, app::EditModeNew, {code, "上午第一节", {"10:30", "11:45"}}).ok);
+                SaveReferenceRow(*db, kind, app::EditMode::New, {code, "上午第一节", {"10:30", "11:45"}}).ok);
         }
         ReferenceDataWindow window(*db, kind);
         window.show();
@@ -436,7 +436,7 @@ class ReferenceDataTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db);
         for (const char* name : {"一年级全科辅导", "二年级全科辅导"})
-            QVERIFY(SaveReferenceRow(*db, ReferenceKind::StudentCategory, app::EditModeNew,
+            QVERIFY(SaveReferenceRow(*db, ReferenceKind::StudentCategory, app::EditMode::New,
                                      {NextReferenceCode(*db, ReferenceKind::StudentCategory), name, {}})
                         .ok);
         ReferenceDataWindow window(*db, ReferenceKind::StudentCategory);
@@ -458,7 +458,8 @@ class ReferenceDataTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db);
         QVERIFY(
-            SaveReferenceRow(*db, ReferenceKind::Classroom, app::EditModeNew, {"K001", "一号", {"三楼"}}).ok);
+            SaveReferenceRow(*db, ReferenceKind::Classroom, app::EditMode::New, {"K001", "一号", {"三楼"}})
+                .ok);
         ReferenceDataWindow window(*db, ReferenceKind::Classroom);
         auto* location = Find<QLineEdit>(window, "编辑框_课室位置");
         QCOMPARE(location->text(), QStringLiteral("三楼"));

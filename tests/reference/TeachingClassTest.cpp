@@ -154,7 +154,7 @@ class TeachingClassTest : public QObject {
         }
         QCOMPARE(NextTeachingClassNumber(*db), expected);
         // The editor then shows no number; the save says why.
-        QCOMPARE(SaveTeachingClass(*db, app::EditModeNew,
+        QCOMPARE(SaveTeachingClass(*db, app::EditMode::New,
                                    {NextTeachingClassNumber(*db), QStringLiteral("新班"), {}})
                      .message,
                  expected.isEmpty() ? QStringLiteral("本月的教学班编号已用完，数据没有保存！")
@@ -162,33 +162,33 @@ class TeachingClassTest : public QObject {
     }
 
     void saveClass_data() {
-        QTest::addColumn<int>("editMode");
+        QTest::addColumn<app::EditMode>("editMode");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("classes");  // rows afterwards
-        QTest::newRow("new") << app::EditModeNew << "B2026050002"
+        QTest::newRow("new") << app::EditMode::New << "B2026050002"
                              << "O'Neil's 'class'"
                              << "数据保存成功！" << 2;
-        QTest::newRow("new without name") << app::EditModeNew << "B2026050002"
+        QTest::newRow("new without name") << app::EditMode::New << "B2026050002"
                                           << ""
                                           << "数据保存成功！" << 2;
-        QTest::newRow("number in use") << app::EditModeNew << "B2026050001"
+        QTest::newRow("number in use") << app::EditMode::New << "B2026050001"
                                        << "重复"
                                        << "数据保存失败！" << 1;
-        QTest::newRow("no number") << app::EditModeNew << ""
+        QTest::newRow("no number") << app::EditMode::New << ""
                                    << "无号"
                                    << "班号不能为空！" << 1;
-        QTest::newRow("modify") << app::EditModeModify << "B2026050001"
+        QTest::newRow("modify") << app::EditMode::Modify << "B2026050001"
                                 << "新名'字"
                                 << "数据保存成功！" << 1;
-        QTest::newRow("modify deleted meanwhile") << app::EditModeModify << "B2026050009"
+        QTest::newRow("modify deleted meanwhile") << app::EditMode::Modify << "B2026050009"
                                                   << "无"
                                                   << "数据保存失败！" << 1;
     }
 
     void saveClass() {
-        QFETCH(int, editMode);
+        QFETCH(app::EditMode, editMode);
         QFETCH(QString, number);
         QFETCH(QString, name);
         QFETCH(QString, message);
@@ -535,7 +535,7 @@ class TeachingClassTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db);
         app::state().MainConnection = db.get();
-        TeachingClassEditWindow editor(app::EditModeNew, {});
+        TeachingClassEditWindow editor(app::EditMode::New, {});
         editor.show();
         QApplication::setActiveWindow(&editor);
         QVERIFY(QTest::qWaitForWindowActive(&editor));

@@ -84,11 +84,11 @@ const QList<QPair<QString, WindowMaker>>& Windows() {
          [](Connection& db) { return new StudentClassMembershipWindow(db, kStudent); }},
         {QStringLiteral("周课编辑"),
          [](Connection&) {
-             return new WeeklyLessonEditWindow({app::EditModeNew, kPlan, {}});
+             return new WeeklyLessonEditWindow({app::EditMode::New, kPlan, {}});
          }},
         {QStringLiteral("教学班编辑"),
          [](Connection&) {
-             return new TeachingClassEditWindow(app::EditModeModify, QStringLiteral("B2026050001"));
+             return new TeachingClassEditWindow(app::EditMode::Modify, QStringLiteral("B2026050001"));
          }},
         {QStringLiteral("管理机构设置"), [](Connection& db) { return new InstitutionManagementWindow(db); }},
         {QStringLiteral("课程信息管理"),

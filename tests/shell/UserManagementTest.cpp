@@ -105,15 +105,15 @@ class UserManagementTest : public QObject {
     }
 
     void saveValidation_data() {
-        QTest::addColumn<int>("mode");
+        QTest::addColumn<app::EditMode>("mode");
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");  // empty: saved
 
-        const int add = app::EditModeNew;
-        const int modify = app::EditModeModify;
+        const app::EditMode add = app::EditMode::New;
+        const app::EditMode modify = app::EditMode::Modify;
         // Present: YH001 张三, YH002 李四, YH004 O'Brien 王 (stored before names were checked at all).
         QTest::newRow("add") << add << ""
                              << "YH003"
@@ -258,7 +258,7 @@ class UserManagementTest : public QObject {
                                               << "数据保存失败！";
     }
     void saveValidation() {
-        QFETCH(int, mode);
+        QFETCH(app::EditMode, mode);
         QFETCH(QString, selected);
         QFETCH(QString, number);
         QFETCH(QString, name);
@@ -270,12 +270,12 @@ class UserManagementTest : public QObject {
         QCOMPARE(result.message, message);
         QCOMPARE(result.ok, message.isEmpty());
 
-        const QString key = mode == app::EditModeNew ? number : selected;
+        const QString key = mode == app::EditMode::New ? number : selected;
         const QList<UserListEntry> users = ListUsers(*db_);
         if (result.ok) {
             QCOMPARE(StoredText(*db_, QStringLiteral("用户名称"), key), name);  // round-trips as typed
             QCOMPARE(StoredText(*db_, QStringLiteral("用户职位"), key), QStringLiteral("校长"));
-            QCOMPARE(users.size(), mode == app::EditModeNew ? 4 : 3);
+            QCOMPARE(users.size(), mode == app::EditMode::New ? 4 : 3);
         } else {
             // A refusal changes nothing.
             QCOMPARE(users.size(), 3);
@@ -297,7 +297,7 @@ class UserManagementTest : public QObject {
         QCOMPARE(columns.size(), 12);
         UserInput input = Input(QStringLiteral("YH001"), QStringLiteral("张三"), QStringLiteral("pw"));
         RightFlag(input.rights, right) = true;
-        QVERIFY(SaveUser(*db_, app::EditModeNew, {}, input).ok);
+        QVERIFY(SaveUser(*db_, app::EditMode::New, {}, input).ok);
         for (int i = 0; i < columns.size(); ++i)
             QCOMPARE(StoredText(*db_, columns[i], QStringLiteral("YH001")), i == right ? "1" : "0");
         QCOMPARE(RightFlag(LoadUser(*db_, QStringLiteral("YH001")).rights, right), true);
@@ -307,7 +307,7 @@ class UserManagementTest : public QObject {
         RightFlag(changed.rights, right) = false;
         RightFlag(changed.rights, (right + 1) % columns.size()) = true;
         changed.password.clear();
-        QVERIFY(SaveUser(*db_, app::EditModeModify, QStringLiteral("YH001"), changed).ok);
+        QVERIFY(SaveUser(*db_, app::EditMode::Modify, QStringLiteral("YH001"), changed).ok);
         const UserDetails loaded = LoadUser(*db_, QStringLiteral("YH001"));
         for (int i = 0; i < columns.size(); ++i)
             QCOMPARE(RightFlag(loaded.rights, i), i == (right + 1) % columns.size());
@@ -315,7 +315,7 @@ class UserManagementTest : public QObject {
 
     void passwordIsStoredAsHash() {
         const QString password = QStringLiteral("秘密'pw 1");
-        QVERIFY(SaveUser(*db_, app::EditModeNew, {}, Input("YH001", "张三", password)).ok);
+        QVERIFY(SaveUser(*db_, app::EditMode::New, {}, Input("YH001", "张三", password)).ok);
         const QString stored = StoredText(*db_, QStringLiteral("用户密码"), QStringLiteral("YH001"));
         QVERIFY(stored != password);
         QVERIFY(!stored.contains(password));
@@ -323,9 +323,9 @@ class UserManagementTest : public QObject {
         QVERIFY(!VerifyPassword(stored, QStringLiteral("wrong")));
 
         // Empty on modify keeps it; a new one replaces it.
-        QVERIFY(SaveUser(*db_, app::EditModeModify, "YH001", Input({}, "张三", {})).ok);
+        QVERIFY(SaveUser(*db_, app::EditMode::Modify, "YH001", Input({}, "张三", {})).ok);
         QCOMPARE(StoredText(*db_, QStringLiteral("用户密码"), QStringLiteral("YH001")), stored);
-        QVERIFY(SaveUser(*db_, app::EditModeModify, "YH001", Input({}, "张三", "new")).ok);
+        QVERIFY(SaveUser(*db_, app::EditMode::Modify, "YH001", Input({}, "张三", "new")).ok);
         const QString replaced = StoredText(*db_, QStringLiteral("用户密码"), QStringLiteral("YH001"));
         QVERIFY(VerifyPassword(replaced, QStringLiteral("new")));
         QVERIFY(!VerifyPassword(replaced, password));
@@ -451,7 +451,7 @@ class UserManagementTest : public QObject {
     }
     void editorSavesOnEnter() {
         QFETCH(QString, box);
-        UserEditWindow editor(app::EditModeNew, QString());
+        UserEditWindow editor(app::EditMode::New, QString());
         int saves = 0;
         connect(&editor, &UserEditWindow::UserSaved, [&] { ++saves; });
         editor.show();
@@ -517,7 +517,7 @@ class UserManagementTest : public QObject {
                                   {hash})
                 .ok);
         int saves = 0;
-        UserEditWindow editor(app::EditModeModify, QStringLiteral("YH001"));
+        UserEditWindow editor(app::EditMode::Modify, QStringLiteral("YH001"));
         connect(&editor, &UserEditWindow::UserSaved, [&] { ++saves; });
         QVERIFY(!Find<QPushButton>(&editor, "按钮_新增")->isVisibleTo(&editor));
         QCOMPARE(Find<QLineEdit>(&editor, "编辑框_用户编号")->text(), QStringLiteral("YH001"));

@@ -62,7 +62,7 @@ class PurchaseTest : public QObject {
             db_->ExecuteStatement(
                    QStringLiteral("insert into 学期信息表 values ('XQ001', '2025秋'), ('XQ002', '2026春')"))
                 .ok);
-        PurchaseEditWindow editor(app::EditModeNew, kStudent);
+        PurchaseEditWindow editor(app::EditMode::New, kStudent);
         editor.show();
         QCOMPARE(editor.windowTitle(), QStringLiteral("学生非课消费信息编辑"));
         QVERIFY(!Find<QPushButton>(editor, "按钮_修改")->isVisible());
@@ -212,7 +212,7 @@ class PurchaseTest : public QObject {
     }
 
     void withoutSemestersAnEmptyOneIsStored() {
-        PurchaseEditWindow editor(app::EditModeNew, kStudent);
+        PurchaseEditWindow editor(app::EditMode::New, kStudent);
         QCOMPARE(Find<QComboBox>(editor, "组合框_学期选项")->count(), 0);
         Type(editor, "编辑框_消费商品", QStringLiteral("笔"));
         Type(editor, "编辑框_商品单价", QStringLiteral("2"));

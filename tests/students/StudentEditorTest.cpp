@@ -350,7 +350,7 @@ class StudentEditorTest : public QObject {
             file.write(PngBytes());
         }
         responder_.chooseFile = [&](const QString&) { return picture; };
-        StudentEditWindow window(app::EditModeNew, QString());
+        StudentEditWindow window(app::EditMode::New, QString());
         window.show();
         auto* number = Find<QLineEdit>(&window, "编辑框_学生编号");
         auto* id = Find<QLineEdit>(&window, "编辑框_身份证号");
@@ -405,7 +405,7 @@ class StudentEditorTest : public QObject {
             file.write("just text");
         }
         responder_.chooseFile = [&](const QString&) { return notAPicture; };
-        StudentEditWindow window(app::EditModeNew, QString());
+        StudentEditWindow window(app::EditMode::New, QString());
         QTest::mouseClick(Find<QPushButton>(&window, "按钮_选择照片"), Qt::LeftButton);
         QCOMPARE(responder_.Last(), QString("所选文件不是JPG、BMP或PNG图片，请重新选择！"));
         QVERIFY(Find<PhotoBox>(&window, "图片框_照片")->Bytes().isEmpty());
@@ -431,7 +431,7 @@ class StudentEditorTest : public QObject {
         const QByteArray stored = PngBytes();
         QVERIFY(WritePersonPhoto(*db_, persons::Students(), "2024030007", stored));
 
-        StudentEditWindow window(app::EditModeModify, "2024030007");
+        StudentEditWindow window(app::EditMode::Modify, "2024030007");
         QVERIFY(Find<QPushButton>(&window, "按钮_新增")->isHidden());
         QCOMPARE(Find<QLineEdit>(&window, "编辑框_学生编号")->text(), QString("2024030007"));
         QCOMPARE(Find<QLineEdit>(&window, "编辑框_姓名")->text(), QString("周九"));
@@ -468,7 +468,7 @@ class StudentEditorTest : public QObject {
                            .arg(stored))
                     .ok);
         {
-            StudentEditWindow window(app::EditModeModify, "2024030009");
+            StudentEditWindow window(app::EditMode::Modify, "2024030009");
             auto* enrolment = Find<QDateEdit>(&window, "日期框_入学日期");
             QCOMPARE(enrolment->text().trimmed(), QString());
             Find<QLineEdit>(&window, "编辑框_备注")->setText("转来的学生");
@@ -477,7 +477,7 @@ class StudentEditorTest : public QObject {
             QCOMPARE(Text(*db_, "备注", "2024030009"), QString("转来的学生"));
             QCOMPARE(Text(*db_, "入学日期", "2024030009").left(10), QString("1899-12-30"));
         }
-        StudentEditWindow window(app::EditModeModify, "2024030009");
+        StudentEditWindow window(app::EditMode::Modify, "2024030009");
         auto* enrolment = Find<QDateEdit>(&window, "日期框_入学日期");
         QCOMPARE(enrolment->text().trimmed(), QString());
         enrolment->setDate(QDate(2024, 2, 26));
@@ -489,7 +489,7 @@ class StudentEditorTest : public QObject {
     void windowKeepsAnImportedSex() {
         AddStudent(*db_, "2024030008", "吴十", "", "");
         QVERIFY(db_->ExecuteStatement("update 学生信息表 set 性别 = 'M' where 学生编号 = '2024030008'").ok);
-        StudentEditWindow window(app::EditModeModify, "2024030008");
+        StudentEditWindow window(app::EditMode::Modify, "2024030008");
         QCOMPARE(Find<QComboBox>(&window, "组合框_性别")->currentText(), QString("M"));
         Find<QLineEdit>(&window, "编辑框_姓名")->setText("吴十一");
         QTest::mouseClick(Find<QPushButton>(&window, "按钮_保存"), Qt::LeftButton);
@@ -504,7 +504,7 @@ class StudentEditorTest : public QObject {
                        "insert into 管理机构信息表 (本ID, 父ID, 机构名称, TreeCode) values "
                        "(1, 0, '总校', '0>1'), (2, 1, '一分部', '0>1>2'), (3, 2, '少儿班', '0>1>2>3')")
                     .ok);
-        StudentEditWindow window(app::EditModeNew, QString());
+        StudentEditWindow window(app::EditMode::New, QString());
         window.show();
         auto* button = Find<QPushButton>(&window, "按钮_选择机构");
         auto* tree = Find<QTreeWidget>(&window, "树型框1");

@@ -17,6 +17,7 @@
 #include "LedgerFixture.h"
 #include "ListGrid.h"
 #include "Messages.h"
+#include "Report.h"
 #include "Settings.h"
 #include "StudentGridColumnsWindow.h"
 #include "StudentLedger.h"
@@ -388,7 +389,15 @@ class StudentManagementWindowTest : public QObject {
             [&previewed](QWidget* dialog) { previewed = qobject_cast<QPrintPreviewDialog*>(dialog); });
         Click(window, "超级按钮_打印证卡");
         QVERIFY(previewed);
-        QCOMPARE(app::state().CheckedRowKeys, (QStringList{"2024010001", "2024010003"}));
+        // The cards are those of the ticked rows, top to bottom.
+        QStringList printed;
+        SetReportPreviewHook([&printed](Report& report) {
+            for (int row = 0; row < report.Rows().Count(); ++row)
+                printed.append(report.Rows().Value(row, QStringLiteral("学生编号")).toString());
+        });
+        Click(window, "超级按钮_打印证卡");
+        SetReportPreviewHook({});
+        QCOMPARE(printed, (QStringList{"2024010001", "2024010003"}));
     }
 
     // The data-set import of students leaves the new students in the open list.

@@ -87,7 +87,7 @@ class TopUpWindowTest : public QObject {
         QFETCH(QString, reason);
         QFETCH(QString, moment);
         QFETCH(QString, message);
-        TopUpWindow window(app::EditModeNew, kStudent);
+        TopUpWindow window(app::EditMode::New, kStudent);
         window.show();
         Type(window, "编辑框_充值金额", amount);
         Type(window, "编辑框_充值事由", reason);
@@ -117,7 +117,7 @@ class TopUpWindowTest : public QObject {
                              "admin")
                     .ok);
         {
-            TopUpWindow window(app::EditModeNew, kStudent);
+            TopUpWindow window(app::EditMode::New, kStudent);
             window.show();
             QCOMPARE(window.windowTitle(), QStringLiteral("缴费充值"));
             QCOMPARE(Text(window, "编辑框_学生编号"), kStudent);
@@ -232,7 +232,7 @@ class TopUpWindowTest : public QObject {
         QVERIFY(db_->ExecuteStatement(QStringLiteral("create trigger 故障 before insert on 财务明细表 "
                                                      "begin select raise(abort, 'injected'); end"))
                     .ok);
-        TopUpWindow window(app::EditModeNew, kStudent);
+        TopUpWindow window(app::EditMode::New, kStudent);
         window.show();
         Type(window, "编辑框_充值金额", QStringLiteral("50"));
         Type(window, "编辑框_充值事由", QStringLiteral("O'Brien 的学费"));
@@ -249,7 +249,7 @@ class TopUpWindowTest : public QObject {
         const LedgerResult saved =
             SaveNewTopUp(*db_, {kStudent, QStringLiteral("王芳"), "2024-03-05 9:0:0", "30", "学费"}, "admin");
         QVERIFY(saved.ok);
-        TopUpWindow window(app::EditModeModify, kStudent, saved.number);
+        TopUpWindow window(app::EditMode::Modify, kStudent, saved.number);
         window.show();
         QCOMPARE(Text(window, "编辑框_充值金额"), QStringLiteral("30"));
         QVERIFY(DeleteTopUp(*db_, saved.number, kStudent).ok);  // at another workstation
@@ -262,7 +262,7 @@ class TopUpWindowTest : public QObject {
     }
 
     void aStudentThatDoesNotExist() {
-        TopUpWindow window(app::EditModeNew, QStringLiteral("2099010001"));
+        TopUpWindow window(app::EditMode::New, QStringLiteral("2099010001"));
         window.show();
         QCOMPARE(Text(window, "编辑框_学生编号"), QStringLiteral("2099010001"));
         QCOMPARE(Text(window, "编辑框_姓名"), QString());

@@ -240,7 +240,7 @@ class TeacherEditorTest : public QObject {
         file.close();
         responder_.chooseFile = [&](const QString&) { return path; };
 
-        TeacherEditWindow window(app::EditModeNew, {});
+        TeacherEditWindow window(app::EditMode::New, {});
         window.show();
         QVERIFY(Find<QPushButton>(&window, "按钮_修改")->isHidden());
         Find<QLineEdit>(&window, "编辑框_姓名")->setText("赵老师");
@@ -265,7 +265,7 @@ class TeacherEditorTest : public QObject {
         QVERIFY(Find<QLineEdit>(&window, "编辑框_月薪标准")->text().isEmpty());
 
         Run(*db_, "update 教师信息表 set 类别 = '77' where 教师编号 = 'J202403001'");
-        TeacherEditWindow modify(app::EditModeModify, "J202403001");
+        TeacherEditWindow modify(app::EditMode::Modify, "J202403001");
         QVERIFY(Find<QComboBox>(&modify, "组合框_教师类别")->currentText().startsWith("77"));
         QCOMPARE(Find<QLineEdit>(&modify, "编辑框_自定编号")->text(), QString("T-01"));
         QTest::mouseClick(Find<QPushButton>(&modify, "按钮_保存"), Qt::LeftButton);

@@ -142,7 +142,7 @@ class TeachingPlanTest : public QObject {
         SeedReference(*db);
         PlanInput plan = CompleteInput();
         plan.planNumber = GeneratePlanNumber(*db);
-        const TeachingResult refused = SavePlan(*db, app::EditModeNew, plan, QStringLiteral("张三"));
+        const TeachingResult refused = SavePlan(*db, app::EditMode::New, plan, QStringLiteral("张三"));
         QVERIFY(!refused.ok);
         QCOMPARE(refused.message, QStringLiteral("本月的授课计划编号已用完，数据没有保存！"));
         QCOMPARE(PlanCount(*db), 1);
@@ -246,7 +246,7 @@ class TeachingPlanTest : public QObject {
                                    &plan.planNumber};
         for (int i = filled; i < 5; ++i) fields[i]->clear();
 
-        const TeachingResult result = SavePlan(*db, app::EditModeNew, plan, QStringLiteral("张三"));
+        const TeachingResult result = SavePlan(*db, app::EditMode::New, plan, QStringLiteral("张三"));
         QCOMPARE(result.message, message);
         QCOMPARE(result.ok, filled == 5);
         QCOMPARE(PlanCount(*db), filled == 5 ? 1 : 0);
@@ -260,7 +260,7 @@ class TeachingPlanTest : public QObject {
         plan.pay = QStringLiteral("０");
         plan.fee = QStringLiteral("35.456");
         plan.endDate = QDate(2026, 5, 1);  // before the start: accepted
-        QVERIFY(SavePlan(*db, app::EditModeNew, plan, QStringLiteral("张三")).ok);
+        QVERIFY(SavePlan(*db, app::EditMode::New, plan, QStringLiteral("张三")).ok);
 
         Recordset rs(*db);
         QVERIFY(rs.OpenQuery(
@@ -290,13 +290,13 @@ class TeachingPlanTest : public QObject {
     // The three numbers through the editor's boxes: full-width digits read as digits; total hours above 0,
     // pay and fee 0 or more, refused in box order after the choices; a refusal writes nothing.
     void numbersChecked_data() {
-        QTest::addColumn<int>("editMode");
+        QTest::addColumn<app::EditMode>("editMode");
         QTest::addColumn<bool>("withCourse");
         QTest::addColumn<QStringList>("boxes");  // 总课时数, 课时酬金, 课时学费
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");  // "total|pay|fee" afterwards, "" for no plan
-        const int add = app::EditModeNew;
-        const int modify = app::EditModeModify;
+        const app::EditMode add = app::EditMode::New;
+        const app::EditMode modify = app::EditMode::Modify;
         const QString ok = QStringLiteral("数据保存成功！");
         const QString hours = QStringLiteral("总课时数必须是大于0的数！");
         const QString pay = QStringLiteral("课时酬金必须是不小于0的数！");
@@ -334,7 +334,7 @@ class TeachingPlanTest : public QObject {
             << modify << true << QStringList{"２０", "９０", "１００"} << ok << "20|90|100";
     }
     void numbersChecked() {
-        QFETCH(int, editMode);
+        QFETCH(app::EditMode, editMode);
         QFETCH(bool, withCourse);
         QFETCH(QStringList, boxes);
         QFETCH(QString, message);
@@ -342,11 +342,11 @@ class TeachingPlanTest : public QObject {
         auto db = CreateTestDatabase();
         QVERIFY(db && SeedReference(*db));
         if (!withCourse) QVERIFY(Run(*db, QStringLiteral("delete from 课程信息表")));
-        if (editMode == app::EditModeModify)
-            QVERIFY(SavePlan(*db, app::EditModeNew, CompleteInput(), QStringLiteral("张三")).ok);
+        if (editMode == app::EditMode::Modify)
+            QVERIFY(SavePlan(*db, app::EditMode::New, CompleteInput(), QStringLiteral("张三")).ok);
         app::state().MainConnection = db.get();
         TeachingPlanEditWindow window(
-            {editMode, PlanEditorFromClass, kPlan, QStringLiteral("B2026050001"), {}});
+            {editMode, app::PlanEditorOrigin::Class, kPlan, QStringLiteral("B2026050001"), {}});
         const char* names[] = {"编辑框_总课时数", "编辑框_课时酬金", "编辑框_课时学费"};
         window.show();
         for (int i = 0; i < 3; ++i) Find<QLineEdit>(window, names[i])->setText(boxes[i]);
@@ -370,24 +370,24 @@ class TeachingPlanTest : public QObject {
     }
 
     void refusedSaveWritesNothing_data() {
-        QTest::addColumn<int>("editMode");
+        QTest::addColumn<app::EditMode>("editMode");
         QTest::addColumn<QString>("planNumber");
         QTest::addColumn<QString>("teachingClass");
-        QTest::newRow("number taken meanwhile") << app::EditModeNew << "P202605001"
+        QTest::newRow("number taken meanwhile") << app::EditMode::New << "P202605001"
                                                 << "B2026050001";
-        QTest::newRow("class deleted meanwhile") << app::EditModeNew << "P202605002"
+        QTest::newRow("class deleted meanwhile") << app::EditMode::New << "P202605002"
                                                  << "B2026059999";
-        QTest::newRow("plan deleted meanwhile") << app::EditModeModify << "P202605002"
+        QTest::newRow("plan deleted meanwhile") << app::EditMode::Modify << "P202605002"
                                                 << "B2026050001";
     }
 
     void refusedSaveWritesNothing() {
-        QFETCH(int, editMode);
+        QFETCH(app::EditMode, editMode);
         QFETCH(QString, planNumber);
         QFETCH(QString, teachingClass);
         auto db = CreateTestDatabase();
         QVERIFY(db && SeedReference(*db));
-        QVERIFY(SavePlan(*db, app::EditModeNew, CompleteInput(), QStringLiteral("张三")).ok);
+        QVERIFY(SavePlan(*db, app::EditMode::New, CompleteInput(), QStringLiteral("张三")).ok);
 
         PlanInput plan = CompleteInput();
         plan.planNumber = planNumber;
@@ -427,14 +427,14 @@ class TeachingPlanTest : public QObject {
         QVERIFY(db && SeedReference(*db));
         PlanInput plan = CompleteInput();
         plan.totalHours = QStringLiteral("10");
-        QVERIFY(SavePlan(*db, app::EditModeNew, plan, QStringLiteral("张三")).ok);
+        QVERIFY(SavePlan(*db, app::EditMode::New, plan, QStringLiteral("张三")).ok);
         QVERIFY(AddRecord(*db, QStringLiteral("J202605200001"), 4));
         QVERIFY(Run(*db, QStringLiteral("update 排课计划表 set 剩余时数=7, 状态=?, 复核情况='已复核'"),
                     {storedState}));
 
         plan.totalHours = total;
         plan.remarks = QStringLiteral("改");
-        QVERIFY(SavePlan(*db, app::EditModeModify, plan, QStringLiteral("李四")).ok);
+        QVERIFY(SavePlan(*db, app::EditMode::Modify, plan, QStringLiteral("李四")).ok);
         QCOMPARE(Value(*db, QStringLiteral("select 剩余时数 from 排课计划表")).toDouble(), remaining);
         QCOMPARE(Value(*db, QStringLiteral("select 状态 from 排课计划表")).toString(), state);
         QCOMPARE(Value(*db, QStringLiteral("select 复核情况 from 排课计划表")).toString(),
@@ -446,13 +446,13 @@ class TeachingPlanTest : public QObject {
     void modifyIsOneTransaction() {
         auto db = CreateTestDatabase();
         QVERIFY(db && SeedReference(*db));
-        QVERIFY(SavePlan(*db, app::EditModeNew, CompleteInput(), QStringLiteral("张三")).ok);
+        QVERIFY(SavePlan(*db, app::EditMode::New, CompleteInput(), QStringLiteral("张三")).ok);
         QVERIFY(Run(*db, QStringLiteral("create trigger refuse before update of 剩余时数 on 排课计划表 "
                                         "begin select raise(abort, 'refused'); end")));
         PlanInput plan = CompleteInput();
         plan.totalHours = QStringLiteral("20");
         plan.remarks = QStringLiteral("不应保存");
-        QCOMPARE(SavePlan(*db, app::EditModeModify, plan, QStringLiteral("张三")).message,
+        QCOMPARE(SavePlan(*db, app::EditMode::Modify, plan, QStringLiteral("张三")).message,
                  QStringLiteral("数据保存失败！"));
         QCOMPARE(Value(*db, QStringLiteral("select 总课时数 from 排课计划表")).toDouble(), 12.0);
         QCOMPARE(Value(*db, QStringLiteral("select 备注 from 排课计划表")).toString(), QString());
@@ -465,7 +465,7 @@ class TeachingPlanTest : public QObject {
         app::state().CurrentUserName = QStringLiteral("张三");
 
         TeachingPlanEditWindow window(
-            {app::EditModeNew, PlanEditorFromClass, {}, QStringLiteral("B2026050002"), {}});
+            {app::EditMode::New, app::PlanEditorOrigin::Class, {}, QStringLiteral("B2026050002"), {}});
         window.show();
         auto* classes = Find<QComboBox>(window, "组合框_授课对象");
         QVERIFY(classes);
@@ -501,7 +501,7 @@ class TeachingPlanTest : public QObject {
         QVERIFY(db && SeedReference(*db));
         app::state().MainConnection = db.get();
         TeachingPlanEditWindow window(
-            {app::EditModeNew, PlanEditorFromClass, {}, QStringLiteral("B2026050002"), {}});
+            {app::EditMode::New, app::PlanEditorOrigin::Class, {}, QStringLiteral("B2026050002"), {}});
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -520,11 +520,11 @@ class TeachingPlanTest : public QObject {
         QVERIFY(db && SeedReference(*db));
         PlanInput plan = CompleteInput();
         plan.teacher = QStringLiteral("J202605002");  // soft-deleted since
-        QVERIFY(SavePlan(*db, app::EditModeNew, plan, QStringLiteral("张三")).ok);
+        QVERIFY(SavePlan(*db, app::EditMode::New, plan, QStringLiteral("张三")).ok);
         app::state().MainConnection = db.get();
 
         TeachingPlanEditWindow window(
-            {app::EditModeModify, PlanEditorFromClass, kPlan, QStringLiteral("B2026050002"), {}});
+            {app::EditMode::Modify, app::PlanEditorOrigin::Class, kPlan, QStringLiteral("B2026050002"), {}});
         window.show();
         QVERIFY(Find<QPushButton>(window, "按钮_添加授课计划")->isHidden());
         QVERIFY(Find<QPushButton>(window, "按钮_保存授课计划")->isEnabled());
@@ -549,7 +549,7 @@ class TeachingPlanTest : public QObject {
         QVERIFY(db && SeedReference(*db));
         app::state().MainConnection = db.get();
         TeachingPlanEditWindow window(
-            {app::EditModeNew, PlanEditorFromTeacher, {}, {}, QStringLiteral("J202605003")});
+            {app::EditMode::New, app::PlanEditorOrigin::Teacher, {}, {}, QStringLiteral("J202605003")});
         auto* teachers = Find<QComboBox>(window, "组合框_授课教师");
         QCOMPARE(teachers->currentData().toString(), QStringLiteral("J202605003"));
         QVERIFY(!teachers->isEnabled());

@@ -56,7 +56,8 @@ class WeeklyLessonTest : public QObject {
     void numbersRunPerPlan() {
         QCOMPARE(GenerateWeeklyLessonNumber(*db_, kPlan), QStringLiteral("P20160300701"));
         QVERIFY(
-            SaveWeeklyLesson(*db_, app::EditModeNew, Lesson(QStringLiteral("P20160300701"), "一", "S01")).ok);
+            SaveWeeklyLesson(*db_, app::EditMode::New, Lesson(QStringLiteral("P20160300701"), "一", "S01"))
+                .ok);
         QVERIFY(AddLesson(*db_, QStringLiteral("P20160300805"), QStringLiteral("P201603008"), "二", "S01"));
         QVERIFY(AddLesson(*db_, QStringLiteral("P201603007X9"), kPlan, "二", "S01"));
         QCOMPARE(GenerateWeeklyLessonNumber(*db_, kPlan), QStringLiteral("P20160300702"));
@@ -68,7 +69,7 @@ class WeeklyLessonTest : public QObject {
         QVERIFY(AddLesson(*db_, QStringLiteral("P20160300799"), kPlan, "三", "S01"));
         QCOMPARE(GenerateWeeklyLessonNumber(*db_, kPlan), QString());
         const TeachingResult refused = SaveWeeklyLesson(
-            *db_, app::EditModeNew, Lesson(GenerateWeeklyLessonNumber(*db_, kPlan), "四", "S01"));
+            *db_, app::EditMode::New, Lesson(GenerateWeeklyLessonNumber(*db_, kPlan), "四", "S01"));
         QCOMPARE(refused.message, QStringLiteral("该授课计划的周课编号已用完，数据没有保存！"));
         QCOMPARE(Count(*db_, QStringLiteral("每周课程安排表")), 4);
     }
@@ -94,7 +95,7 @@ class WeeklyLessonTest : public QObject {
         QFETCH(QString, weekday);
         QFETCH(QString, slot);
         QFETCH(QString, message);
-        for (const int mode : {app::EditModeNew, app::EditModeModify}) {
+        for (const app::EditMode mode : {app::EditMode::New, app::EditMode::Modify}) {
             const TeachingResult result =
                 SaveWeeklyLesson(*db_, mode, Lesson(QStringLiteral("P20160300701"), weekday, slot));
             QVERIFY(!result.ok);
@@ -108,7 +109,7 @@ class WeeklyLessonTest : public QObject {
         QVERIFY(AddLesson(*db_, QStringLiteral("P20160300701"), kPlan, "一", "S01", "R01"));
         QVERIFY(AddLesson(*db_, QStringLiteral("P20160300702"), kPlan, "一", "S01", "R01"));
         const TeachingResult saved = SaveWeeklyLesson(
-            *db_, app::EditModeModify, Lesson(QStringLiteral("P20160300702"), "五", "S03", "R02"));
+            *db_, app::EditMode::Modify, Lesson(QStringLiteral("P20160300702"), "五", "S03", "R02"));
         QVERIFY(saved.ok);
         QCOMPARE(saved.message, QStringLiteral("数据保存成功！"));
         const WeeklyLessonRow changed = ReadWeeklyLesson(*db_, QStringLiteral("P20160300702"));
@@ -119,7 +120,7 @@ class WeeklyLessonTest : public QObject {
         QCOMPARE(ReadWeeklyLesson(*db_, QStringLiteral("P20160300701")).weekday, QStringLiteral("一"));
 
         const TeachingResult gone = SaveWeeklyLesson(
-            *db_, app::EditModeModify, Lesson(QStringLiteral("P20160300709"), "五", "S03", "R02"));
+            *db_, app::EditMode::Modify, Lesson(QStringLiteral("P20160300709"), "五", "S03", "R02"));
         QVERIFY(!gone.ok);
         QCOMPARE(gone.message, QStringLiteral("数据保存失败！"));
     }
@@ -128,15 +129,18 @@ class WeeklyLessonTest : public QObject {
     // number in use fails cleanly.
     void insertRules() {
         QVERIFY(
-            SaveWeeklyLesson(*db_, app::EditModeNew, Lesson(QStringLiteral("P20160300701"), "一", "S01")).ok);
+            SaveWeeklyLesson(*db_, app::EditMode::New, Lesson(QStringLiteral("P20160300701"), "一", "S01"))
+                .ok);
         WeeklyLessonRow other = Lesson(QStringLiteral("P20160300801"), "一", "S01");
         other.planNumber = QStringLiteral("P201603008");
-        QVERIFY(SaveWeeklyLesson(*db_, app::EditModeNew, other).ok);
-        QVERIFY(!SaveWeeklyLesson(*db_, app::EditModeNew, Lesson(QStringLiteral("P20160300701"), "二", "S02"))
-                     .ok);
+        QVERIFY(SaveWeeklyLesson(*db_, app::EditMode::New, other).ok);
+        QVERIFY(
+            !SaveWeeklyLesson(*db_, app::EditMode::New, Lesson(QStringLiteral("P20160300701"), "二", "S02"))
+                 .ok);
         WeeklyLessonRow orphan = Lesson(QStringLiteral("P20160309901"), "一", "S01");
         orphan.planNumber = QStringLiteral("P201603099");
-        QCOMPARE(SaveWeeklyLesson(*db_, app::EditModeNew, orphan).message, QStringLiteral("数据保存失败！"));
+        QCOMPARE(SaveWeeklyLesson(*db_, app::EditMode::New, orphan).message,
+                 QStringLiteral("数据保存失败！"));
         QCOMPARE(Count(*db_, QStringLiteral("每周课程安排表")), 2);
     }
 
@@ -144,7 +148,7 @@ class WeeklyLessonTest : public QObject {
     // its own number even when SelectedWeeklyLessonNumber moved on meanwhile.
     void dialogNewAndModify() {
         {
-            WeeklyLessonEditWindow window({app::EditModeNew, kPlan, {}});
+            WeeklyLessonEditWindow window({app::EditMode::New, kPlan, {}});
             QCOMPARE(Find<QLineEdit>(window, "编辑框_周计划号")->text(), QStringLiteral("P20160300701"));
             QCOMPARE(Find<QLineEdit>(window, "编辑框_课程名称")->text(), QStringLiteral("数学"));
             QCOMPARE(Find<QLineEdit>(window, "编辑框_授课对象")->text(), QStringLiteral("数学班"));
@@ -172,7 +176,7 @@ class WeeklyLessonTest : public QObject {
         QCOMPARE(saved.timeSlot, QStringLiteral("S02"));
         QCOMPARE(saved.classroom, QStringLiteral("R01"));  // 101室 comes first by name
 
-        WeeklyLessonEditWindow window({app::EditModeModify, kPlan, QStringLiteral("P20160300701")});
+        WeeklyLessonEditWindow window({app::EditMode::Modify, kPlan, QStringLiteral("P20160300701")});
         QCOMPARE(Find<QComboBox>(window, "组合框_星期")->currentText(), QStringLiteral("四"));
         QCOMPARE(CurrentPickCode(Find<QComboBox>(window, "组合框_授课时段")), QStringLiteral("S02"));
         app::state().SelectedWeeklyLessonNumber = QStringLiteral("P20160300899");
