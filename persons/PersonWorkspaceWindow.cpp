@@ -83,18 +83,12 @@ void PersonWorkspaceWindow::BuildNavigation() {
 void PersonWorkspaceWindow::BuildSearchArea() {
     const PersonTable& person = *kind_.person;
     searchArea_ = MakeArea(QStringLiteral("分组框1"), {}, this);
-    auto* layout = new QGridLayout(searchArea_);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->setVerticalSpacing(4);
-
     dateField_ =
         MakeChoices(QStringLiteral("组合框_日期类型"), kind_.dateFields, kind_.dateField, searchArea_);
     fromBox_ =
         new DateTextBox(QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"), searchArea_);
     toBox_ =
         new DateTextBox(QStringLiteral("编辑框_终止日期"), QStringLiteral("日期框_终止日期"), searchArea_);
-    fromBox_->TextBox()->setPlaceholderText(QStringLiteral("起始日期"));
-    toBox_->TextBox()->setPlaceholderText(QStringLiteral("终止日期"));
     for (DateTextBox* box : {fromBox_, toBox_}) {
         box->setMinimumWidth(120);
         box->SetPickerTabStop();
@@ -102,54 +96,87 @@ void PersonWorkspaceWindow::BuildSearchArea() {
     auto* dateSearch = MakeButton(QStringLiteral("按钮_时段查询"), QStringLiteral("时段查询"), searchArea_);
     auto* combined = MakeButton(QStringLiteral("按钮_时段和关键词组合查询"),
                                 QStringLiteral("时段和关键词组合查询"), searchArea_);
-    auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(new QLabel(QStringLiteral("日期类型"), searchArea_));
-    dateRow->addWidget(dateField_);
-    dateRow->addWidget(new QLabel(QStringLiteral("起始"), searchArea_));
-    dateRow->addWidget(fromBox_);
-    dateRow->addWidget(new QLabel(QStringLiteral("终止"), searchArea_));
-    dateRow->addWidget(toBox_);
-    dateRow->addWidget(dateSearch);
-    dateRow->addWidget(combined);
-    dateRow->addStretch(1);
-
     auto* keywordGroup = MakeArea(QStringLiteral("分组框_关键词查询"), kind_.keywordAreaTitle, searchArea_);
     auto* keywordRow = new QHBoxLayout(keywordGroup);
-    keywordRow->setContentsMargins(6, 2, 6, 2);
     searchField_ =
         MakeChoices(QStringLiteral("组合框_查询字段"), person.searchColumns, kind_.searchField, keywordGroup);
     keyword_ = MakeEditBox(QStringLiteral("编辑框_关键词"), {}, keywordGroup);
-    keyword_->setMinimumWidth(160);
     auto* keywordSearch = MakeButton(QStringLiteral("按钮_查询"), QStringLiteral("关键词查询"), keywordGroup);
     keywordRow->addWidget(searchField_);
     keywordRow->addWidget(keyword_, 1);
     keywordRow->addWidget(keywordSearch);
-
     auto* refresh = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), searchArea_);
     sortField_ = MakeChoices(QStringLiteral("组合框_排序字段"), person.sortColumns, 0, searchArea_);
     sortOrder_ = MakeChoices(QStringLiteral("组合框_排序方式"),
                              {QStringLiteral("正序"), QStringLiteral("倒序")}, 0, searchArea_);
-    auto* lowerRow = new QHBoxLayout;
-    lowerRow->addWidget(keywordGroup, 1);
-    lowerRow->addWidget(refresh);
-    lowerRow->addWidget(new QLabel(QStringLiteral("排序"), searchArea_));
-    lowerRow->addWidget(sortField_);
-    lowerRow->addWidget(sortOrder_);
     QList<QWidget*> stops;
     stops << dateField_ << fromBox_->TextBox() << fromBox_->Picker() << toBox_->TextBox() << toBox_->Picker()
-          << dateSearch << combined << searchField_ << keyword_ << keywordSearch << refresh << sortField_
-          << sortOrder_;
-    if (kind_.tickButtons) {
-        auto* tickAll = MakeButton(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"), searchArea_);
-        auto* tickNone = MakeButton(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"), searchArea_);
-        lowerRow->addWidget(tickAll);
-        lowerRow->addWidget(tickNone);
-        stops << tickAll << tickNone;
-        connect(tickAll, &QPushButton::clicked, this, [this] { TickAll(true); });
-        connect(tickNone, &QPushButton::clicked, this, [this] { TickAll(false); });
+          << dateSearch << combined;
+
+    if (kind_.keywordAreaTitle.isEmpty()) {
+        // Two rows: the date search above; the untitled keyword group, refresh, sort and ticks below.
+        auto* layout = new QGridLayout(searchArea_);
+        layout->setContentsMargins(6, 4, 6, 4);
+        layout->setVerticalSpacing(4);
+        fromBox_->TextBox()->setPlaceholderText(QStringLiteral("起始日期"));
+        toBox_->TextBox()->setPlaceholderText(QStringLiteral("终止日期"));
+        auto* dateRow = new QHBoxLayout;
+        dateRow->addWidget(new QLabel(QStringLiteral("日期类型"), searchArea_));
+        dateRow->addWidget(dateField_);
+        dateRow->addWidget(new QLabel(QStringLiteral("起始"), searchArea_));
+        dateRow->addWidget(fromBox_);
+        dateRow->addWidget(new QLabel(QStringLiteral("终止"), searchArea_));
+        dateRow->addWidget(toBox_);
+        dateRow->addWidget(dateSearch);
+        dateRow->addWidget(combined);
+        dateRow->addStretch(1);
+        keywordRow->setContentsMargins(6, 2, 6, 2);
+        keyword_->setMinimumWidth(160);
+        auto* lowerRow = new QHBoxLayout;
+        lowerRow->addWidget(keywordGroup, 1);
+        lowerRow->addWidget(refresh);
+        lowerRow->addWidget(new QLabel(QStringLiteral("排序"), searchArea_));
+        lowerRow->addWidget(sortField_);
+        lowerRow->addWidget(sortOrder_);
+        stops << searchField_ << keyword_ << keywordSearch << refresh << sortField_ << sortOrder_;
+        if (kind_.tickButtons) {
+            auto* tickAll =
+                MakeButton(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"), searchArea_);
+            auto* tickNone =
+                MakeButton(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"), searchArea_);
+            lowerRow->addWidget(tickAll);
+            lowerRow->addWidget(tickNone);
+            stops << tickAll << tickNone;
+            connect(tickAll, &QPushButton::clicked, this, [this] { TickAll(true); });
+            connect(tickNone, &QPushButton::clicked, this, [this] { TickAll(false); });
+        }
+        layout->addLayout(dateRow, 0, 0);
+        layout->addLayout(lowerRow, 1, 0);
+    } else {
+        // One row, for a titled keyword group: the date boxes, the date buttons and the sort boxes each
+        // in a column of two, then the keyword group and refresh.
+        auto* row = new QHBoxLayout(searchArea_);
+        row->setContentsMargins(6, 4, 6, 4);
+        keywordRow->setContentsMargins(6, 2, 6, 2);
+        auto* dates = new QGridLayout;
+        dates->addWidget(dateField_, 0, 0, 1, 2);
+        dates->addWidget(new QLabel(QStringLiteral("起始")), 1, 0);
+        dates->addWidget(fromBox_, 1, 1);
+        dates->addWidget(new QLabel(QStringLiteral("终止")), 1, 2);
+        dates->addWidget(toBox_, 1, 3);
+        row->addLayout(dates);
+        auto* dateButtons = new QVBoxLayout;
+        dateButtons->addWidget(dateSearch);
+        dateButtons->addWidget(combined);
+        row->addLayout(dateButtons);
+        auto* order = new QVBoxLayout;
+        order->addWidget(sortField_);
+        order->addWidget(sortOrder_);
+        row->addLayout(order);
+        row->addWidget(keywordGroup, 1);
+        row->addWidget(refresh);
+        stops << sortField_ << sortOrder_ << searchField_ << keyword_ << keywordSearch << refresh;
     }
-    layout->addLayout(dateRow, 0, 0);
-    layout->addLayout(lowerRow, 1, 0);
     // The date boxes are two stops each, the edit box and then its picker.
     for (qsizetype i = 0; i + 1 < stops.size(); ++i) QWidget::setTabOrder(stops[i], stops[i + 1]);
 

@@ -139,6 +139,43 @@ class PersonWorkspaceTest : public QObject {
         }
     }
 
+    // Every control of the 90 pixels high search area gets the size it asks for, at the designed size and
+    // at the main window's default size.
+    void searchAreaFits_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("size");
+        for (const QString& kind : {QStringLiteral("student"), QStringLiteral("teacher")}) {
+            QTest::newRow(qPrintable(kind + QStringLiteral(" main window default")))
+                << kind << QSize(1108, 662);
+            QTest::newRow(qPrintable(kind + QStringLiteral(" designed"))) << kind << QSize(1280, 760);
+        }
+    }
+    void searchAreaFits() {
+        QFETCH(QString, kind);
+        QFETCH(QSize, size);
+        const std::unique_ptr<QWidget> window = Open(kind);
+        window->resize(size);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto* area = Find<QGroupBox>(window.get(), "分组框1");
+        QCOMPARE(area->height(), 90);
+        for (QWidget* control : area->findChildren<QWidget*>()) {
+            if (!control->isVisible() || control->objectName().isEmpty() ||
+                control->objectName().startsWith(QStringLiteral("qt_")))
+                continue;
+            const QSize hint = control->sizeHint();
+            QVERIFY2(control->width() >= hint.width() && control->height() >= hint.height(),
+                     qPrintable(QStringLiteral("%1 %2x%3 < %4x%5")
+                                    .arg(control->objectName())
+                                    .arg(control->width())
+                                    .arg(control->height())
+                                    .arg(hint.width())
+                                    .arg(hint.height())));
+            QVERIFY2(area->rect().contains(QRect(control->mapTo(area, QPoint(0, 0)), control->size())),
+                     qPrintable(control->objectName()));
+        }
+    }
+
     // The date boxes: a day chosen in the picker is written as date text, a typed date moves the picker,
     // and the picker is a Tab stop right after its box.
     void dateBoxes_data() { bothWorkspaces_data(); }
