@@ -139,8 +139,8 @@ class PersonWorkspaceTest : public QObject {
         }
     }
 
-    // Every control of the 90 pixels high search area gets the size it asks for, at the designed size and
-    // at the main window's default size.
+    // The search area keeps its designed height, and each of its controls still gets its size hint, at
+    // the designed size and at the main window's default size.
     void searchAreaFits_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QSize>("size");
@@ -159,6 +159,7 @@ class PersonWorkspaceTest : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         auto* area = Find<QGroupBox>(window.get(), "分组框1");
         QCOMPARE(area->height(), 90);
+        int checked = 0;
         for (QWidget* control : area->findChildren<QWidget*>()) {
             if (!control->isVisible() || control->objectName().isEmpty() ||
                 control->objectName().startsWith(QStringLiteral("qt_")))
@@ -173,7 +174,9 @@ class PersonWorkspaceTest : public QObject {
                                     .arg(hint.height())));
             QVERIFY2(area->rect().contains(QRect(control->mapTo(area, QPoint(0, 0)), control->size())),
                      qPrintable(control->objectName()));
+            ++checked;
         }
+        QVERIFY(checked >= 14);
     }
 
     // The date boxes: a day chosen in the picker is written as date text, a typed date moves the picker,
