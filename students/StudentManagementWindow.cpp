@@ -1,28 +1,15 @@
 #include "StudentManagementWindow.h"
 
-#include <QCalendarWidget>
-#include <QComboBox>
-#include <QContextMenuEvent>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPixmap>
-#include <QPushButton>
-#include <QResizeEvent>
 #include <QSet>
-#include <QTabBar>
-#include <QTabWidget>
-#include <QTreeWidget>
-#include <algorithm>
 
 #include "AppState.h"
 #include "BatchClassAssignmentWindow.h"
-#include "Clock.h"
 #include "ControlMakers.h"
 #include "Database.h"
 #include "DeletedStudentsWindow.h"
@@ -34,7 +21,6 @@
 #include "LessonChargeHistoryWindow.h"
 #include "ListGrid.h"
 #include "Messages.h"
-#include "PersonList.h"
 #include "PersonPieces.h"
 #include "PersonRecords.h"
 #include "PickList.h"
