@@ -236,6 +236,30 @@ class PersonWorkspaceTest : public QObject {
         QCOMPARE(Find<QLabel>(window.get(), "透明标签_汇总显示")->text(), QStringLiteral("当前数据条数：0"));
     }
 
+    // The list follows the tree's current item, however it became current (a click, the arrow keys).
+    void treeChoiceFilters_data() { bothWorkspaces_data(); }
+    void treeChoiceFilters() {
+        QFETCH(QString, kind);
+        const Workspace workspace = Describe(kind);
+        Run(*db_,
+            "insert into 管理机构信息表 (本ID, 父ID, 机构名称, TreeCode) values (1, 0, '总部', '0>1'), "
+            "(2, 1, '一分校', '0>1>2')");
+        Run(*db_,
+            QStringLiteral("update %1 set 所属机构 = '总部一分校' where %2 = ?")
+                .arg(workspace.table, kind == QStringLiteral("student") ? QStringLiteral("学生编号")
+                                                                        : QStringLiteral("教师编号")),
+            {workspace.first});
+        const std::unique_ptr<QWidget> window = Open(kind);
+        auto* tree = Find<QTreeWidget>(window.get(), "树型框1");
+        QCOMPARE(ListedKeys(window.get()).size(), 2);
+        QTreeWidgetItem* branch = tree->findItems(QStringLiteral("一分校"), Qt::MatchRecursive).value(0);
+        QVERIFY(branch);
+        tree->setCurrentItem(branch);
+        QCOMPARE(ListedKeys(window.get()), QStringList{workspace.first});
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QCOMPARE(ListedKeys(window.get()).size(), 2);
+    }
+
     // The wipe is admin's alone; after it the list no longer shows the persons it removed.
     void wipeIsAdminsAndReloads_data() { bothWorkspaces_data(); }
     void wipeIsAdminsAndReloads() {
