@@ -41,7 +41,6 @@ struct PersonWorkspacePage {
 
 // Where the parts of the window go, in pixels.
 struct PersonWorkspaceSizes {
-    QSize designed;
     QSize minimum;
     int navigationHeight = 0;
     int commandHeight = 0;  // the least height of a command button

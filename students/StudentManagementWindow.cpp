@@ -101,7 +101,6 @@ PersonWorkspaceKind StudentManagementWindow::Workspace(StudentManagementWindow* 
     kind.detailGridName = QStringLiteral("高级表格_附属信息");
     kind.selectedNumber = &app::State::SelectedStudentNumber;
     PersonWorkspaceSizes& sizes = kind.sizes;
-    sizes.designed = kDesigned;
     sizes.minimum = {980, 560};
     sizes.navigationHeight = 96;
     sizes.commandHeight = 52;

@@ -30,6 +30,8 @@
 
 namespace {
 
+constexpr QSize kDesigned(1280, 720);
+
 const QString kChooseData = QStringLiteral("请先选择数据！");
 const QString kExportName = QStringLiteral("教师信息");
 
@@ -90,7 +92,6 @@ PersonWorkspaceKind TeacherManagementWindow::Workspace(TeacherManagementWindow* 
     kind.detailGridName = QStringLiteral("高级表格_教学历史记录");
     kind.selectedNumber = &app::State::SelectedTeacherNumber;
     PersonWorkspaceSizes& sizes = kind.sizes;
-    sizes.designed = {1280, 720};
     sizes.minimum = {980, 520};
     sizes.navigationHeight = 78;
     sizes.commandHeight = 36;
@@ -131,7 +132,7 @@ TeacherManagementWindow::TeacherManagementWindow(QWidget* mainWindow)
     : PersonWorkspaceWindow(Workspace(this), mainWindow) {
     BuildSummary();
     BuildHistoryMenu();
-    if (!workspace::CentreOverMainWindow(this, mainWindow, QSize(1280, 720))) resize(1280, 720);
+    if (!workspace::CentreOverMainWindow(this, mainWindow, kDesigned)) resize(kDesigned);
     Start();
 }
 
