@@ -129,6 +129,12 @@ void PersonEditWindow::ShowSex(const QString& sex) {
     sexBox_->setCurrentIndex(index);
 }
 
+void PersonEditWindow::ClearSharedFields() {
+    for (QLineEdit* box : {customNumberBox_, nameBox_, idNumberBox_, mobileBox_, secondPhoneBox_, homePhoneBox_,
+                           qqBox_, weChatBox_, emailBox_, addressBox_, remarksBox_})
+        box->clear();
+}
+
 void PersonEditWindow::ShowSaveRefused(const QString& message) { messages::ShowMessage(message, this); }
 
 void PersonEditWindow::ShowSaved(const QString& personNumber) {

@@ -4,12 +4,15 @@
 // institution drop-down they both show, the 新增 / 修改 / 保存 row, and the switching between the edit
 // state and the view state. Each editor adds its own boxes, loads, clears and saves its own record.
 
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QString>
 
 #include "AppState.h"
 #include "Messages.h"
 #include "PersonPieces.h"
+#include "PickList.h"
 
 class Connection;
 class QGridLayout;
@@ -42,6 +45,51 @@ class PersonEditWindow : public QDialog {
     // A stored sex the box does not offer (an imported "M", say) is added as an entry of its own, so
     // that a save of the other fields writes it back unchanged instead of an empty text.
     void ShowSex(const QString& sex);
+
+    // The boxes both editors have, shown from the loaded fields (the loaded number in the number box)
+    // and read back into the fields to save; the other fields are the editor's own.
+    template <typename Fields>
+    void ShowSharedFields(const Fields& f, const PickSource& categories) {
+        numberBox_->setText(loadedNumber_);
+        customNumberBox_->setText(f.customNumber);
+        nameBox_->setText(f.name);
+        idNumberBox_->setText(f.idNumber);
+        ShowSex(f.sex);
+        birthBox_->TextBox()->setText(f.birthText);
+        ethnicBox_->setEditText(f.ethnicGroup);
+        // A code the list no longer offers stays shown and is saved again as it is.
+        ShowPickCode(categoryBox_, connection_, categories, f.category);
+        institutionBox_->setText(f.institution);
+        remarksBox_->setText(f.remarks);
+        mobileBox_->setText(f.mobile);
+        secondPhoneBox_->setText(f.secondPhone);
+        homePhoneBox_->setText(f.homePhone);
+        qqBox_->setText(f.qq);
+        weChatBox_->setText(f.weChat);
+        emailBox_->setText(f.email);
+        addressBox_->setText(f.address);
+    }
+    template <typename Fields>
+    void ReadSharedFields(Fields& f) const {
+        f.customNumber = customNumberBox_->text();
+        f.name = nameBox_->text();
+        f.idNumber = idNumberBox_->text();
+        f.sex = sexBox_->currentText();
+        f.birthText = birthBox_->TextBox()->text();
+        f.ethnicGroup = ethnicBox_->currentText();
+        f.category = CurrentPickCode(categoryBox_);
+        f.institution = institutionBox_->text();
+        f.remarks = remarksBox_->text();
+        f.mobile = mobileBox_->text();
+        f.secondPhone = secondPhoneBox_->text();
+        f.homePhone = homePhoneBox_->text();
+        f.qq = qqBox_->text();
+        f.weChat = weChatBox_->text();
+        f.email = emailBox_->text();
+        f.address = addressBox_->text();
+    }
+    // Empties the shared text boxes for the next person (the institution stays).
+    void ClearSharedFields();
 
     // After the editor's boxes are built: the button row, the institution tree, the identity-number
     // derivation, the wiring, and the state of the mode (a new person is cleared, a loaded one editable).

@@ -81,10 +81,8 @@ BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable
         where.append(quoted(table.categoryColumn) + QStringLiteral(" = ?"));
         statement.values.append(request.categoryCode);
     }
-    const bool keyword =
-        request.searchMode == searchmodes::Keyword || request.searchMode == searchmodes::KeywordAndDateRange;
-    const bool dates = request.searchMode == searchmodes::DateRange ||
-                       request.searchMode == searchmodes::KeywordAndDateRange;
+    const bool keyword = searchmodes::SearchesKeyword(request.searchMode);
+    const bool dates = searchmodes::SearchesDates(request.searchMode);
     if (keyword) {
         where.append(quoted(Pick(table.searchColumns, request.searchField)) + QStringLiteral(" like ?") +
                      SqlDialect::LikeEscape());
@@ -123,8 +121,8 @@ bool OpenPersonList(Recordset& recordset, const PersonTable& table, const Person
 SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fromText,
                             const QString& toText) {
     SearchCheck check;
-    const bool needsKeyword = mode == searchmodes::Keyword || mode == searchmodes::KeywordAndDateRange;
-    const bool needsDates = mode == searchmodes::DateRange || mode == searchmodes::KeywordAndDateRange;
+    const bool needsKeyword = searchmodes::SearchesKeyword(mode);
+    const bool needsDates = searchmodes::SearchesDates(mode);
     if (needsKeyword && keyword.isEmpty()) {
         check.message = QStringLiteral("请输入要查询的关键词！");
         return check;

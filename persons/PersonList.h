@@ -31,11 +31,13 @@ bool TableColumnNames(Connection& connection, const PersonTable& table, QStringL
 QStringList ResolveListColumns(const PersonTable& table, const QStringList& tableColumns,
                                const QString& savedList);
 
+// The list's search condition. Unscoped so that the request and the check, which tables of cases fill
+// with plain numbers, take it as the number it is.
 namespace searchmodes {
-inline constexpr int None = 0;
-inline constexpr int Keyword = 1;
-inline constexpr int DateRange = 2;
-inline constexpr int KeywordAndDateRange = 3;
+enum SearchMode : int { None = 0, Keyword = 1, DateRange = 2, KeywordAndDateRange = 3 };
+
+inline bool SearchesKeyword(int mode) { return mode == Keyword || mode == KeywordAndDateRange; }
+inline bool SearchesDates(int mode) { return mode == DateRange || mode == KeywordAndDateRange; }
 }  // namespace searchmodes
 
 // What the list shows, as the window holds it at the moment of a load.

@@ -307,6 +307,11 @@ DateTextBox::DateTextBox(const QString& textName, const QString& pickerName, QWi
     });
 }
 
+void DateTextBox::SetPickerTabStop() {
+    dates_->setFocusPolicy(Qt::StrongFocus);
+    QWidget::setTabOrder(text_, dates_);
+}
+
 ChoiceTextBox::ChoiceTextBox(const QString& textName, const QString& choiceName, const QStringList& choices,
                              bool readOnlyText, QWidget* parent)
     : TextOverPicker(new QComboBox, textName, parent), choices_(static_cast<QComboBox*>(picker_)) {

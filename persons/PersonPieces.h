@@ -150,6 +150,9 @@ class DateTextBox : public TextOverPicker {
   public:
     DateTextBox(const QString& textName, const QString& pickerName, QWidget* parent = nullptr);
     QDateEdit* Picker() const { return dates_; }
+    // Makes the picker a Tab stop of its own, right after the edit box, so that a keyboard user can
+    // step the day there; the text and picker pairs of a search row need it.
+    void SetPickerTabStop();
 
   private:
     QDateEdit* dates_;

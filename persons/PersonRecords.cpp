@@ -1,6 +1,7 @@
 #include "PersonRecords.h"
 
 #include "Database.h"
+#include "Messages.h"
 #include "PersonPieces.h"
 #include "TextRoutines.h"
 
@@ -229,4 +230,23 @@ PersonsOutcome PurgePersons(Connection& connection, const PersonTable& person, c
                          .arg(person.personWord, outcome.notDone.join(QStringLiteral("、"))));
     outcome.message = lines.join(u'\n');
     return outcome;
+}
+
+PersonSaveWrite SavePersonRow(Connection& connection, const PersonTable& person, const PersonRowWrite& row,
+                              const KeyDrawer& draw, const std::function<bool(Connection&)>& usedUp,
+                              const QString& numbersName) {
+    const DrawnInsertResult written = WritePersonRow(connection, person, row, draw);
+    PersonSaveWrite result{written.ok, written.key, {}};
+    if (!result.ok)
+        result.message =
+            row.isNew && usedUp(connection) ? NumbersUsedUpText(numbersName) : messages::SaveFailedText;
+    return result;
+}
+
+bool OpenPersonRow(Recordset& recordset, const PersonTable& person, const QString& columns,
+                   const QString& key) {
+    return recordset.OpenQuery(
+               QStringLiteral("select %1 from %2 where %3 = ?").arg(columns, person.table, person.keyColumn),
+               {key}) &&
+           recordset.RecordCount() > 0;
 }

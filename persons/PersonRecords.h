@@ -118,6 +118,37 @@ struct PersonRowWrite {
 DrawnInsertResult WritePersonRow(Connection& connection, const PersonTable& person, const PersonRowWrite& row,
                                  const KeyDrawer& draw);
 
+// The row an editor's save writes: the input's mode, loaded key and photo, with the columns after the key
+// ("a, b, c") and their values.
+template <typename Fields>
+PersonRowWrite RowOf(const PersonSaveInput<Fields>& input, const QString& columns,
+                     const QVariantList& values) {
+    PersonRowWrite row;
+    row.isNew = input.isNew;
+    row.loadedKey = input.loadedNumber;
+    row.columns = columns.split(QStringLiteral(", "));
+    row.values = values;
+    row.photo = input.photo;
+    return row;
+}
+
+// The end of an editor's save, after its checks: WritePersonRow, with the failure to show. A new person
+// that found no number left is told the month's numbers are used up (usedUp, numbersName as in
+// NumbersUsedUpText); any other failure is "数据保存失败！".
+struct PersonSaveWrite {
+    bool ok = false;
+    QString key;  // the number the row was saved under
+    QString message;
+};
+PersonSaveWrite SavePersonRow(Connection& connection, const PersonTable& person, const PersonRowWrite& row,
+                              const KeyDrawer& draw, const std::function<bool(Connection&)>& usedUp,
+                              const QString& numbersName);
+
+// Opens the columns ("a, b, c") of one person's row by its key; false when the query failed or the row
+// is gone.
+bool OpenPersonRow(Recordset& recordset, const PersonTable& person, const QString& columns,
+                   const QString& key);
+
 // Writes the photo bytes into 照片 of the row; true when exactly that row changed.
 bool WritePersonPhoto(Connection& connection, const PersonTable& person, const QString& key,
                       const QByteArray& bytes);

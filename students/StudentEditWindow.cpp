@@ -118,63 +118,31 @@ void StudentEditWindow::LoadIntoEditor() {
         loaded_ = StudentFields();
     }
     const StudentFields& f = loaded_;
-    numberBox_->setText(loadedNumber_);
-    customNumberBox_->setText(f.customNumber);
-    nameBox_->setText(f.name);
-    ShowSex(f.sex);
-    ethnicBox_->setEditText(f.ethnicGroup);
-    idNumberBox_->setText(f.idNumber);
-    birthBox_->TextBox()->setText(f.birthText);
-    ShowPickCode(categoryBox_, connection_, picklists::StudentCategories(), f.category);
+    ShowSharedFields(f, picklists::StudentCategories());
     educationBox_->setText(f.education);
     sourceSchoolBox_->setText(f.sourceSchool);
     enrolmentBox_->setDate(f.enrolmentDate.isValid() ? f.enrolmentDate : enrolmentBox_->minimumDate());
-    mobileBox_->setText(f.mobile);
-    secondPhoneBox_->setText(f.secondPhone);
-    homePhoneBox_->setText(f.homePhone);
-    qqBox_->setText(f.qq);
-    weChatBox_->setText(f.weChat);
-    emailBox_->setText(f.email);
     parentNameBox_->setText(f.parentName);
     parentContactBox_->setText(f.parentContact);
-    addressBox_->setText(f.address);
-    institutionBox_->setText(f.institution);
-    remarksBox_->setText(f.remarks);
     discountKindBox_->TextBox()->setText(f.discountKind);
     discountValueBox_->setText(f.discountText.isEmpty() ? QStringLiteral("0") : f.discountText);
 }
 
 void StudentEditWindow::ClearFields() {
-    for (QLineEdit* box :
-         {customNumberBox_, nameBox_, idNumberBox_, mobileBox_, secondPhoneBox_, homePhoneBox_, qqBox_,
-          weChatBox_, emailBox_, parentNameBox_, parentContactBox_, addressBox_, remarksBox_})
-        box->clear();
+    ClearSharedFields();
+    parentNameBox_->clear();
+    parentContactBox_->clear();
     discountValueBox_->setText(QStringLiteral("0"));
 }
 
 StudentFields StudentEditWindow::ReadBoxes() const {
     StudentFields f;
-    f.customNumber = customNumberBox_->text();
-    f.name = nameBox_->text();
-    f.idNumber = idNumberBox_->text();
-    f.birthText = birthBox_->TextBox()->text();
+    ReadSharedFields(f);
     if (enrolmentBox_->date() != enrolmentBox_->minimumDate()) f.enrolmentDate = enrolmentBox_->date();
-    f.sex = sexBox_->currentText();
-    f.ethnicGroup = ethnicBox_->currentText();
     f.education = educationBox_->text();
     f.sourceSchool = sourceSchoolBox_->text();
-    f.category = CurrentPickCode(categoryBox_);
-    f.mobile = mobileBox_->text();
-    f.secondPhone = secondPhoneBox_->text();
-    f.homePhone = homePhoneBox_->text();
-    f.qq = qqBox_->text();
-    f.weChat = weChatBox_->text();
-    f.email = emailBox_->text();
     f.parentName = parentNameBox_->text();
     f.parentContact = parentContactBox_->text();
-    f.address = addressBox_->text();
-    f.institution = institutionBox_->text();
-    f.remarks = remarksBox_->text();
     f.discountKind = discountKindBox_->TextBox()->text();
     f.discountText = discountValueBox_->text();
     return f;

@@ -5,22 +5,13 @@
 // current or ticked rows of this window's list. Modeless, over the main window.
 
 #include <QStringList>
-#include <QWidget>
 
-class ListGrid;
-class QComboBox;
-class QDateEdit;
-class QFrame;
-class QGroupBox;
+#include "PersonWorkspaceWindow.h"
+
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QPushButton;
-class QTabBar;
-class QTabWidget;
-class QTreeWidget;
 
-class StudentManagementWindow : public QWidget {
+class StudentManagementWindow : public PersonWorkspaceWindow {
     Q_OBJECT
 
   public:
@@ -32,40 +23,25 @@ class StudentManagementWindow : public QWidget {
     static StudentManagementWindow* OpenWindow(QWidget* mainWindow);
 
     // Loads the list of the category tab (0: "所有") with the window's present conditions.
-    void LoadStudentList(int tab);
+    void LoadStudentList(int tab) { LoadPersonList(tab); }
     // LoadStudentList for the current tab.
-    void RefreshStudentList();
+    void RefreshStudentList() { ReloadPersonList(); }
 
     // 学生编号 of the current data row; "" when none is current.
-    QString CurrentStudentNumber() const;
+    QString CurrentStudentNumber() const { return CurrentPersonNumber(); }
     // 学生编号 of the row the user chose (ListGrid::ChosenRow), which the commands act on.
-    QString ChosenStudentNumber() const;
-    // The captions of the category tabs, in tab order.
-    QStringList CategoryTabCaptions() const;
-    int CurrentCategoryTab() const;
+    QString ChosenStudentNumber() const { return ChosenPersonNumber(); }
 
   protected:
-    void resizeEvent(QResizeEvent* event) override;
+    void ShowPersonDetails(const QString& number) override;
+    void LoadDetailTab(int tab, const QString& number) override;
 
   private:
-    void BuildNavigation();
-    void BuildSearchArea();
-    void BuildInformationArea();
-    void BuildStudentCategoryTabs();
-    void FillTree();
-    void LayoutStudentManagementWindow();
-
-    void SelectStudentInstitutionFilter();
-    void StudentSelected();
-    void ShowStudentDetails();
-    void ClearStudentDetails();
+    // What this window gives the workspace: its commands, texts and sizes.
+    static PersonWorkspaceKind Workspace(StudentManagementWindow* window);
+    void BuildBasicInformation();
     // RefreshStudentList, then the ticks and the student current before it come back.
     void ReloadKeepingChoice(const QString& studentNumber);
-    void LoadStudentDetailTab(int tab);
-    void ApplyStudentGridColumnWidths(int tab);
-    void SaveStudentGridColumnWidths();
-    void Search(int mode);
-    void TickAll(bool ticked);
 
     // The commands.
     QString RequireCurrentStudent();
@@ -95,51 +71,11 @@ class StudentManagementWindow : public QWidget {
     void ExportWholeTable();
     void OpenCustomExport();
 
-    QWidget* mainWindow_ = nullptr;
-    QStringList tableColumns_;
-    int searchMode_ = 0;
-    QString searchKeyword_;  // the keyword taken when 关键词查询 was pressed
-    QString institutionPath_ = QStringLiteral("所有");
-    bool leftCollapsed_ = false;
-    bool rightCollapsed_ = false;
-    bool loading_ = false;
-
-    QTabWidget* navigation_ = nullptr;
-    QGroupBox* searchArea_ = nullptr;
-    QComboBox* dateType_ = nullptr;
-    QDateEdit* fromPicker_ = nullptr;
-    QDateEdit* toPicker_ = nullptr;
-    QLineEdit* fromText_ = nullptr;
-    QLineEdit* toText_ = nullptr;
-    QComboBox* searchField_ = nullptr;
-    QLineEdit* keyword_ = nullptr;
-    QComboBox* sortField_ = nullptr;
-    QComboBox* sortOrder_ = nullptr;
-
-    QGroupBox* infoArea_ = nullptr;
-    QGroupBox* leftPanel_ = nullptr;
-    QLabel* leftTitle_ = nullptr;
-    QPushButton* leftFold_ = nullptr;
-    QTreeWidget* tree_ = nullptr;
-    QGroupBox* centre_ = nullptr;
-    QFrame* classifyFrame_ = nullptr;
-    QComboBox* classify_ = nullptr;
-    QTabBar* categoryTabs_ = nullptr;
-    ListGrid* grid_ = nullptr;
-    QLabel* countLabel_ = nullptr;
-    QMenu* gridMenu_ = nullptr;
-    QGroupBox* rightPanel_ = nullptr;
-    QLabel* rightTitle_ = nullptr;
-    QPushButton* rightFold_ = nullptr;
-    QGroupBox* basicInfo_ = nullptr;
     QLineEdit* identityBox_ = nullptr;
     QLineEdit* phoneBox_ = nullptr;
     QLineEdit* parentBox_ = nullptr;
     QLineEdit* addressBox_ = nullptr;
     QLabel* photo_ = nullptr;
-    QGroupBox* detailArea_ = nullptr;
-    QTabBar* detailTabs_ = nullptr;
-    ListGrid* detailGrid_ = nullptr;
 };
 
 // Reloads the list of the open student window of the main window (after an import); nothing when

@@ -41,10 +41,7 @@ QString DiscountProblem(const StudentFields& fields, double* value) {
 
 bool LoadStudentFields(Connection& connection, const QString& studentNumber, StudentFields& fields) {
     Recordset rs(connection);
-    if (!rs.OpenQuery(QStringLiteral("select %1 from 学生信息表 where 学生编号 = ?").arg(kColumns),
-                      {studentNumber}) ||
-        rs.RecordCount() == 0)
-        return false;
+    if (!OpenPersonRow(rs, persons::Students(), kColumns, studentNumber)) return false;
     int i = 0;
     fields.customNumber = rs.ReadText(i++);
     fields.name = rs.ReadText(i++);
@@ -73,19 +70,13 @@ StudentSaveResult SaveStudent(Connection& connection, const StudentSaveInput& in
     result.message = DiscountProblem(input.fields, &discount);
     if (!result.message.isEmpty()) return result;
 
-    PersonRowWrite row;
-    row.isNew = input.isNew;
-    row.loadedKey = input.loadedNumber;
-    row.columns = kColumns.split(QStringLiteral(", "));
-    row.values = ColumnValues(input.fields, checked.birthDate, discount);
-    row.photo = input.photo;
-    const DrawnInsertResult written =
-        WritePersonRow(connection, persons::Students(), row, draw ? draw : KeyDrawer(&NextStudentNumber));
+    const PersonSaveWrite written = SavePersonRow(
+        connection, persons::Students(),
+        RowOf(input, kColumns, ColumnValues(input.fields, checked.birthDate, discount)),
+        draw ? draw : KeyDrawer(&NextStudentNumber), &StudentNumbersUsedUp, QStringLiteral("本月的学生编号"));
     result.ok = written.ok;
     result.studentNumber = written.key;
-    result.message = result.ok ? QString() : messages::SaveFailedText;
-    if (!result.ok && input.isNew && StudentNumbersUsedUp(connection))
-        result.message = NumbersUsedUpText(QStringLiteral("本月的学生编号"));
+    result.message = written.message;
     return result;
 }
 

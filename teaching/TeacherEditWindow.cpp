@@ -84,66 +84,33 @@ void TeacherEditWindow::LoadIntoEditor() {
         loaded_ = TeacherFields();
     }
     const TeacherFields& f = loaded_;
-    numberBox_->setText(loadedNumber_);
-    customNumberBox_->setText(f.customNumber);
-    nameBox_->setText(f.name);
-    idNumberBox_->setText(f.idNumber);
-    ShowSex(f.sex);
-    birthBox_->TextBox()->setText(f.birthText);
-    ethnicBox_->setEditText(f.ethnicGroup);
-    // A code the list no longer offers stays shown and is saved again as it is.
-    ShowPickCode(categoryBox_, connection_, picklists::TeacherCategories(), f.category);
+    ShowSharedFields(f, picklists::TeacherCategories());
     sourceUnitBox_->setText(f.sourceUnit);
-    institutionBox_->setText(f.institution);
     salaryBox_->setText(f.salaryText);
     lessonFeeBox_->setText(f.lessonFeeText);
-    remarksBox_->setText(f.remarks);
     educationBox_->TextBox()->setText(f.education);
     degreeBox_->TextBox()->setText(f.degree);
     majorBox_->setText(f.major);
     graduateSchoolBox_->setText(f.graduateSchool);
-    mobileBox_->setText(f.mobile);
-    secondPhoneBox_->setText(f.secondPhone);
-    homePhoneBox_->setText(f.homePhone);
-    qqBox_->setText(f.qq);
-    weChatBox_->setText(f.weChat);
-    emailBox_->setText(f.email);
-    addressBox_->setText(f.address);
 }
 
 void TeacherEditWindow::ClearFields() {
-    for (QLineEdit* box :
-         {customNumberBox_, nameBox_, idNumberBox_, salaryBox_, lessonFeeBox_, educationBox_->TextBox(),
-          degreeBox_->TextBox(), majorBox_, graduateSchoolBox_, mobileBox_, secondPhoneBox_, homePhoneBox_,
-          qqBox_, weChatBox_, emailBox_, addressBox_, remarksBox_})
+    ClearSharedFields();
+    for (QLineEdit* box : {salaryBox_, lessonFeeBox_, educationBox_->TextBox(), degreeBox_->TextBox(), majorBox_,
+                           graduateSchoolBox_})
         box->clear();
 }
 
 TeacherFields TeacherEditWindow::ReadBoxes() const {
     TeacherFields f;
-    f.customNumber = customNumberBox_->text();
-    f.name = nameBox_->text();
-    f.idNumber = idNumberBox_->text();
-    f.sex = sexBox_->currentText();
-    f.birthText = birthBox_->TextBox()->text();
-    f.ethnicGroup = ethnicBox_->currentText();
-    f.category = CurrentPickCode(categoryBox_);
+    ReadSharedFields(f);
     f.sourceUnit = sourceUnitBox_->text();
-    f.institution = institutionBox_->text();
     f.salaryText = salaryBox_->text();
     f.lessonFeeText = lessonFeeBox_->text();
-    f.remarks = remarksBox_->text();
     f.education = educationBox_->TextBox()->text();
     f.degree = degreeBox_->TextBox()->text();
     f.major = majorBox_->text();
     f.graduateSchool = graduateSchoolBox_->text();
-    f.mobile = mobileBox_->text();
-    f.secondPhone = secondPhoneBox_->text();
-    f.homePhone = homePhoneBox_->text();
-    f.qq = qqBox_->text();
-    f.weChat = weChatBox_->text();
-    f.email = emailBox_->text();
-    f.address = addressBox_->text();
     return f;
 }
 

@@ -38,10 +38,7 @@ const QString kLessonRecordColumns = QStringLiteral(
 
 bool LoadTeacherFields(Connection& connection, const QString& teacherNumber, TeacherFields& fields) {
     Recordset rs(connection);
-    if (!rs.OpenQuery(QStringLiteral("select %1 from 教师信息表 where 教师编号 = ?").arg(kColumns),
-                      {teacherNumber}) ||
-        rs.RecordCount() == 0)
-        return false;
+    if (!OpenPersonRow(rs, persons::Teachers(), kColumns, teacherNumber)) return false;
     int i = 0;
     for (QString* text : {&fields.customNumber, &fields.name, &fields.idNumber, &fields.sex})
         *text = rs.ReadText(i++);
@@ -118,19 +115,13 @@ TeacherSaveResult SaveTeacher(Connection& connection, const TeacherSaveInput& in
                                stored ? std::optional(stored->second) : std::nullopt, &lessonFee);
     if (!result.message.isEmpty()) return result;
 
-    PersonRowWrite row;
-    row.isNew = input.isNew;
-    row.loadedKey = input.loadedNumber;
-    row.columns = kColumns.split(QStringLiteral(", "));
-    row.values = ColumnValues(input.fields, checked.birthDate, salary, lessonFee);
-    row.photo = input.photo;
-    const DrawnInsertResult written =
-        WritePersonRow(connection, persons::Teachers(), row, draw ? draw : KeyDrawer(&NextTeacherNumber));
+    const PersonSaveWrite written = SavePersonRow(
+        connection, persons::Teachers(),
+        RowOf(input, kColumns, ColumnValues(input.fields, checked.birthDate, salary, lessonFee)),
+        draw ? draw : KeyDrawer(&NextTeacherNumber), &TeacherNumbersUsedUp, QStringLiteral("本月的教师编号"));
     result.ok = written.ok;
     result.teacherNumber = written.key;
-    result.message = result.ok ? QString() : messages::SaveFailedText;
-    if (!result.ok && input.isNew && TeacherNumbersUsedUp(connection))
-        result.message = NumbersUsedUpText(QStringLiteral("本月的教师编号"));
+    result.message = written.message;
     return result;
 }
 

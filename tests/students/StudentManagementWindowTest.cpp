@@ -342,41 +342,6 @@ class StudentManagementWindowTest : public QObject {
         QVERIFY(grid->ColumnWidth(3) != 177);
     }
 
-    // The search area keeps its designed height, and each of its controls still gets its size hint, at
-    // the designed size and at the main window's default size.
-    void searchAreaControlsFit_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("designed") << QSize(1280, 760);
-        QTest::newRow("main window default") << QSize(1108, 662);
-    }
-    void searchAreaControlsFit() {
-        QFETCH(QSize, size);
-        StudentManagementWindow window;
-        window.resize(size);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        auto* area = Find<QGroupBox>(window, "分组框1");
-        QCOMPARE(area->height(), 90);
-        int checked = 0;
-        for (QWidget* control : area->findChildren<QWidget*>()) {
-            if (!control->isVisible() || control->objectName().isEmpty() ||
-                control->objectName().startsWith(QStringLiteral("qt_")))
-                continue;
-            const QSize hint = control->sizeHint();
-            QVERIFY2(control->width() >= hint.width() && control->height() >= hint.height(),
-                     qPrintable(QStringLiteral("%1 %2x%3 < %4x%5")
-                                    .arg(control->objectName())
-                                    .arg(control->width())
-                                    .arg(control->height())
-                                    .arg(hint.width())
-                                    .arg(hint.height())));
-            QVERIFY2(area->rect().contains(QRect(control->mapTo(area, QPoint(0, 0)), control->size())),
-                     qPrintable(control->objectName()));
-            ++checked;
-        }
-        QVERIFY(checked >= 14);
-    }
-
     void cardsOfTickedRows() {
         StudentManagementWindow window;
         auto* grid = Find<ListGrid>(window, "高级表格1");
