@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
     const double searched = MedianMs(5, [&] { search->click(); });
     std::printf("keyword rows: %d\n", grid->RowCount() - 1);
     PersonListRequest byKeyword = all;
-    byKeyword.searchMode = searchmodes::Keyword;
+    byKeyword.searchMode = SearchMode::Keyword;
     byKeyword.searchField = 1;
     byKeyword.keyword = QStringLiteral("王");
     const double searchedBare = BareWalk(db, byKeyword);

@@ -81,8 +81,8 @@ BoundStatement BuildPersonListQuery(const SqlDialect& dialect, const PersonTable
         where.append(quoted(table.categoryColumn) + QStringLiteral(" = ?"));
         statement.values.append(request.categoryCode);
     }
-    const bool keyword = searchmodes::SearchesKeyword(request.searchMode);
-    const bool dates = searchmodes::SearchesDates(request.searchMode);
+    const bool keyword = SearchesKeyword(request.searchMode);
+    const bool dates = SearchesDates(request.searchMode);
     if (keyword) {
         where.append(quoted(Pick(table.searchColumns, request.searchField)) + QStringLiteral(" like ?") +
                      SqlDialect::LikeEscape());
@@ -118,11 +118,11 @@ bool OpenPersonList(Recordset& recordset, const PersonTable& table, const Person
     return true;
 }
 
-SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fromText,
+SearchCheck CheckListSearch(SearchMode mode, const QString& keyword, const QString& fromText,
                             const QString& toText) {
     SearchCheck check;
-    const bool needsKeyword = searchmodes::SearchesKeyword(mode);
-    const bool needsDates = searchmodes::SearchesDates(mode);
+    const bool needsKeyword = SearchesKeyword(mode);
+    const bool needsDates = SearchesDates(mode);
     if (needsKeyword && keyword.isEmpty()) {
         check.message = QStringLiteral("请输入要查询的关键词！");
         return check;

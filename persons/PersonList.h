@@ -31,21 +31,22 @@ bool TableColumnNames(Connection& connection, const PersonTable& table, QStringL
 QStringList ResolveListColumns(const PersonTable& table, const QStringList& tableColumns,
                                const QString& savedList);
 
-// The list's search condition. Unscoped so that the request and the check, which tables of cases fill
-// with plain numbers, take it as the number it is.
-namespace searchmodes {
-enum SearchMode : int { None = 0, Keyword = 1, DateRange = 2, KeywordAndDateRange = 3 };
+// The list's search condition: which of the search buttons took it.
+enum class SearchMode { None = 0, Keyword = 1, DateRange = 2, KeywordAndDateRange = 3 };
 
-inline bool SearchesKeyword(int mode) { return mode == Keyword || mode == KeywordAndDateRange; }
-inline bool SearchesDates(int mode) { return mode == DateRange || mode == KeywordAndDateRange; }
-}  // namespace searchmodes
+inline bool SearchesKeyword(SearchMode mode) {
+    return mode == SearchMode::Keyword || mode == SearchMode::KeywordAndDateRange;
+}
+inline bool SearchesDates(SearchMode mode) {
+    return mode == SearchMode::DateRange || mode == SearchMode::KeywordAndDateRange;
+}
 
 // What the list shows, as the window holds it at the moment of a load.
 struct PersonListRequest {
     QStringList columns;                               // resolved by ResolveListColumns
     QString institutionPath = QStringLiteral("所有");  // "所有": every institution
     QString categoryCode;                              // "": every category (the tab "所有")
-    int searchMode = searchmodes::None;
+    SearchMode searchMode = SearchMode::None;
     int searchField = 0;  // index into searchColumns
     QString keyword;      // as typed; matched literally
     int dateField = 0;    // index into dateColumns
@@ -75,7 +76,8 @@ struct SearchCheck {
     QDate from;
     QDate to;
 };
-SearchCheck CheckListSearch(int mode, const QString& keyword, const QString& fromText, const QString& toText);
+SearchCheck CheckListSearch(SearchMode mode, const QString& keyword, const QString& fromText,
+                            const QString& toText);
 
 // The settings key of a tab: its caption; or, when the caption could not stand as a key (edge blanks, a
 // "=", "%" or line break, a leading "[", ";" or "#", the empty text), the caption with its edge blanks and

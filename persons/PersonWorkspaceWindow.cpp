@@ -180,11 +180,11 @@ void PersonWorkspaceWindow::BuildSearchArea() {
     // The date boxes are two stops each, the edit box and then its picker.
     for (qsizetype i = 0; i + 1 < stops.size(); ++i) QWidget::setTabOrder(stops[i], stops[i + 1]);
 
-    connect(keywordSearch, &QPushButton::clicked, this, [this] { Search(searchmodes::Keyword); });
-    connect(keyword_, &QLineEdit::returnPressed, this, [this] { Search(searchmodes::Keyword); });
-    connect(dateSearch, &QPushButton::clicked, this, [this] { Search(searchmodes::DateRange); });
-    connect(combined, &QPushButton::clicked, this, [this] { Search(searchmodes::KeywordAndDateRange); });
-    connect(refresh, &QPushButton::clicked, this, [this] { Search(searchmodes::None); });
+    connect(keywordSearch, &QPushButton::clicked, this, [this] { Search(SearchMode::Keyword); });
+    connect(keyword_, &QLineEdit::returnPressed, this, [this] { Search(SearchMode::Keyword); });
+    connect(dateSearch, &QPushButton::clicked, this, [this] { Search(SearchMode::DateRange); });
+    connect(combined, &QPushButton::clicked, this, [this] { Search(SearchMode::KeywordAndDateRange); });
+    connect(refresh, &QPushButton::clicked, this, [this] { Search(SearchMode::None); });
 }
 
 void PersonWorkspaceWindow::BuildLeftPane() {
@@ -455,7 +455,7 @@ void PersonWorkspaceWindow::ReloadDetailTab() {
     if (!number.isEmpty() && MainConnection()) LoadDetailTab(detailTabs_->currentIndex(), number);
 }
 
-void PersonWorkspaceWindow::Search(searchmodes::SearchMode mode) {
+void PersonWorkspaceWindow::Search(SearchMode mode) {
     const SearchCheck check =
         CheckListSearch(mode, keyword_->text(), fromBox_->TextBox()->text(), toBox_->TextBox()->text());
     if (!check.ok) {

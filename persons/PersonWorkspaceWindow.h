@@ -158,7 +158,7 @@ class PersonWorkspaceWindow : public QWidget {
     void InstitutionChosen();
     void CategoryChosen(int tab);
     void PersonSelected();
-    void Search(searchmodes::SearchMode mode);
+    void Search(SearchMode mode);
     void TickAll(bool ticked);
     void Fold(bool left);
     void LayOutRightPane(int paneHeight);
@@ -168,7 +168,7 @@ class PersonWorkspaceWindow : public QWidget {
     QWidget* mainWindow_ = nullptr;
 
     // The list state: what the last search button took from the boxes.
-    searchmodes::SearchMode searchMode_ = searchmodes::None;
+    SearchMode searchMode_ = SearchMode::None;
     struct SearchConditions {
         int field = 0;
         QString keyword;

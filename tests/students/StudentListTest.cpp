@@ -170,7 +170,7 @@ class StudentListTest : public QObject {
         request.columns = {QStringLiteral("学生编号"), QStringLiteral("姓名")};
         request.institutionPath = path;
         request.categoryCode = category;
-        request.searchMode = mode;
+        request.searchMode = SearchMode(mode);
         request.searchField = field;
         request.keyword = keyword;
         request.dateField = dateField;
@@ -274,7 +274,7 @@ class StudentListTest : public QObject {
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, message);
-        const SearchCheck check = CheckListSearch(mode, keyword, from, to);
+        const SearchCheck check = CheckListSearch(SearchMode(mode), keyword, from, to);
         QCOMPARE(check.message, message);
         QCOMPARE(check.ok, message.isEmpty());
         if (check.ok && mode >= 2) QVERIFY(check.from.isValid() && check.from <= check.to);

@@ -153,7 +153,7 @@ class TeacherListTest : public QObject {
         PersonListRequest request;
         request.institutionPath = path;
         request.categoryCode = category;
-        request.searchMode = mode;
+        request.searchMode = SearchMode(mode);
         request.searchField = field;
         request.keyword = keyword;
         request.from = QDate::fromString(from, Qt::ISODate);
@@ -203,7 +203,7 @@ class TeacherListTest : public QObject {
         QFETCH(QString, from);
         QFETCH(QString, to);
         QFETCH(QString, message);
-        const SearchCheck check = CheckListSearch(mode, keyword, from, to);
+        const SearchCheck check = CheckListSearch(SearchMode(mode), keyword, from, to);
         QCOMPARE(check.ok, message.isEmpty());
         QCOMPARE(check.message, message);
     }
