@@ -23,6 +23,8 @@ class PurchaseEditWindow : public QDialog {
                        QWidget* parent = nullptr);
 
   private:
+    void BuildFields();
+    QWidget* BuildCommands();
     void StartNewPurchase();  // 按钮_新增
     void ResetPurchaseFields();
     void SetEditing(bool editing);  // UnlockPurchaseEditing / LockPurchaseEditing
