@@ -19,6 +19,7 @@
 #include "ControlMakers.h"
 #include "Database.h"
 #include "ExportProgressWindow.h"
+#include "FieldListMovesWindow.h"
 #include "GridFiller.h"
 #include "InstitutionTree.h"
 #include "ListGrid.h"
@@ -69,13 +70,46 @@ QLabel* MakeLabel(const QString& text, QWidget* buddy, QWidget* parent) {
 
 }  // namespace
 
+// The filter area's layout, date boxes and buttons, which the window keeps no pointer to: the layout,
+// the connections and the tab order take them from the step that made them.
+struct FinancialDataWindow::FilterControls {
+    QGridLayout* grid;
+    QWidget *startBox, *endBox;
+    QPushButton *rangeButton, *rangeKeywordButton, *keywordButton, *keywordsButton, *refreshButton;
+    QPushButton *tickAll, *untickAll;
+};
+
 FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWindow, Qt::Window) {
     setObjectName(QStringLiteral("FinancialDataWindow"));
     setWindowTitle(financetexts::WindowTitle);
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(900, 480);
 
-    // Command strip.
+    BuildCommandStrip();
+    const FilterControls filters = BuildFilterControls();
+    LayOutFilters(filters);
+    BuildTreeAndList();
+    BuildGridMenu();
+    ConnectFilters(filters);
+    BuildTabOrder(filters);
+
+    // Centred in the main window, at the designed size when it fits.
+    if (!workspace::CentreOverMainWindow(this, mainWindow, QSize(kDesignedWidth, kDesignedHeight)))
+        resize(kDesignedWidth, kDesignedHeight);
+    LayoutFinancialDataWindow();
+
+    // Tab 0 with no condition, every semester, the tree's top item "所有".
+    field1_->addItems(FinanceInitialQueryFields());
+    field2_->addItems(FinanceInitialQueryFields());
+    dateColumn_->addItems(FinanceDateColumns(kFinanceTopUpTab));
+    semester_->setEnabled(FinanceTabHasSemester(kFinanceTopUpTab));
+    FillSemesters();
+    FillSortFields();
+    FillInstitutions();
+    keyword1_->setFocus();
+}
+
+void FinancialDataWindow::BuildCommandStrip() {
     commandStrip_ = new QTabWidget(this);
     commandStrip_->setObjectName(QStringLiteral("高级选择夹_账目复核导航"));
     auto* commandPage = new QWidget;
@@ -94,78 +128,93 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     commandRow->addStretch(1);
     commandStrip_->addTab(commandPage, QStringLiteral("收费操作"));
 
-    // Filters.
+    connect(exportButton, &QPushButton::clicked, this, &FinancialDataWindow::ExportFinancialDetails);
+    connect(printButton, &QPushButton::clicked, this, &FinancialDataWindow::PrintFinancialDetails);
+}
+
+FinancialDataWindow::FilterControls FinancialDataWindow::BuildFilterControls() {
     filterGroup_ = new QGroupBox(this);
     filterGroup_->setObjectName(QStringLiteral("分组框1"));
-    auto* filters = new QGridLayout(filterGroup_);
-    filters->setContentsMargins(8, 4, 8, 4);
-    filters->setVerticalSpacing(4);
+    FilterControls controls;
+    controls.grid = new QGridLayout(filterGroup_);
     semester_ = MakeFittedCombo(QStringLiteral("组合框_学期"), filterGroup_);
     dateColumn_ = MakeFittedCombo(QStringLiteral("组合框_日期类型"), filterGroup_);
     auto* startBox =
         new DateTextBox(QStringLiteral("编辑框_起始日期"), QStringLiteral("日期框_起始日期"), filterGroup_);
     auto* endBox =
         new DateTextBox(QStringLiteral("编辑框_终止日期"), QStringLiteral("日期框_终止日期"), filterGroup_);
+    controls.startBox = startBox;
+    controls.endBox = endBox;
     startDay_ = startBox->TextBox();
     endDay_ = endBox->TextBox();
     for (QLineEdit* day : {startDay_, endDay_}) day->setPlaceholderText(QStringLiteral("年-月-日"));
-    auto* rangeButton = MakeButton(QStringLiteral("按钮_时段查询"), QStringLiteral("时段查询"), filterGroup_);
-    auto* rangeKeywordButton = MakeButton(QStringLiteral("按钮_时段和关键词组合查询"),
-                                          QStringLiteral("时段和关键词组合查询"), filterGroup_);
+    controls.rangeButton =
+        MakeButton(QStringLiteral("按钮_时段查询"), QStringLiteral("时段查询"), filterGroup_);
+    controls.rangeKeywordButton = MakeButton(QStringLiteral("按钮_时段和关键词组合查询"),
+                                             QStringLiteral("时段和关键词组合查询"), filterGroup_);
     field1_ = MakeFittedCombo(QStringLiteral("组合框_查询字段"), filterGroup_);
     keyword1_ = new QLineEdit(filterGroup_);
     keyword1_->setObjectName(QStringLiteral("编辑框_关键词"));
-    auto* keywordButton = MakeButton(QStringLiteral("按钮_查询"), QStringLiteral("关键词查询"), filterGroup_);
+    controls.keywordButton =
+        MakeButton(QStringLiteral("按钮_查询"), QStringLiteral("关键词查询"), filterGroup_);
     field2_ = MakeFittedCombo(QStringLiteral("组合框_查询字段2"), filterGroup_);
     keyword2_ = new QLineEdit(filterGroup_);
     keyword2_->setObjectName(QStringLiteral("编辑框_关键词2"));
-    auto* keywordsButton =
+    controls.keywordsButton =
         MakeButton(QStringLiteral("按钮_查询2"), QStringLiteral("双关键词查询"), filterGroup_);
-    auto* refreshButton = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), filterGroup_);
+    controls.refreshButton = MakeButton(QStringLiteral("按钮_刷新"), QStringLiteral("刷新"), filterGroup_);
     sortField_ = MakeFittedCombo(QStringLiteral("组合框_排序字段"), filterGroup_);
     sortOrder_ = MakeFittedCombo(QStringLiteral("组合框_排序方式"), filterGroup_);
     sortOrder_->addItems({QStringLiteral("正序"), QStringLiteral("倒序")});
-    auto* tickAll = MakeButton(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"), filterGroup_);
-    auto* untickAll = MakeButton(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"), filterGroup_);
+    controls.tickAll = MakeButton(QStringLiteral("按钮_执行全选"), QStringLiteral("执行全选"), filterGroup_);
+    controls.untickAll =
+        MakeButton(QStringLiteral("按钮_清除全选"), QStringLiteral("清除全选"), filterGroup_);
+    return controls;
+}
 
+void FinancialDataWindow::LayOutFilters(const FilterControls& controls) {
+    QGridLayout* filters = controls.grid;
+    filters->setContentsMargins(8, 4, 8, 4);
+    filters->setVerticalSpacing(4);
     filters->addWidget(MakeLabel(QStringLiteral("要显示的学期"), semester_, filterGroup_), 0, 0);
     filters->addWidget(semester_, 0, 1);
     filters->addWidget(MakeLabel(QStringLiteral("日期类型"), dateColumn_, filterGroup_), 0, 2);
     filters->addWidget(dateColumn_, 0, 3);
     auto* dayRow = new QHBoxLayout;
     dayRow->addWidget(MakeLabel(QStringLiteral("起始日期："), startDay_, filterGroup_));
-    dayRow->addWidget(startBox);
+    dayRow->addWidget(controls.startBox);
     dayRow->addWidget(MakeLabel(QStringLiteral("--截止日期："), endDay_, filterGroup_));
-    dayRow->addWidget(endBox);
-    dayRow->addWidget(rangeButton);
-    dayRow->addWidget(rangeKeywordButton);
+    dayRow->addWidget(controls.endBox);
+    dayRow->addWidget(controls.rangeButton);
+    dayRow->addWidget(controls.rangeKeywordButton);
     dayRow->addStretch(1);
     filters->addLayout(dayRow, 0, 4, 1, 4);
     filters->addWidget(MakeLabel(QStringLiteral("选择查询字段"), field1_, filterGroup_), 1, 0);
     filters->addWidget(field1_, 1, 1);
     filters->addWidget(MakeLabel(QStringLiteral("关键词"), keyword1_, filterGroup_), 1, 2);
     filters->addWidget(keyword1_, 1, 3);
-    filters->addWidget(keywordButton, 1, 4);
+    filters->addWidget(controls.keywordButton, 1, 4);
     filters->addWidget(MakeLabel(QStringLiteral("选择查询字段2"), field2_, filterGroup_), 1, 5);
     filters->addWidget(field2_, 1, 6);
     auto* secondRow = new QHBoxLayout;
     secondRow->addWidget(MakeLabel(QStringLiteral("关键词2"), keyword2_, filterGroup_));
     secondRow->addWidget(keyword2_, 1);
-    secondRow->addWidget(keywordsButton);
-    secondRow->addWidget(refreshButton);
+    secondRow->addWidget(controls.keywordsButton);
+    secondRow->addWidget(controls.refreshButton);
     filters->addLayout(secondRow, 1, 7);
     filters->addWidget(MakeLabel(QStringLiteral("排序字段"), sortField_, filterGroup_), 2, 0);
     filters->addWidget(sortField_, 2, 1);
     filters->addWidget(MakeLabel(QStringLiteral("排序方式"), sortOrder_, filterGroup_), 2, 2);
     filters->addWidget(sortOrder_, 2, 3);
     auto* tickRow = new QHBoxLayout;
-    tickRow->addWidget(tickAll);
-    tickRow->addWidget(untickAll);
+    tickRow->addWidget(controls.tickAll);
+    tickRow->addWidget(controls.untickAll);
     tickRow->addStretch(1);
     filters->addLayout(tickRow, 2, 4, 1, 4);
     filters->setColumnStretch(7, 1);
+}
 
-    // Tree and list.
+void FinancialDataWindow::BuildTreeAndList() {
     mainGroup_ = new QGroupBox(this);
     mainGroup_->setObjectName(QStringLiteral("分组框2"));
     treePanel_ = new QGroupBox(mainGroup_);
@@ -189,7 +238,9 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
     totalsLabel_ = new QLabel(listArea_);
     totalsLabel_->setObjectName(QStringLiteral("透明标签_汇总显示"));
+}
 
+void FinancialDataWindow::BuildGridMenu() {
     gridMenu_ = new QMenu(QStringLiteral("右键菜单"), this);
     gridMenu_->setObjectName(QStringLiteral("右键菜单"));
     QAction* deleteAction = gridMenu_->addAction(QStringLiteral("删除当前明细"));
@@ -197,21 +248,27 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
     QAction* widthsAction = gridMenu_->addAction(QStringLiteral("保存当前表单列宽配置"));
     widthsAction->setObjectName(QStringLiteral("保存当前表单列宽配置"));
 
-    connect(exportButton, &QPushButton::clicked, this, &FinancialDataWindow::ExportFinancialDetails);
-    connect(printButton, &QPushButton::clicked, this, &FinancialDataWindow::PrintFinancialDetails);
-    connect(rangeButton, &QPushButton::clicked, this,
+    connect(grid_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { gridMenu_->popup(grid_->viewport()->mapToGlobal(at)); });
+    connect(deleteAction, &QAction::triggered, this, &FinancialDataWindow::DeleteFinancialDetail);
+    connect(widthsAction, &QAction::triggered, this, &FinancialDataWindow::SaveColumnWidths);
+}
+
+void FinancialDataWindow::ConnectFilters(const FilterControls& controls) {
+    connect(controls.rangeButton, &QPushButton::clicked, this,
             [this] { RunConditionQuery(FinanceMode::DateRange, 1); });
-    connect(rangeKeywordButton, &QPushButton::clicked, this,
+    connect(controls.rangeKeywordButton, &QPushButton::clicked, this,
             [this] { RunConditionQuery(FinanceMode::DateRangeAndKeyword, 1); });
-    connect(keywordButton, &QPushButton::clicked, this,
+    connect(controls.keywordButton, &QPushButton::clicked, this,
             [this] { RunConditionQuery(FinanceMode::Keywords, 1); });
     connect(keyword1_, &QLineEdit::returnPressed, this,
             [this] { RunConditionQuery(FinanceMode::Keywords, 1); });
-    connect(keywordsButton, &QPushButton::clicked, this,
+    connect(controls.keywordsButton, &QPushButton::clicked, this,
             [this] { RunConditionQuery(FinanceMode::Keywords, 2); });
     connect(keyword2_, &QLineEdit::returnPressed, this,
             [this] { RunConditionQuery(FinanceMode::Keywords, 2); });
-    connect(refreshButton, &QPushButton::clicked, this, [this] { RunConditionQuery(FinanceMode::None, 1); });
+    connect(controls.refreshButton, &QPushButton::clicked, this,
+            [this] { RunConditionQuery(FinanceMode::None, 1); });
     connect(tree_, &QTreeWidget::currentItemChanged, this,
             &FinancialDataWindow::SelectFinanceInstitutionFilter);
     // A click on the tab already shown queries it again; a change of tab goes through currentChanged.
@@ -219,48 +276,31 @@ FinancialDataWindow::FinancialDataWindow(QWidget* mainWindow) : QWidget(mainWind
         if (tab == currentTab_) TabPicked(tab);
     });
     connect(tabs_, &QTabBar::currentChanged, this, &FinancialDataWindow::TabPicked);
-    connect(grid_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { gridMenu_->popup(grid_->viewport()->mapToGlobal(at)); });
-    connect(deleteAction, &QAction::triggered, this, &FinancialDataWindow::DeleteFinancialDetail);
-    connect(widthsAction, &QAction::triggered, this, &FinancialDataWindow::SaveColumnWidths);
+}
 
-    setTabOrder(semester_, dateColumn_);
+void FinancialDataWindow::BuildTabOrder(const FilterControls& controls) {
     // The date boxes with their pickers: moving the edit boxes alone leaves their holders, which pass a
-    // Tab on to the edit box, behind the grid.
-    setTabOrder(dateColumn_, startBox);
-    setTabOrder(startBox, endBox);
-    setTabOrder(endBox, rangeButton);
-    setTabOrder(rangeButton, rangeKeywordButton);
-    setTabOrder(rangeKeywordButton, field1_);
-    setTabOrder(field1_, keyword1_);
-    setTabOrder(keyword1_, keywordButton);
-    setTabOrder(keywordButton, field2_);
-    setTabOrder(field2_, keyword2_);
-    setTabOrder(keyword2_, keywordsButton);
-    setTabOrder(keywordsButton, refreshButton);
-    // The sort and tick row stands above the tree and the grid.
-    setTabOrder(refreshButton, sortField_);
-    setTabOrder(sortField_, sortOrder_);
-    setTabOrder(sortOrder_, tickAll);
-    setTabOrder(tickAll, untickAll);
-    setTabOrder(untickAll, tree_);
-    setTabOrder(tree_, tabs_);
-    setTabOrder(tabs_, grid_);
-
-    // Centred in the main window, at the designed size when it fits.
-    if (!workspace::CentreOverMainWindow(this, mainWindow, QSize(kDesignedWidth, kDesignedHeight)))
-        resize(kDesignedWidth, kDesignedHeight);
-    LayoutFinancialDataWindow();
-
-    // Tab 0 with no condition, every semester, the tree's top item "所有".
-    field1_->addItems(FinanceInitialQueryFields());
-    field2_->addItems(FinanceInitialQueryFields());
-    dateColumn_->addItems(FinanceDateColumns(kFinanceTopUpTab));
-    semester_->setEnabled(FinanceTabHasSemester(kFinanceTopUpTab));
-    FillSemesters();
-    FillSortFields();
-    FillInstitutions();
-    keyword1_->setFocus();
+    // Tab on to the edit box, behind the grid. The sort and tick row stands above the tree and the grid.
+    ChainTabOrder({semester_,
+                   dateColumn_,
+                   controls.startBox,
+                   controls.endBox,
+                   controls.rangeButton,
+                   controls.rangeKeywordButton,
+                   field1_,
+                   keyword1_,
+                   controls.keywordButton,
+                   field2_,
+                   keyword2_,
+                   controls.keywordsButton,
+                   controls.refreshButton,
+                   sortField_,
+                   sortOrder_,
+                   controls.tickAll,
+                   controls.untickAll,
+                   tree_,
+                   tabs_,
+                   grid_});
 }
 
 void FinancialDataWindow::Open(QWidget* mainWindow) {

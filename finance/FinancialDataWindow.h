@@ -52,6 +52,14 @@ class FinancialDataWindow : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    struct FilterControls;
+    void BuildCommandStrip();
+    FilterControls BuildFilterControls();
+    void LayOutFilters(const FilterControls& controls);
+    void BuildTreeAndList();
+    void BuildGridMenu();
+    void ConnectFilters(const FilterControls& controls);
+    void BuildTabOrder(const FilterControls& controls);
     void LayoutFinancialDataWindow();
     void FillSemesters();
     void FillSortFields();

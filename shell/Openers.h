@@ -18,6 +18,7 @@ bool RunOpener(const QString& controlName, QWidget* mainWindow);
 // Removes every opener (tests).
 void ClearOpeners();
 
-// Every window the menus and buttons open so far: the shell's own, administration, reference data
-// and the teaching classes workspace.
+// Every window the menus and workspace buttons open: the shell's own dialogs, administration, the
+// reference data windows and the seven workspaces (students, teachers, plans, finance, teaching
+// classes, sign-in, review).
 void RegisterShellOpeners();

@@ -27,28 +27,33 @@ ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, Impor
     setModal(true);
     resize(788, 685);
     auto* layout = new QVBoxLayout(this);
-    auto edit = [this](const QString& name, const QString& text) {
-        auto* box = new QLineEdit(text, this);
-        box->setObjectName(name);
-        return box;
-    };
-    auto button = [this](const QString& name, const QString& text) {
-        auto* b = MakeButton(name, text, this);
-        return b;
-    };
+    QList<QWidget*> tabStops = BuildFileArea(layout);
+    tabStops += BuildFieldPairs(layout);
+    tabStops += BuildNumbering(layout);
+    tabStops += BuildRunArea(layout);
+    tabStops += BuildRules(layout);
+    ChainTabOrder(tabStops);
+    PressFocusedButtonOnEnter(this);
 
+    connect(choose_, &QPushButton::clicked, this, &ExcelDatasetImportWindow::ChooseFile);
+    connect(panel_->readSource, &QPushButton::clicked, this, &ExcelDatasetImportWindow::ReadSheetColumns);
+    connect(panel_->readTarget, &QPushButton::clicked, this, &ExcelDatasetImportWindow::ReadTargetFields);
+    connect(runButton_, &QPushButton::clicked, this, &ExcelDatasetImportWindow::RunImport);
+}
+
+QList<QWidget*> ExcelDatasetImportWindow::BuildFileArea(QVBoxLayout* layout) {
     auto* fileGroup = new QGroupBox(this);
     fileGroup->setObjectName(QStringLiteral("分组框1"));
     auto* file = new QGridLayout(fileGroup);
-    path_ = edit(QStringLiteral("编辑框_EXCEL文档"), {});
-    startColumn_ = edit(QStringLiteral("编辑框_起始列"), QStringLiteral("A"));
-    endColumn_ = edit(QStringLiteral("编辑框_终止列"), QStringLiteral("F"));
-    startRow_ = edit(QStringLiteral("编辑框_起始行"), QStringLiteral("1"));
-    endRow_ = edit(QStringLiteral("编辑框_终止行"), QStringLiteral("10"));
-    QPushButton* choose = button(QStringLiteral("按钮_选择"), QStringLiteral("选择"));
+    path_ = MakeEditBox(QStringLiteral("编辑框_EXCEL文档"), {}, this);
+    startColumn_ = MakeEditBox(QStringLiteral("编辑框_起始列"), QStringLiteral("A"), this);
+    endColumn_ = MakeEditBox(QStringLiteral("编辑框_终止列"), QStringLiteral("F"), this);
+    startRow_ = MakeEditBox(QStringLiteral("编辑框_起始行"), QStringLiteral("1"), this);
+    endRow_ = MakeEditBox(QStringLiteral("编辑框_终止行"), QStringLiteral("10"), this);
+    choose_ = MakeButton(QStringLiteral("按钮_选择"), QStringLiteral("选择"), this);
     file->addWidget(new QLabel(QStringLiteral("EXCEL文档"), this), 0, 0);
     file->addWidget(path_, 0, 1, 1, 6);
-    file->addWidget(choose, 0, 7);
+    file->addWidget(choose_, 0, 7);
     file->addWidget(new QLabel(QStringLiteral("数据起始列（大写字母）"), this), 1, 0);
     file->addWidget(startColumn_, 1, 1);
     file->addWidget(new QLabel(QStringLiteral("终止列（大写字母）"), this), 1, 2);
@@ -61,7 +66,10 @@ ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, Impor
         new QLabel(QStringLiteral("【注意】列名行不能为空值，必须有列名存在,否则可能造成程序假死"), this), 2,
         0, 1, 8);
     layout->addWidget(fileGroup);
+    return {path_, choose_, startColumn_, endColumn_, startRow_, endRow_};
+}
 
+QList<QWidget*> ExcelDatasetImportWindow::BuildFieldPairs(QVBoxLayout* layout) {
     FieldPairTexts texts;
     texts.sourceHalfName = QStringLiteral("分组框3");
     texts.sourceHalfCaption = QStringLiteral("EXCEL表列");
@@ -77,7 +85,7 @@ ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, Impor
     texts.dropSelection = SelectAfterMove::SamePosition;
     panel_ = new FieldPairPanel(texts, this);
     panel_->SetCaptionPrefixes(QStringLiteral("拟供值的EXCEL列数"), QStringLiteral("拟修改字段"));
-    sheetName_ = edit(QStringLiteral("编辑框_工作表名称"), QStringLiteral("sheet1"));
+    sheetName_ = MakeEditBox(QStringLiteral("编辑框_工作表名称"), QStringLiteral("sheet1"), this);
     tableName_ = new QComboBox(this);
     tableName_->setObjectName(QStringLiteral("组合框_目标表名"));
     tableName_->addItems({TableName(ImportTargetTable::Students), TableName(ImportTargetTable::Teachers)});
@@ -85,7 +93,10 @@ ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, Impor
     panel_->AddAboveReadButtons(QStringLiteral("工作表(sheet)名称"), sheetName_, QStringLiteral("目标表名"),
                                 tableName_);
     layout->addWidget(panel_, 1);
+    return panel_->TabChain();
+}
 
+QList<QWidget*> ExcelDatasetImportWindow::BuildNumbering(QVBoxLayout* layout) {
     auto* numberGroup = new QGroupBox(this);
     numberGroup->setObjectName(QStringLiteral("分组框10"));
     auto* numberLayout = new QHBoxLayout(numberGroup);
@@ -100,7 +111,10 @@ ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, Impor
         new QLabel(QStringLiteral("建议自动编号；否则请确保EXCEL中的编号符合系统编号规则且不重复。"), this),
         1);
     layout->addWidget(numberGroup);
+    return {numbering_};
+}
 
+QList<QWidget*> ExcelDatasetImportWindow::BuildRunArea(QVBoxLayout* layout) {
     auto* runGroup = new QGroupBox(this);
     runGroup->setObjectName(QStringLiteral("分组框9"));
     auto* run = new QHBoxLayout(runGroup);
@@ -108,11 +122,14 @@ ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, Impor
     pairsBar_->setObjectName(QStringLiteral("进度条2"));
     pairsBar_->setRange(0, 100);
     pairsBar_->setValue(0);
-    runButton_ = button(QStringLiteral("按钮_执行导入"), QStringLiteral("执行导入"));
+    runButton_ = MakeButton(QStringLiteral("按钮_执行导入"), QStringLiteral("执行导入"), this);
     run->addWidget(pairsBar_, 1);
     run->addWidget(runButton_);
     layout->addWidget(runGroup);
+    return {runButton_};
+}
 
+QList<QWidget*> ExcelDatasetImportWindow::BuildRules(QVBoxLayout* layout) {
     auto* rules = new QPlainTextEdit(this);
     rules->setObjectName(QStringLiteral("编辑框_说明"));
     rules->setReadOnly(true);
@@ -124,14 +141,7 @@ ExcelDatasetImportWindow::ExcelDatasetImportWindow(Connection& connection, Impor
                        "4. 建议自动编号，否则编号须符合系统的编号规则且不重复。\n"
                        "5. 起始行为列名行，每一列都必须有列名。"));
     layout->addWidget(rules);
-    ChainTabOrder(QList<QWidget*>{path_, choose, startColumn_, endColumn_, startRow_, endRow_} +
-                  panel_->TabChain() + QList<QWidget*>{numbering_, runButton_, rules});
-    PressFocusedButtonOnEnter(this);
-
-    connect(choose, &QPushButton::clicked, this, &ExcelDatasetImportWindow::ChooseFile);
-    connect(panel_->readSource, &QPushButton::clicked, this, &ExcelDatasetImportWindow::ReadSheetColumns);
-    connect(panel_->readTarget, &QPushButton::clicked, this, &ExcelDatasetImportWindow::ReadTargetFields);
-    connect(runButton_, &QPushButton::clicked, this, &ExcelDatasetImportWindow::RunImport);
+    return {rules};
 }
 
 void ExcelDatasetImportWindow::ChooseFile() {

@@ -17,6 +17,7 @@ class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 class ExcelDatasetImportWindow : public QDialog {
     Q_OBJECT
@@ -28,6 +29,12 @@ class ExcelDatasetImportWindow : public QDialog {
                              std::function<void()> imported = {});
 
   private:
+    // The window's areas from top to bottom; each returns its controls in Tab order.
+    QList<QWidget*> BuildFileArea(QVBoxLayout* layout);
+    QList<QWidget*> BuildFieldPairs(QVBoxLayout* layout);
+    QList<QWidget*> BuildNumbering(QVBoxLayout* layout);
+    QList<QWidget*> BuildRunArea(QVBoxLayout* layout);
+    QList<QWidget*> BuildRules(QVBoxLayout* layout);
     void ChooseFile();
     SheetRange Range() const;
     // The range's sheet, read from the path in the box (once per file and sheet); nullptr after a message.
@@ -45,4 +52,5 @@ class ExcelDatasetImportWindow : public QDialog {
     FieldPairPanel* panel_;
     QProgressBar* pairsBar_;
     QPushButton* runButton_;
+    QPushButton* choose_;
 };

@@ -94,60 +94,90 @@ QStringList ItemTexts(const QListWidget* list) {
     return texts;
 }
 
+namespace {
+
+QListWidget* MakeFieldList(const QString& name, QWidget* parent) {
+    auto* list = new QListWidget(parent);
+    list->setObjectName(name);
+    // Wide enough for the longest column names (家长联系方式) beside a scroll bar.
+    list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QStringLiteral("家长联系方式")) +
+                          list->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * list->frameWidth() +
+                          12);
+    return list;
+}
+
+// A group box titled caption, named when a name is given.
+QGroupBox* MakeGroup(const QString& name, const QString& caption, QWidget* parent) {
+    auto* group = new QGroupBox(caption, parent);
+    if (!name.isEmpty()) group->setObjectName(name);
+    return group;
+}
+
+QGroupBox* BoxedList(QWidget* parent, QListWidget* list, const QString& name, const QString& caption) {
+    QGroupBox* group = MakeGroup(name, caption, parent);
+    (new QVBoxLayout(group))->addWidget(list);
+    return group;
+}
+
+}  // namespace
+
+// The buttons that move items between and within the lists of each half.
+struct FieldPairPanel::MoveButtons {
+    QPushButton *pickSource, *dropSource, *sourceUp, *sourceDown;
+    QPushButton *pickTarget, *dropTarget, *targetUp, *targetDown;
+};
+
 FieldPairPanel::FieldPairPanel(const FieldPairTexts& texts, QWidget* parent) : QWidget(parent) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto button = [this](const QString& name, const QString& text) {
-        auto* b = MakeButton(name, text, this);
-        return b;
-    };
-    auto list = [this](const QString& name) {
-        auto* l = new QListWidget(this);
-        l->setObjectName(name);
-        // Wide enough for the longest column names (家长联系方式) beside a scroll bar.
-        l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("家长联系方式")) +
-                           l->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * l->frameWidth() + 12);
-        return l;
-    };
-    auto boxed = [](QWidget* parent, QListWidget* l, const QString& name, const QString& caption) {
-        auto* group = new QGroupBox(caption, parent);
-        if (!name.isEmpty()) group->setObjectName(name);
-        (new QVBoxLayout(group))->addWidget(l);
-        return group;
-    };
-    auto half = [&](const QString& name, const QString& caption) {
-        auto* group = new QGroupBox(caption, this);
-        if (!name.isEmpty()) group->setObjectName(name);
-        return group;
-    };
-    sourceFields = list(QStringLiteral("列表框_可导出字段"));
-    chosenSource = list(QStringLiteral("列表框_拟导出字段"));
-    chosenTarget = list(QStringLiteral("列表框_拟接收字段"));
-    targetFields = list(QStringLiteral("列表框_可接收字段"));
-    readSource = button(texts.readSourceName, texts.readSourceText);
-    readTarget = button(QStringLiteral("按钮_读入接收字段"), QStringLiteral("读入接收字段"));
-    QPushButton* pickSource = button(QStringLiteral("按钮_导出字段选择"), QStringLiteral(">>>"));
-    QPushButton* dropSource = button(QStringLiteral("按钮_导出字段取消"), QStringLiteral("<<<"));
-    QPushButton* sourceUp = button(QStringLiteral("按钮_上移导出字段"), QStringLiteral("上移"));
-    QPushButton* sourceDown = button(QStringLiteral("按钮_下移导出字段"), QStringLiteral("下移"));
-    QPushButton* pickTarget = button(QStringLiteral("按钮_接收字段选择"), QStringLiteral("<<<"));
-    QPushButton* dropTarget = button(QStringLiteral("按钮_接收字段取消"), QStringLiteral(">>>"));
-    QPushButton* targetUp = button(QStringLiteral("按钮_上移接收字段"), QStringLiteral("上移"));
-    QPushButton* targetDown = button(QStringLiteral("按钮_下移接收字段"), QStringLiteral("下移"));
-
+    const MoveButtons moves = BuildListsAndButtons(texts);
     // Row 0 of each half is kept for AddAboveReadButtons.
-    sourceHalf_ = half(texts.sourceHalfName, texts.sourceHalfCaption);
+    BuildSourceHalf(texts, moves);
+    QWidget* middleColumn = BuildMiddleColumn();
+    BuildTargetHalf(texts, moves);
+    layout->addWidget(sourceHalf_, 1);
+    layout->addWidget(middleColumn);
+    layout->addWidget(targetHalf_, 1);
+    ChainTabOrder(TabChain());
+    ConnectMoves(texts, moves);
+}
+
+FieldPairPanel::MoveButtons FieldPairPanel::BuildListsAndButtons(const FieldPairTexts& texts) {
+    sourceFields = MakeFieldList(QStringLiteral("列表框_可导出字段"), this);
+    chosenSource = MakeFieldList(QStringLiteral("列表框_拟导出字段"), this);
+    chosenTarget = MakeFieldList(QStringLiteral("列表框_拟接收字段"), this);
+    targetFields = MakeFieldList(QStringLiteral("列表框_可接收字段"), this);
+    readSource = MakeButton(texts.readSourceName, texts.readSourceText, this);
+    readTarget = MakeButton(QStringLiteral("按钮_读入接收字段"), QStringLiteral("读入接收字段"), this);
+    MoveButtons moves;
+    moves.pickSource = MakeButton(QStringLiteral("按钮_导出字段选择"), QStringLiteral(">>>"), this);
+    moves.dropSource = MakeButton(QStringLiteral("按钮_导出字段取消"), QStringLiteral("<<<"), this);
+    moves.sourceUp = MakeButton(QStringLiteral("按钮_上移导出字段"), QStringLiteral("上移"), this);
+    moves.sourceDown = MakeButton(QStringLiteral("按钮_下移导出字段"), QStringLiteral("下移"), this);
+    moves.pickTarget = MakeButton(QStringLiteral("按钮_接收字段选择"), QStringLiteral("<<<"), this);
+    moves.dropTarget = MakeButton(QStringLiteral("按钮_接收字段取消"), QStringLiteral(">>>"), this);
+    moves.targetUp = MakeButton(QStringLiteral("按钮_上移接收字段"), QStringLiteral("上移"), this);
+    moves.targetDown = MakeButton(QStringLiteral("按钮_下移接收字段"), QStringLiteral("下移"), this);
+    return moves;
+}
+
+void FieldPairPanel::BuildSourceHalf(const FieldPairTexts& texts, const MoveButtons& moves) {
+    sourceHalf_ = MakeGroup(texts.sourceHalfName, texts.sourceHalfCaption, this);
     auto* source = new QGridLayout(sourceHalf_);
     source->addWidget(readSource, 1, 0, 1, 3);
-    source->addWidget(boxed(sourceHalf_, sourceFields, {}, texts.sourceCaption), 2, 0);
+    source->addWidget(BoxedList(sourceHalf_, sourceFields, {}, texts.sourceCaption), 2, 0);
     auto* sourceButtons = new QVBoxLayout;
-    for (QPushButton* b : {pickSource, dropSource, sourceUp, sourceDown}) sourceButtons->addWidget(b);
+    for (QPushButton* b : {moves.pickSource, moves.dropSource, moves.sourceUp, moves.sourceDown})
+        sourceButtons->addWidget(b);
     source->addLayout(sourceButtons, 2, 1);
     chosenSourceGroup =
-        boxed(sourceHalf_, chosenSource, QStringLiteral("分组框6"), texts.chosenSourceCaption);
+        BoxedList(sourceHalf_, chosenSource, QStringLiteral("分组框6"), texts.chosenSourceCaption);
     source->addWidget(chosenSourceGroup, 2, 2);
-    sourceChain_ = {readSource, sourceFields, pickSource, dropSource, sourceUp, sourceDown, chosenSource};
+    sourceChain_ = {readSource,     sourceFields,     moves.pickSource, moves.dropSource,
+                    moves.sourceUp, moves.sourceDown, chosenSource};
+}
 
+QWidget* FieldPairPanel::BuildMiddleColumn() {
     rowsBar = new QProgressBar(this);
     rowsBar->setObjectName(QStringLiteral("进度条1"));
     rowsBar->setOrientation(Qt::Vertical);
@@ -167,38 +197,40 @@ FieldPairPanel::FieldPairPanel(const FieldPairTexts& texts, QWidget* parent) : Q
     middle->setContentsMargins(0, 0, 0, 0);
     middle->addWidget(rowsBar, 1, Qt::AlignHCenter);
     middle->addWidget(movingHint);
+    return middleColumn;
+}
 
-    targetHalf_ = half(texts.targetHalfName, texts.targetHalfCaption);
+void FieldPairPanel::BuildTargetHalf(const FieldPairTexts& texts, const MoveButtons& moves) {
+    targetHalf_ = MakeGroup(texts.targetHalfName, texts.targetHalfCaption, this);
     auto* target = new QGridLayout(targetHalf_);
     target->addWidget(readTarget, 1, 0, 1, 3);
     chosenTargetGroup =
-        boxed(targetHalf_, chosenTarget, QStringLiteral("分组框8"), texts.chosenTargetCaption);
+        BoxedList(targetHalf_, chosenTarget, QStringLiteral("分组框8"), texts.chosenTargetCaption);
     target->addWidget(chosenTargetGroup, 2, 0);
     auto* targetButtons = new QVBoxLayout;
-    for (QPushButton* b : {pickTarget, dropTarget, targetUp, targetDown}) targetButtons->addWidget(b);
+    for (QPushButton* b : {moves.pickTarget, moves.dropTarget, moves.targetUp, moves.targetDown})
+        targetButtons->addWidget(b);
     target->addLayout(targetButtons, 2, 1);
-    target->addWidget(boxed(targetHalf_, targetFields, {}, texts.targetCaption), 2, 2);
-    targetChain_ = {readTarget, chosenTarget, pickTarget, dropTarget, targetUp, targetDown, targetFields};
+    target->addWidget(BoxedList(targetHalf_, targetFields, {}, texts.targetCaption), 2, 2);
+    targetChain_ = {readTarget,     chosenTarget,     moves.pickTarget, moves.dropTarget,
+                    moves.targetUp, moves.targetDown, targetFields};
+}
 
-    layout->addWidget(sourceHalf_, 1);
-    layout->addWidget(middleColumn);
-    layout->addWidget(targetHalf_, 1);
-    ChainTabOrder(TabChain());
-
+void FieldPairPanel::ConnectMoves(const FieldPairTexts& texts, const MoveButtons& moves) {
     auto move = [this](QPushButton* b, QListWidget* from, QListWidget* to, SelectAfterMove select) {
         connect(b, &QPushButton::clicked, this, [=, this] {
             MoveSelectedItem(from, to, select);
             UpdateCaptions();
         });
     };
-    move(pickSource, sourceFields, chosenSource, texts.pickSelection);
-    move(dropSource, chosenSource, sourceFields, texts.dropSelection);
-    move(pickTarget, targetFields, chosenTarget, texts.pickSelection);
-    move(dropTarget, chosenTarget, targetFields, texts.dropSelection);
-    connect(sourceUp, &QPushButton::clicked, this, [this] { MoveSelectedItemUp(chosenSource); });
-    connect(sourceDown, &QPushButton::clicked, this, [this] { MoveSelectedItemDown(chosenSource); });
-    connect(targetUp, &QPushButton::clicked, this, [this] { MoveSelectedItemUp(chosenTarget); });
-    connect(targetDown, &QPushButton::clicked, this, [this] { MoveSelectedItemDown(chosenTarget); });
+    move(moves.pickSource, sourceFields, chosenSource, texts.pickSelection);
+    move(moves.dropSource, chosenSource, sourceFields, texts.dropSelection);
+    move(moves.pickTarget, targetFields, chosenTarget, texts.pickSelection);
+    move(moves.dropTarget, chosenTarget, targetFields, texts.dropSelection);
+    connect(moves.sourceUp, &QPushButton::clicked, this, [this] { MoveSelectedItemUp(chosenSource); });
+    connect(moves.sourceDown, &QPushButton::clicked, this, [this] { MoveSelectedItemDown(chosenSource); });
+    connect(moves.targetUp, &QPushButton::clicked, this, [this] { MoveSelectedItemUp(chosenTarget); });
+    connect(moves.targetDown, &QPushButton::clicked, this, [this] { MoveSelectedItemDown(chosenTarget); });
 }
 
 void FieldPairPanel::SetCaptionPrefixes(const QString& chosenSourcePrefix,

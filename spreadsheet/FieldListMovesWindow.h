@@ -67,6 +67,12 @@ class FieldPairPanel : public QWidget {
     QLabel* movingHint;
 
   private:
+    struct MoveButtons;
+    MoveButtons BuildListsAndButtons(const FieldPairTexts& texts);
+    void BuildSourceHalf(const FieldPairTexts& texts, const MoveButtons& moves);
+    QWidget* BuildMiddleColumn();
+    void BuildTargetHalf(const FieldPairTexts& texts, const MoveButtons& moves);
+    void ConnectMoves(const FieldPairTexts& texts, const MoveButtons& moves);
     void UpdateCaptions();
     QString chosenSourcePrefix_, chosenTargetPrefix_;
     QGroupBox *sourceHalf_, *targetHalf_;

@@ -112,6 +112,237 @@ bool ExistingValues(Connection& connection, ImportTargetTable table, const QStri
     return true;
 }
 
+const QString kCustomNumber = QStringLiteral("自定编号");
+const QString kIdentityNumber = QStringLiteral("身份证号");
+const QString kLiveColumn = QStringLiteral("删除状态");
+
+// The columns written, from the whitelist, the key first, and the sheet column feeding each.
+struct ColumnMapping {
+    QVector<const TargetColumn*> columns;
+    QVector<int> sourceOf;  // for each written column: the sheet column feeding it, -1 for the key
+    int keySource = -1;     // the key's sheet column, -1 when none is paired
+    // The position of a written column; columns.size() when it is not written.
+    int At(const QString& name) const {
+        return int(std::find_if(columns.begin(), columns.end(), [&](auto* c) { return c->name == name; }) -
+                   columns.begin());
+    }
+};
+
+// The mapping of the request's pairs; "" or why nothing can be imported. When several pairs feed one
+// column the last one stays; 删除状态 is left to the live mark when the import sets it.
+QString MapColumns(const ImportRequest& request, ColumnMapping* mapping) {
+    const ImportTargetTable table = request.table;
+    const QString key = KeyColumnOf(table);
+    mapping->columns.append(FindTargetColumn(table, key));
+    mapping->sourceOf.append(-1);
+    for (const ImportPair& pair : request.pairs) {
+        const TargetColumn* column = FindTargetColumn(table, pair.target);
+        if (!column) return QStringLiteral("%1中没有字段【%2】").arg(TableName(table), pair.target);
+        const int source = pair.sheetColumns.isEmpty() ? 0 : pair.sheetColumns.last();
+        if (column->name == key) {
+            mapping->keySource = source;
+            continue;
+        }
+        if (column->name == kLiveColumn && request.markLive) continue;
+        if (mapping->columns.contains(column)) {
+            mapping->sourceOf[mapping->columns.indexOf(column)] = source;
+            continue;
+        }
+        mapping->columns.append(column);
+        mapping->sourceOf.append(source);
+    }
+    if (!request.drawNumbers && mapping->keySource < 0)
+        return QStringLiteral("没有为【%1】指定EXCEL列").arg(key);
+    return {};
+}
+
+// A column whose values an imported row must not repeat: those in the table and those of the sheet rows
+// accepted before it.
+struct UniqueValues {
+    QString column;
+    QSet<QString> known;
+    QHash<QString, int> seen;  // value -> sheet row
+    // "" when the value is empty or new, else why its row is refused.
+    QString Refusal(const QString& value) const {
+        if (value.isEmpty()) return {};
+        if (seen.contains(value))
+            return QStringLiteral("%1“%2”与第 %3 行重复").arg(column, value).arg(seen.value(value));
+        if (known.contains(value)) return QStringLiteral("%1“%2”已存在").arg(column, value);
+        return {};
+    }
+    void Take(const QString& value, int row) {
+        if (!value.isEmpty()) seen.insert(value, row);
+    }
+};
+
+// A checked row: its sheet row and the values in the order of the mapping's columns.
+struct GoodRow {
+    int sheetRow;
+    QVariantList values;
+};
+
+// The checks of the sheet rows: values fit their columns, a name, the key read or drawn, and the key,
+// 自定编号 and 身份证号 unique in the sheet and against every row of the table.
+class RowCheck {
+  public:
+    RowCheck(const WorkbookSheet& sheet, const ImportRequest& request, const ColumnMapping& mapping)
+        : sheet_(sheet),
+          request_(request),
+          mapping_(mapping),
+          table_(request.table),
+          key_(KeyColumnOf(request.table)),
+          keys_{key_, {}, {}},
+          custom_{kCustomNumber, {}, {}},
+          identity_{kIdentityNumber, {}, {}},
+          prefix_(request.table == ImportTargetTable::Teachers ? MonthPrefix(QStringLiteral("J"))
+                                                               : MonthPrefix()),
+          digits_(request.table == ImportTargetTable::Teachers ? 3 : 4) {}
+
+    // The values the table holds already (soft-deleted rows included) and, when the numbers are drawn, the
+    // month's last number; "" or why nothing can be imported.
+    QString ReadExisting(Connection& connection) {
+        for (UniqueValues* unique : {&keys_, &custom_, &identity_}) {
+            QString error;
+            if (!ExistingValues(connection, table_, unique->column, &unique->known, &error))
+                return QStringLiteral("无法读取已有的%1，没有导入任何数据：%2").arg(unique->column, error);
+        }
+        if (request_.drawNumbers) {
+            const QList<KeyColumn>& keyColumns =
+                table_ == ImportTargetTable::Teachers ? TeacherNumberColumns() : StudentNumberColumns();
+            lastNumber_ = GreatestSequence(connection, keyColumns, prefix_, digits_);
+            if (lastNumber_ < 0) return QStringLiteral("无法读取已有的编号：") + connection.LastError();
+        }
+        return {};
+    }
+
+    // A row with nothing in the paired columns is no student: passed over, not refused.
+    bool IsBlank(int row) const {
+        bool blank = true;
+        for (int i = 1; i < mapping_.columns.size() && blank; ++i)
+            blank = sheet_.Cell(row, mapping_.sourceOf[i]).IsEmpty();
+        if (blank && mapping_.keySource > 0 && !request_.drawNumbers)
+            blank = sheet_.Cell(row, mapping_.keySource).IsEmpty();
+        return blank;
+    }
+
+    // The row's values with its key; "" or why the row is refused. An accepted row's key, 自定编号 and
+    // 身份证号 are taken, so later rows may not repeat them.
+    QString Check(int row, QVariantList* values, ProgressSteps& pairsBar, ProgressSteps& columnsBar) {
+        QString refusal = ConvertRow(row, values, pairsBar, columnsBar);
+        if (!refusal.isEmpty()) return refusal;
+        const int nameAt = mapping_.At(QStringLiteral("姓名"));
+        if (nameAt < mapping_.columns.size() && (*values)[nameAt].toString().trimmed().isEmpty())
+            return QStringLiteral("姓名为空");
+        QString keyValue;
+        if (!request_.drawNumbers) {
+            refusal = ReadKey(row, &keyValue);
+            if (!refusal.isEmpty()) return refusal;
+        }
+        const QString custom = TrimmedValue(*values, kCustomNumber);
+        const QString identity = TrimmedValue(*values, kIdentityNumber);
+        refusal = custom_.Refusal(custom);
+        if (refusal.isEmpty()) refusal = identity_.Refusal(identity);
+        if (!refusal.isEmpty()) return refusal;
+        if (request_.drawNumbers) {
+            if (lastNumber_ >= (digits_ == 4 ? 9999 : 999)) return QStringLiteral("本月的%1已用完").arg(key_);
+            keyValue = FormatSequenceCode(prefix_, digits_, lastNumber_++);
+        }
+        keys_.seen.insert(keyValue, row);
+        custom_.Take(custom, row);
+        identity_.Take(identity, row);
+        (*values)[0] = keyValue;
+        return {};
+    }
+
+  private:
+    // The converted values of the paired columns, the key's place left empty; stops at the first refusal.
+    QString ConvertRow(int row, QVariantList* values, ProgressSteps& pairsBar,
+                       ProgressSteps& columnsBar) const {
+        const QVector<const TargetColumn*>& columns = mapping_.columns;
+        values->append(QVariant());
+        QString refusal;
+        for (int i = 1; i < columns.size() && refusal.isEmpty(); ++i) {
+            const SheetCell cell = sheet_.Cell(row, mapping_.sourceOf[i]);
+            const RowValue converted = Convert(*columns[i], cell);
+            refusal = cell.formula && cell.kind == CellKind::Empty
+                          ? FormulaRefusal(columns[i]->name, row, mapping_.sourceOf[i])
+                          : converted.refusal;
+            values->append(converted.value);
+            // Column 0 is the key, not one of the row's pairs.
+            pairsBar.MoveTo(i * (100.0 / (columns.size() - 1)));
+            columnsBar.MoveTo(i * (100.0 / (columns.size() - 1)));
+        }
+        return refusal;
+    }
+
+    // The key from the sheet: of the numbering's form and unique; "" or why the row is refused.
+    QString ReadKey(int row, QString* keyValue) const {
+        const SheetCell keyCell = sheet_.Cell(row, mapping_.keySource);
+        if (keyCell.formula && keyCell.kind == CellKind::Empty)
+            return FormulaRefusal(key_, row, mapping_.keySource);
+        if (keyCell.kind == CellKind::Number && std::fabs(keyCell.number) >= kLongestExactNumber)
+            return Convert(*mapping_.columns[0], keyCell).refusal;
+        *keyValue = keyCell.Text().trimmed();
+        if (keyValue->isEmpty()) return QStringLiteral("%1为空").arg(key_);
+        if (!IsKeyOfForm(table_, *keyValue))
+            return QStringLiteral("%1“%2”不符合编号规则").arg(key_, keyValue->left(40));
+        return keys_.Refusal(*keyValue);
+    }
+
+    QString TrimmedValue(const QVariantList& values, const QString& column) const {
+        const int at = mapping_.At(column);
+        return at < mapping_.columns.size() ? values[at].toString().trimmed() : QString();
+    }
+
+    const WorkbookSheet& sheet_;
+    const ImportRequest& request_;
+    const ColumnMapping& mapping_;
+    const ImportTargetTable table_;
+    const QString key_;
+    UniqueValues keys_, custom_, identity_;
+    const QString prefix_;
+    const int digits_;
+    qint64 lastNumber_ = 0;
+};
+
+// The writes: one prepared INSERT for the good rows, inside the caller's transaction. False with the
+// summary's failure set when a row cannot be written.
+bool WriteRows(Connection& connection, const ImportRequest& request, const ColumnMapping& mapping,
+               const QVector<GoodRow>& good, ImportSummary* summary) {
+    const SqlDialect& dialect = connection.Dialect();
+    const bool writeLive = request.markLive;
+    QStringList names, marks;
+    for (const TargetColumn* column : mapping.columns) {
+        names.append(dialect.QuoteIdentifier(column->name));
+        marks.append(QStringLiteral("?"));
+    }
+    if (writeLive) {
+        names.append(dialect.QuoteIdentifier(kLiveColumn));
+        marks.append(QStringLiteral("?"));
+    }
+    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                            .arg(dialect.QuoteIdentifier(TableName(request.table)),
+                                 names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    QSqlQuery insert(connection.Database());
+    if (!insert.prepare(sql)) {
+        summary->failure = insert.lastError().text();
+        return false;
+    }
+    for (const GoodRow& row : good) {
+        for (int i = 0; i < row.values.size(); ++i)
+            insert.bindValue(i, BindableValue(row.values[i], dialect.Kind()));
+        if (writeLive) insert.bindValue(row.values.size(), QStringLiteral("否"));
+        if (!insert.exec()) {
+            summary->failure =
+                QStringLiteral("第 %1 行写入数据库失败：%2").arg(row.sheetRow).arg(insert.lastError().text());
+            summary->refused.clear();
+            return false;
+        }
+    }
+    insert.finish();
+    return true;
+}
+
 }  // namespace
 
 QString TableName(ImportTargetTable table) {
@@ -203,42 +434,9 @@ QString ImportSummary::Text() const {
 ImportSummary ImportSheetRows(Connection& connection, const WorkbookSheet& sheet,
                               const ImportRequest& request, const ImportProgress& progress) {
     ImportSummary summary;
-    const ImportTargetTable table = request.table;
-    const QString key = KeyColumnOf(table);
-    const QString customNumber = QStringLiteral("自定编号");
-    const QString identityNumber = QStringLiteral("身份证号");
-    const QString liveColumn = QStringLiteral("删除状态");
-
-    // The columns written, from the whitelist; the key first.
-    QVector<const TargetColumn*> columns;
-    QVector<int> sourceOf;  // for each written column: the sheet column feeding it, -1 for key / live mark
-    columns.append(FindTargetColumn(table, key));
-    sourceOf.append(-1);
-    int keySource = -1;
-    for (const ImportPair& pair : request.pairs) {
-        const TargetColumn* column = FindTargetColumn(table, pair.target);
-        if (!column) {
-            summary.failure = QStringLiteral("%1中没有字段【%2】").arg(TableName(table), pair.target);
-            return summary;
-        }
-        const int source = pair.sheetColumns.isEmpty() ? 0 : pair.sheetColumns.last();
-        if (column->name == key) {
-            keySource = source;
-            continue;
-        }
-        if (column->name == liveColumn && request.markLive) continue;
-        if (columns.contains(column)) {
-            sourceOf[columns.indexOf(column)] = source;
-            continue;
-        }
-        columns.append(column);
-        sourceOf.append(source);
-    }
-    if (!request.drawNumbers && keySource < 0) {
-        summary.failure = QStringLiteral("没有为【%1】指定EXCEL列").arg(key);
-        return summary;
-    }
-    const bool writeLive = request.markLive;
+    ColumnMapping mapping;
+    summary.failure = MapColumns(request, &mapping);
+    if (!summary.failure.isEmpty()) return summary;
 
     // The existing values are read inside the write transaction: no other workstation adds one between
     // the test and the rows written.
@@ -247,165 +445,27 @@ ImportSummary ImportSheetRows(Connection& connection, const WorkbookSheet& sheet
         summary.failure = QStringLiteral("无法开始数据库事务：") + connection.LastError();
         return summary;
     }
-    QSet<QString> knownKeys, knownCustom, knownIdentity;
-    for (auto [column, values] : {std::pair{key, &knownKeys}, std::pair{customNumber, &knownCustom},
-                                  std::pair{identityNumber, &knownIdentity}}) {
-        QString error;
-        if (!ExistingValues(connection, table, column, values, &error)) {
-            summary.failure = QStringLiteral("无法读取已有的%1，没有导入任何数据：%2").arg(column, error);
-            return summary;
-        }
-    }
-    QHash<QString, int> sheetKeys, sheetCustom, sheetIdentity;
+    RowCheck check(sheet, request, mapping);
+    summary.failure = check.ReadExisting(connection);
+    if (!summary.failure.isEmpty()) return summary;
 
-    const QString prefix =
-        table == ImportTargetTable::Teachers ? MonthPrefix(QStringLiteral("J")) : MonthPrefix();
-    const int digits = table == ImportTargetTable::Teachers ? 3 : 4;
-    const QList<KeyColumn>& keyColumns =
-        table == ImportTargetTable::Teachers ? TeacherNumberColumns() : StudentNumberColumns();
-    qint64 lastNumber = 0;
-    if (request.drawNumbers) {
-        lastNumber = GreatestSequence(connection, keyColumns, prefix, digits);
-        if (lastNumber < 0) {
-            summary.failure = QStringLiteral("无法读取已有的编号：") + connection.LastError();
-            return summary;
-        }
-    }
-    const qint64 greatestOfForm = digits == 4 ? 9999 : 999;
-
-    // Checked rows: sheet row and the values in the order of columns.
-    struct GoodRow {
-        int sheetRow;
-        QVariantList values;
-    };
     QVector<GoodRow> good;
     ProgressSteps rowsBar(progress.rows), pairsBar(progress.pairs), columnsBar(progress.columns);
-    const int firstRow = request.headerRow + 1;
     const int rowCount = std::max(0, request.lastRow - request.headerRow);
-    for (int row = firstRow; row <= request.lastRow; ++row) {
-        auto refuse = [&](const QString& reason) { summary.refused.append({row, reason}); };
-        bool blank = true;
-        for (int i = 1; i < columns.size() && blank; ++i) blank = sheet.Cell(row, sourceOf[i]).IsEmpty();
-        if (blank && keySource > 0 && !request.drawNumbers) blank = sheet.Cell(row, keySource).IsEmpty();
-        // A row with nothing in the paired columns is no student: passed over, not refused.
-        if (blank) continue;
+    for (int row = request.headerRow + 1; row <= request.lastRow; ++row) {
+        if (check.IsBlank(row)) continue;
         QVariantList values;
-        values.append(QVariant());
-        QString refusal;
-        for (int i = 1; i < columns.size() && refusal.isEmpty(); ++i) {
-            const SheetCell cell = sheet.Cell(row, sourceOf[i]);
-            const RowValue converted = Convert(*columns[i], cell);
-            refusal = cell.formula && cell.kind == CellKind::Empty
-                          ? FormulaRefusal(columns[i]->name, row, sourceOf[i])
-                          : converted.refusal;
-            values.append(converted.value);
-            // Column 0 is the key, not one of the row's pairs.
-            pairsBar.MoveTo(i * (100.0 / (columns.size() - 1)));
-            columnsBar.MoveTo(i * (100.0 / (columns.size() - 1)));
-        }
+        const QString refusal = check.Check(row, &values, pairsBar, columnsBar);
         if (!refusal.isEmpty()) {
-            refuse(refusal);
+            summary.refused.append({row, refusal});
             continue;
         }
-        auto column = [&](const QString& name) {
-            return int(
-                std::find_if(columns.begin(), columns.end(), [&](auto* c) { return c->name == name; }) -
-                columns.begin());
-        };
-        const int nameAt = column(QStringLiteral("姓名"));
-        if (nameAt < columns.size() && values[nameAt].toString().trimmed().isEmpty()) {
-            refuse(QStringLiteral("姓名为空"));
-            continue;
-        }
-        // Unique within the sheet and against every row of the table.
-        auto unique = [&](const QString& name, const QString& value, const QSet<QString>& known,
-                          QHash<QString, int>& seen) {
-            if (value.isEmpty()) return true;
-            if (seen.contains(value)) {
-                refuse(QStringLiteral("%1“%2”与第 %3 行重复").arg(name, value).arg(seen.value(value)));
-                return false;
-            }
-            if (known.contains(value)) {
-                refuse(QStringLiteral("%1“%2”已存在").arg(name, value));
-                return false;
-            }
-            return true;
-        };
-        QString keyValue;
-        if (!request.drawNumbers) {
-            const SheetCell keyCell = sheet.Cell(row, keySource);
-            if (keyCell.formula && keyCell.kind == CellKind::Empty) {
-                refuse(FormulaRefusal(key, row, keySource));
-                continue;
-            }
-            if (keyCell.kind == CellKind::Number && std::fabs(keyCell.number) >= kLongestExactNumber) {
-                refuse(Convert(*columns[0], keyCell).refusal);
-                continue;
-            }
-            keyValue = keyCell.Text().trimmed();
-            if (keyValue.isEmpty()) {
-                refuse(QStringLiteral("%1为空").arg(key));
-                continue;
-            }
-            if (!IsKeyOfForm(table, keyValue)) {
-                refuse(QStringLiteral("%1“%2”不符合编号规则").arg(key, keyValue.left(40)));
-                continue;
-            }
-            if (!unique(key, keyValue, knownKeys, sheetKeys)) continue;
-        }
-        const int customAt = column(customNumber);
-        const int identityAt = column(identityNumber);
-        const QString custom = customAt < columns.size() ? values[customAt].toString().trimmed() : QString();
-        const QString identity =
-            identityAt < columns.size() ? values[identityAt].toString().trimmed() : QString();
-        if (!unique(customNumber, custom, knownCustom, sheetCustom)) continue;
-        if (!unique(identityNumber, identity, knownIdentity, sheetIdentity)) continue;
-        if (request.drawNumbers) {
-            if (lastNumber >= greatestOfForm) {
-                refuse(QStringLiteral("本月的%1已用完").arg(key));
-                continue;
-            }
-            keyValue = FormatSequenceCode(prefix, digits, lastNumber++);
-        }
-        sheetKeys.insert(keyValue, row);
-        if (!custom.isEmpty()) sheetCustom.insert(custom, row);
-        if (!identity.isEmpty()) sheetIdentity.insert(identity, row);
-        values[0] = keyValue;
         good.append({row, values});
         rowsBar.MoveTo((row - request.headerRow) * (100.0 / std::max(1, rowCount)));
     }
 
-    // The writes: one prepared INSERT, one transaction.
-    const SqlDialect& dialect = connection.Dialect();
-    QStringList names, marks;
-    for (const TargetColumn* column : columns) {
-        names.append(dialect.QuoteIdentifier(column->name));
-        marks.append(QStringLiteral("?"));
-    }
-    if (writeLive) {
-        names.append(dialect.QuoteIdentifier(liveColumn));
-        marks.append(QStringLiteral("?"));
-    }
-    const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
-                            .arg(dialect.QuoteIdentifier(TableName(table)), names.join(QStringLiteral(", ")),
-                                 marks.join(QStringLiteral(", ")));
-    QSqlQuery insert(connection.Database());
-    if (!insert.prepare(sql)) {
-        summary.failure = insert.lastError().text();
-        return summary;
-    }
-    for (const GoodRow& row : good) {
-        for (int i = 0; i < row.values.size(); ++i)
-            insert.bindValue(i, BindableValue(row.values[i], dialect.Kind()));
-        if (writeLive) insert.bindValue(row.values.size(), QStringLiteral("否"));
-        if (!insert.exec()) {
-            summary.failure =
-                QStringLiteral("第 %1 行写入数据库失败：%2").arg(row.sheetRow).arg(insert.lastError().text());
-            summary.refused.clear();
-            return summary;  // the transaction rolls back
-        }
-    }
-    insert.finish();
+    if (!WriteRows(connection, request, mapping, good, &summary))
+        return summary;  // the transaction rolls back
     if (!transaction.Commit()) {
         summary.failure = QStringLiteral("提交数据库事务失败：") + connection.LastError();
         summary.refused.clear();

@@ -17,6 +17,20 @@
 #include "FieldListMovesWindow.h"
 #include "Messages.h"
 
+namespace {
+
+// A list in a group box of its own.
+QGroupBox* BoxedList(const QString& groupName, const QString& listName, QListWidget** list, QWidget* parent) {
+    auto* group = new QGroupBox(parent);
+    group->setObjectName(groupName);
+    *list = new QListWidget(group);
+    (*list)->setObjectName(listName);
+    (new QVBoxLayout(group))->addWidget(*list);
+    return group;
+}
+
+}  // namespace
+
 StudentCustomExportWindow::StudentCustomExportWindow(Connection& connection, QWidget* parent)
     : QDialog(parent), connection_(connection) {
     setObjectName(QStringLiteral("StudentCustomExportWindow"));
@@ -24,27 +38,26 @@ StudentCustomExportWindow::StudentCustomExportWindow(Connection& connection, QWi
     setModal(true);
     resize(609, 608);
     auto* layout = new QVBoxLayout(this);
-    auto button = [this](const QString& name, const QString& text) {
-        auto* b = MakeButton(name, text, this);
-        return b;
-    };
-    auto boxed = [this](const QString& groupName, const QString& listName, QListWidget** list) {
-        auto* group = new QGroupBox(this);
-        group->setObjectName(groupName);
-        *list = new QListWidget(group);
-        (*list)->setObjectName(listName);
-        (new QVBoxLayout(group))->addWidget(*list);
-        return group;
-    };
+    QList<QWidget*> tabStops = BuildFieldLists(layout);
+    tabStops += BuildCondition(layout);
+    tabStops += BuildExportArea(layout);
+    ChainTabOrder(tabStops);
+    PressFocusedButtonOnEnter(this);
+    FillStudentFieldList();
+}
+
+QList<QWidget*> StudentCustomExportWindow::BuildFieldLists(QVBoxLayout* layout) {
     auto* lists = new QHBoxLayout;
-    tableGroup_ = boxed(QStringLiteral("分组框5"), QStringLiteral("列表框_数据表字段"), &tableFields_);
-    chosenGroup_ = boxed(QStringLiteral("分组框6"), QStringLiteral("列表框_自定义导出字段"), &chosenFields_);
-    QPushButton* all = button(QStringLiteral("按钮_全选"), QStringLiteral("全选"));
-    QPushButton* clear = button(QStringLiteral("按钮_清空"), QStringLiteral("清空"));
-    QPushButton* right = button(QStringLiteral("按钮_右移"), QStringLiteral(">>>"));
-    QPushButton* left = button(QStringLiteral("按钮_左移"), QStringLiteral("<<<"));
-    QPushButton* up = button(QStringLiteral("按钮_上移"), QStringLiteral("上移"));
-    QPushButton* down = button(QStringLiteral("按钮_下移"), QStringLiteral("下移"));
+    tableGroup_ =
+        BoxedList(QStringLiteral("分组框5"), QStringLiteral("列表框_数据表字段"), &tableFields_, this);
+    chosenGroup_ =
+        BoxedList(QStringLiteral("分组框6"), QStringLiteral("列表框_自定义导出字段"), &chosenFields_, this);
+    QPushButton* all = MakeButton(QStringLiteral("按钮_全选"), QStringLiteral("全选"), this);
+    QPushButton* clear = MakeButton(QStringLiteral("按钮_清空"), QStringLiteral("清空"), this);
+    QPushButton* right = MakeButton(QStringLiteral("按钮_右移"), QStringLiteral(">>>"), this);
+    QPushButton* left = MakeButton(QStringLiteral("按钮_左移"), QStringLiteral("<<<"), this);
+    QPushButton* up = MakeButton(QStringLiteral("按钮_上移"), QStringLiteral("上移"), this);
+    QPushButton* down = MakeButton(QStringLiteral("按钮_下移"), QStringLiteral("下移"), this);
     auto* buttons = new QVBoxLayout;
     buttons->addStretch();
     for (QPushButton* b : {all, clear, right, left, up, down}) buttons->addWidget(b);
@@ -53,34 +66,6 @@ StudentCustomExportWindow::StudentCustomExportWindow(Connection& connection, QWi
     lists->addLayout(buttons);
     lists->addWidget(chosenGroup_, 1);
     layout->addLayout(lists, 1);
-
-    auto* conditionGroup = new QGroupBox(QStringLiteral("附加条件"), this);
-    conditionGroup->setObjectName(QStringLiteral("分组框1"));
-    auto* condition = new QGridLayout(conditionGroup);
-    narrow_ = new QCheckBox(QStringLiteral("附加"), conditionGroup);
-    narrow_->setObjectName(QStringLiteral("选择框_附加"));
-    searchField_ = new QComboBox(conditionGroup);
-    searchField_->setObjectName(QStringLiteral("组合框_查询字段"));
-    searchField_->addItems(CustomExportSearchItems());
-    searchField_->setCurrentIndex(0);
-    keyword_ = new QLineEdit(conditionGroup);
-    keyword_->setObjectName(QStringLiteral("编辑框_关键词"));
-    condition->addWidget(narrow_, 0, 0);
-    condition->addWidget(new QLabel(QStringLiteral("查询字段"), conditionGroup), 0, 1);
-    condition->addWidget(searchField_, 0, 2);
-    condition->addWidget(new QLabel(QStringLiteral("查询关键词"), conditionGroup), 0, 3);
-    condition->addWidget(keyword_, 0, 4);
-    condition->addWidget(
-        new QLabel(QStringLiteral("查询字段为“在读状态”时，关键词为 在读、毕业、转学、退学 之一。"),
-                   conditionGroup),
-        1, 0, 1, 5);
-    layout->addWidget(conditionGroup);
-
-    auto* exportGroup = new QGroupBox(this);
-    exportGroup->setObjectName(QStringLiteral("分组框9"));
-    QPushButton* exportButton = button(QStringLiteral("按钮_导出到EXCEL"), QStringLiteral("导出到EXCEL"));
-    (new QHBoxLayout(exportGroup))->addWidget(exportButton);
-    layout->addWidget(exportGroup);
 
     connect(all, &QPushButton::clicked, this, [this] {
         // Columns chosen before stay out of both lists until 清空, as the command always did.
@@ -104,11 +89,43 @@ StudentCustomExportWindow::StudentCustomExportWindow(Connection& connection, QWi
     });
     connect(up, &QPushButton::clicked, this, [this] { MoveSelectedItemUp(chosenFields_); });
     connect(down, &QPushButton::clicked, this, [this] { MoveSelectedItemDown(chosenFields_); });
+    return {tableFields_, all, clear, right, left, up, down, chosenFields_};
+}
+
+QList<QWidget*> StudentCustomExportWindow::BuildCondition(QVBoxLayout* layout) {
+    auto* conditionGroup = new QGroupBox(QStringLiteral("附加条件"), this);
+    conditionGroup->setObjectName(QStringLiteral("分组框1"));
+    auto* condition = new QGridLayout(conditionGroup);
+    narrow_ = new QCheckBox(QStringLiteral("附加"), conditionGroup);
+    narrow_->setObjectName(QStringLiteral("选择框_附加"));
+    searchField_ = new QComboBox(conditionGroup);
+    searchField_->setObjectName(QStringLiteral("组合框_查询字段"));
+    searchField_->addItems(CustomExportSearchItems());
+    searchField_->setCurrentIndex(0);
+    keyword_ = new QLineEdit(conditionGroup);
+    keyword_->setObjectName(QStringLiteral("编辑框_关键词"));
+    condition->addWidget(narrow_, 0, 0);
+    condition->addWidget(new QLabel(QStringLiteral("查询字段"), conditionGroup), 0, 1);
+    condition->addWidget(searchField_, 0, 2);
+    condition->addWidget(new QLabel(QStringLiteral("查询关键词"), conditionGroup), 0, 3);
+    condition->addWidget(keyword_, 0, 4);
+    condition->addWidget(
+        new QLabel(QStringLiteral("查询字段为“在读状态”时，关键词为 在读、毕业、转学、退学 之一。"),
+                   conditionGroup),
+        1, 0, 1, 5);
+    layout->addWidget(conditionGroup);
+    return {narrow_, searchField_, keyword_};
+}
+
+QList<QWidget*> StudentCustomExportWindow::BuildExportArea(QVBoxLayout* layout) {
+    auto* exportGroup = new QGroupBox(this);
+    exportGroup->setObjectName(QStringLiteral("分组框9"));
+    QPushButton* exportButton =
+        MakeButton(QStringLiteral("按钮_导出到EXCEL"), QStringLiteral("导出到EXCEL"), this);
+    (new QHBoxLayout(exportGroup))->addWidget(exportButton);
+    layout->addWidget(exportGroup);
     connect(exportButton, &QPushButton::clicked, this, &StudentCustomExportWindow::Export);
-    ChainTabOrder({tableFields_, all, clear, right, left, up, down, chosenFields_, narrow_, searchField_,
-                   keyword_, exportButton});
-    PressFocusedButtonOnEnter(this);
-    FillStudentFieldList();
+    return {exportButton};
 }
 
 void StudentCustomExportWindow::FillStudentFieldList() {

@@ -11,6 +11,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
+class QVBoxLayout;
 
 class StudentCustomExportWindow : public QDialog {
     Q_OBJECT
@@ -19,6 +20,10 @@ class StudentCustomExportWindow : public QDialog {
     explicit StudentCustomExportWindow(Connection& connection, QWidget* parent = nullptr);
 
   private:
+    // The window's areas from top to bottom; each returns its controls in Tab order.
+    QList<QWidget*> BuildFieldLists(QVBoxLayout* layout);
+    QList<QWidget*> BuildCondition(QVBoxLayout* layout);
+    QList<QWidget*> BuildExportArea(QVBoxLayout* layout);
     void FillStudentFieldList();
     void UpdateCaptions();
     void Export();

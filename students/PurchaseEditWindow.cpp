@@ -42,6 +42,37 @@ PurchaseEditWindow::PurchaseEditWindow(app::EditMode editMode, const QString& st
     setWindowTitle(QStringLiteral("学生非课消费信息编辑"));
     header_ = new StudentHeaderGroup({}, QStringLiteral("学生编号"), this);
 
+    BuildFields();
+    QWidget* commands = BuildCommands();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(header_);
+    layout->addWidget(fields_, 1);
+    layout->addWidget(commands);
+    resize(646, 402);
+
+    connect(quantity_, &QLineEdit::textChanged, this, &PurchaseEditWindow::ComputeTotal);
+    connect(unitPrice_, &QLineEdit::textChanged, this, &PurchaseEditWindow::ComputeTotal);
+    connect(total_, &QLineEdit::textChanged, this, &PurchaseEditWindow::ComputeAmount);
+    connect(discount_, &QLineEdit::textChanged, this, &PurchaseEditWindow::ComputeAmount);
+    connect(newButton_, &QPushButton::clicked, this, &PurchaseEditWindow::StartNewPurchase);
+    connect(modifyButton_, &QPushButton::clicked, this, [this] { SetEditing(true); });
+    connect(saveButton_, &QPushButton::clicked, this, &PurchaseEditWindow::SavePurchase);
+
+    header_->LoadStudentHeader(LedgerConnection(), studentNumber);
+    FillCodePickList(semester_, LedgerConnection(), picklists::Semesters());
+    const bool adding = editMode_ == app::EditMode::New;
+    newButton_->setVisible(adding);
+    modifyButton_->setVisible(!adding);
+    if (adding) {
+        StartNewPurchase();
+    } else {
+        LoadPurchaseRecord();
+        SetEditing(true);
+    }
+}
+
+void PurchaseEditWindow::BuildFields() {
     fields_ = new QGroupBox(this);
     fields_->setObjectName(QStringLiteral("分组框2"));
     fields_->setAutoFillBackground(true);
@@ -89,7 +120,9 @@ PurchaseEditWindow::PurchaseEditWindow(app::EditMode editMode, const QString& st
     place(4, 0, QStringLiteral("消费金额"), amount_);
     place(4, 1, QStringLiteral("登记经手人"), handler_);
     place(5, 0, QStringLiteral("消费事由"), reason_, 3);
+}
 
+QWidget* PurchaseEditWindow::BuildCommands() {
     auto* commands = new QGroupBox(this);
     commands->setObjectName(QStringLiteral("分组框3"));
     newButton_ = MakeButton(QStringLiteral("按钮_新增"), QStringLiteral("新增"), commands);
@@ -99,32 +132,7 @@ PurchaseEditWindow::PurchaseEditWindow(app::EditMode editMode, const QString& st
     auto* buttons = new QHBoxLayout(commands);
     buttons->addStretch();
     for (QPushButton* button : {newButton_, modifyButton_, saveButton_}) buttons->addWidget(button);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header_);
-    layout->addWidget(fields_, 1);
-    layout->addWidget(commands);
-    resize(646, 402);
-
-    connect(quantity_, &QLineEdit::textChanged, this, &PurchaseEditWindow::ComputeTotal);
-    connect(unitPrice_, &QLineEdit::textChanged, this, &PurchaseEditWindow::ComputeTotal);
-    connect(total_, &QLineEdit::textChanged, this, &PurchaseEditWindow::ComputeAmount);
-    connect(discount_, &QLineEdit::textChanged, this, &PurchaseEditWindow::ComputeAmount);
-    connect(newButton_, &QPushButton::clicked, this, &PurchaseEditWindow::StartNewPurchase);
-    connect(modifyButton_, &QPushButton::clicked, this, [this] { SetEditing(true); });
-    connect(saveButton_, &QPushButton::clicked, this, &PurchaseEditWindow::SavePurchase);
-
-    header_->LoadStudentHeader(LedgerConnection(), studentNumber);
-    FillCodePickList(semester_, LedgerConnection(), picklists::Semesters());
-    const bool adding = editMode_ == app::EditMode::New;
-    newButton_->setVisible(adding);
-    modifyButton_->setVisible(!adding);
-    if (adding) {
-        StartNewPurchase();
-    } else {
-        LoadPurchaseRecord();
-        SetEditing(true);
-    }
+    return commands;
 }
 
 void PurchaseEditWindow::ResetPurchaseFields() {

@@ -25,6 +25,8 @@ class PurchaseEditWindow : public QDialog {
                        const QString& purchaseNumber = {}, QWidget* parent = nullptr);
 
   private:
+    void BuildFields();
+    QWidget* BuildCommands();
     void StartNewPurchase();  // 按钮_新增
     void ResetPurchaseFields();
     void SetEditing(bool editing);  // UnlockPurchaseEditing / LockPurchaseEditing

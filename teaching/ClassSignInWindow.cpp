@@ -25,6 +25,21 @@ ClassSignInWindow::ClassSignInWindow(QWidget* mainWindow) : QWidget(mainWindow, 
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(900, 500);
 
+    QWidget* controls = BuildSearchArea();
+    QWidget* buttons = BuildSignInButtons();
+    QWidget* data = BuildLessonArea();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(controls);
+    layout->addWidget(buttons);
+    layout->addWidget(data, 1);
+
+    FillSemesters();
+    ConnectLists();
+    QueryWeeklyLessons();
+}
+
+QWidget* ClassSignInWindow::BuildSearchArea() {
     auto* controls = MakeArea(QStringLiteral("分组框_操作控制区"), {}, this);
     semester_ = MakeCombo(QStringLiteral("组合框_学期选项"), controls);
     semester_->setMinimumWidth(140);
@@ -46,6 +61,23 @@ ClassSignInWindow::ClassSignInWindow(QWidget* mainWindow) : QWidget(mainWindow, 
     controlLayout->addWidget(search);
     controlLayout->addWidget(refresh);
 
+    connect(search, &QPushButton::clicked, this, [this] {
+        if (keyword_->text().isEmpty()) {
+            messages::ShowMessage(QStringLiteral("请输入关键词！"), this);
+            return;
+        }
+        keywordOn_ = true;
+        QueryWeeklyLessons();
+    });
+    connect(keyword_, &QLineEdit::returnPressed, search, &QPushButton::click);
+    connect(refresh, &QPushButton::clicked, this, [this] {
+        keywordOn_ = false;
+        QueryWeeklyLessons();
+    });
+    return controls;
+}
+
+QWidget* ClassSignInWindow::BuildSignInButtons() {
     auto* buttons = MakeArea(QStringLiteral("分组框_按钮区"), {}, this);
     auto* teacherButton =
         MakeButton(QStringLiteral("按钮_教师上课登记"), QStringLiteral("教师教学签到"), buttons);
@@ -56,6 +88,12 @@ ClassSignInWindow::ClassSignInWindow(QWidget* mainWindow) : QWidget(mainWindow, 
     buttonLayout->addWidget(studentButton);
     buttonLayout->addStretch();
 
+    connect(studentButton, &QPushButton::clicked, this, &ClassSignInWindow::OpenStudentSignIn);
+    connect(teacherButton, &QPushButton::clicked, this, &ClassSignInWindow::OpenTeacherSignIn);
+    return buttons;
+}
+
+QWidget* ClassSignInWindow::BuildLessonArea() {
     auto* data = MakeArea(QStringLiteral("分组框_数据区"), {}, this);
     weekdays_ = new QTabBar(data);
     weekdays_->setObjectName(QStringLiteral("高级选择夹1"));
@@ -72,13 +110,10 @@ ClassSignInWindow::ClassSignInWindow(QWidget* mainWindow) : QWidget(mainWindow, 
     auto* dataLayout = new QVBoxLayout(data);
     dataLayout->addWidget(weekdays_);
     dataLayout->addLayout(grids, 1);
+    return data;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(controls);
-    layout->addWidget(buttons);
-    layout->addWidget(data, 1);
-
+void ClassSignInWindow::FillSemesters() {
     QList<CodePickEntry> semesters;
     if (Connection* connection = teachingui::MainConnection())
         CodePickEntries(*connection, picklists::Semesters(), semesters);
@@ -88,28 +123,15 @@ ClassSignInWindow::ClassSignInWindow(QWidget* mainWindow) : QWidget(mainWindow, 
     }
     semester_->setCurrentIndex(semesters.isEmpty() ? -1 : 0);
     semesterCode_->setCurrentIndex(semester_->currentIndex());
+}
 
+// After the semesters are in: filling them must not query the lessons.
+void ClassSignInWindow::ConnectLists() {
     connect(semester_, &QComboBox::currentIndexChanged, semesterCode_, &QComboBox::setCurrentIndex);
     connect(weekdays_, &QTabBar::currentChanged, this, &ClassSignInWindow::QueryWeeklyLessons);
-    connect(search, &QPushButton::clicked, this, [this] {
-        if (keyword_->text().isEmpty()) {
-            messages::ShowMessage(QStringLiteral("请输入关键词！"), this);
-            return;
-        }
-        keywordOn_ = true;
-        QueryWeeklyLessons();
-    });
-    connect(keyword_, &QLineEdit::returnPressed, search, &QPushButton::click);
-    connect(refresh, &QPushButton::clicked, this, [this] {
-        keywordOn_ = false;
-        QueryWeeklyLessons();
-    });
     connect(lessons_, &ListGrid::SelectionChanged, this, [this] {
         if (!loading_) SelectWeeklyLesson();
     });
-    connect(studentButton, &QPushButton::clicked, this, &ClassSignInWindow::OpenStudentSignIn);
-    connect(teacherButton, &QPushButton::clicked, this, &ClassSignInWindow::OpenTeacherSignIn);
-    QueryWeeklyLessons();
 }
 
 void ClassSignInWindow::Open(QWidget* mainWindow) {

@@ -18,6 +18,11 @@ class ClassSignInWindow : public QWidget {
     static void Open(QWidget* mainWindow);  // 图形按钮6
 
   private:
+    QWidget* BuildSearchArea();
+    QWidget* BuildSignInButtons();
+    QWidget* BuildLessonArea();
+    void FillSemesters();
+    void ConnectLists();
     void QueryWeeklyLessons();
     void SelectWeeklyLesson();
     QString CurrentLesson() const;

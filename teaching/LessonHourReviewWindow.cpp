@@ -23,6 +23,19 @@ LessonHourReviewWindow::LessonHourReviewWindow(QWidget* mainWindow) : QWidget(ma
     setAttribute(Qt::WA_DeleteOnClose);
     setMinimumSize(900, 500);
 
+    QWidget* left = BuildTeacherPane();
+    QWidget* right = BuildPlanPane();
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(left);
+    layout->addWidget(right, 1);
+
+    FillSemesters();
+    ConnectLists();
+    RefreshTeachers();
+}
+
+QWidget* LessonHourReviewWindow::BuildTeacherPane() {
     auto* left = MakeArea(QStringLiteral("分组框_左"), QStringLiteral("教师列表"), this);
     left->setFixedWidth(280);
     keyword_ = MakeEditBox(QStringLiteral("编辑框_搜索关键词"), {}, left);
@@ -37,6 +50,23 @@ LessonHourReviewWindow::LessonHourReviewWindow(QWidget* mainWindow) : QWidget(ma
     leftLayout->addLayout(searchRow);
     leftLayout->addWidget(teachers_, 1);
 
+    connect(search, &QPushButton::clicked, this, [this] {
+        if (keyword_->text().isEmpty()) {
+            messages::ShowMessage(QStringLiteral("请输入教师姓名后搜索！"), this);
+            return;
+        }
+        nameFilter_ = keyword_->text();
+        RefreshTeachers();
+    });
+    connect(keyword_, &QLineEdit::returnPressed, search, &QPushButton::click);
+    connect(refresh, &QPushButton::clicked, this, [this] {
+        nameFilter_.clear();
+        RefreshTeachers();
+    });
+    return left;
+}
+
+QWidget* LessonHourReviewWindow::BuildPlanPane() {
     auto* right = MakeArea(QStringLiteral("分组框_右"), {}, this);
     auto* semesterGroup = MakeArea(QStringLiteral("分组框_学期"), {}, right);
     semester_ = MakeCombo(QStringLiteral("组合框_学期选项"), semesterGroup);
@@ -74,30 +104,21 @@ LessonHourReviewWindow::LessonHourReviewWindow(QWidget* mainWindow) : QWidget(ma
     rightLayout->addWidget(buttons);
     rightLayout->addLayout(lists, 1);
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->addWidget(left);
-    layout->addWidget(right, 1);
+    connect(mark, &QPushButton::clicked, this, [this] { Mark(true); });
+    connect(unmark, &QPushButton::clicked, this, [this] { Mark(false); });
+    return right;
+}
 
+void LessonHourReviewWindow::FillSemesters() {
     QList<CodePickEntry> semesters;
     if (Connection* connection = teachingui::MainConnection())
         CodePickEntries(*connection, picklists::Semesters(), semesters);
     for (const CodePickEntry& entry : semesters) semester_->addItem(entry.name, entry.code);
     semester_->setCurrentIndex(semesters.isEmpty() ? -1 : 0);
+}
 
-    connect(search, &QPushButton::clicked, this, [this] {
-        if (keyword_->text().isEmpty()) {
-            messages::ShowMessage(QStringLiteral("请输入教师姓名后搜索！"), this);
-            return;
-        }
-        nameFilter_ = keyword_->text();
-        RefreshTeachers();
-    });
-    connect(keyword_, &QLineEdit::returnPressed, search, &QPushButton::click);
-    connect(refresh, &QPushButton::clicked, this, [this] {
-        nameFilter_.clear();
-        RefreshTeachers();
-    });
+// After the semesters are in: filling them must not query the plans.
+void LessonHourReviewWindow::ConnectLists() {
     connect(teachers_, &ListGrid::SelectionChanged, this, [this] {
         if (!loading_) RefreshPlans();
     });
@@ -106,9 +127,6 @@ LessonHourReviewWindow::LessonHourReviewWindow(QWidget* mainWindow) : QWidget(ma
     connect(plans_, &ListGrid::SelectionChanged, this, [this] {
         if (!loading_) SelectPlan();
     });
-    connect(mark, &QPushButton::clicked, this, [this] { Mark(true); });
-    connect(unmark, &QPushButton::clicked, this, [this] { Mark(false); });
-    RefreshTeachers();
 }
 
 void LessonHourReviewWindow::Open(QWidget* mainWindow) {

@@ -21,6 +21,10 @@ class LessonHourReviewWindow : public QWidget {
     static constexpr int ReviewedTab = 1;
 
   private:
+    QWidget* BuildTeacherPane();
+    QWidget* BuildPlanPane();
+    void FillSemesters();
+    void ConnectLists();
     void RefreshTeachers();
     void RefreshPlans();
     void SelectPlan();

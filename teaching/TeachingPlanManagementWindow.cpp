@@ -106,7 +106,19 @@ void TeachingPlanManagementWindow::BuildLeftPane() {
 
 void TeachingPlanManagementWindow::BuildRightPane() {
     auto* pane = MakeArea(QStringLiteral("分组框_右"), {}, this);
+    QWidget* query = BuildQueryArea(pane);
+    QWidget* commands = BuildPlanCommands(pane);
+    QWidget* detail = BuildDetailArea(pane);
 
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(4, 4, 4, 2);
+    layout->setSpacing(2);
+    layout->addWidget(query);
+    layout->addWidget(commands);
+    layout->addWidget(detail, 1);
+}
+
+QWidget* TeachingPlanManagementWindow::BuildQueryArea(QWidget* pane) {
     auto* query = MakeArea(QStringLiteral("分组框_查询条件控制区"), {}, pane);
     semester_ = MakeCombo(QStringLiteral("组合框_学期选项"), query);
     semester_->setMinimumWidth(140);
@@ -134,7 +146,10 @@ void TeachingPlanManagementWindow::BuildRightPane() {
     queryLayout->addWidget(refreshButton);
     connect(searchButton, &QPushButton::clicked, this, &TeachingPlanManagementWindow::SearchPlans);
     connect(refreshButton, &QPushButton::clicked, this, &TeachingPlanManagementWindow::ShowAllPlans);
+    return query;
+}
 
+QWidget* TeachingPlanManagementWindow::BuildPlanCommands(QWidget* pane) {
     auto* commands = MakeArea(QStringLiteral("分组框_按钮区"), {}, pane);
     auto* commandLayout = new QHBoxLayout(commands);
     commandLayout->setContentsMargins(6, 4, 6, 4);
@@ -152,7 +167,10 @@ void TeachingPlanManagementWindow::BuildRightPane() {
         connect(button, &QPushButton::clicked, this, handler);
     }
     commandLayout->addStretch();
+    return commands;
+}
 
+QWidget* TeachingPlanManagementWindow::BuildDetailArea(QWidget* pane) {
     auto* detail = MakeArea(QStringLiteral("分组框_明细区"), {}, pane);
     detailTabs_ = MakeTabBar(QStringLiteral("高级选择夹_计划"),
                              {QStringLiteral("教学计划明细"), QStringLiteral("周课程表")}, detail);
@@ -163,6 +181,23 @@ void TeachingPlanManagementWindow::BuildRightPane() {
     stateTabs_->setCurrentIndex(kAllStatesTab);
     planGrid_ = MakeGrid(QStringLiteral("高级表格_计划表"), detail);
 
+    BuildWeeklyGroup(detail);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(1);
+    body->addWidget(stateTabs_, 0, Qt::AlignTop);
+    body->addWidget(planGrid_, 1);
+    body->addSpacing(2);
+    body->addWidget(weeklyGroup_);
+    auto* detailLayout = new QVBoxLayout(detail);
+    detailLayout->setContentsMargins(2, 2, 2, 2);
+    detailLayout->setSpacing(1);
+    detailLayout->addWidget(detailTabs_);
+    detailLayout->addLayout(body, 1);
+    return detail;
+}
+
+void TeachingPlanManagementWindow::BuildWeeklyGroup(QWidget* detail) {
     weeklyGroup_ = MakeArea(QStringLiteral("分组框_周课明细"), QStringLiteral("周课明细"), detail);
     weeklyGroup_->setFixedWidth(384);
     auto* weeklyButtons = MakeArea(QStringLiteral("分组框_明细按钮区"), {}, weeklyGroup_);
@@ -187,25 +222,6 @@ void TeachingPlanManagementWindow::BuildRightPane() {
     weeklyLayout->addWidget(weeklyButtons);
     weeklyLayout->addWidget(currentPlanLabel_);
     weeklyLayout->addWidget(weeklyGrid_, 1);
-
-    auto* body = new QHBoxLayout;
-    body->setSpacing(1);
-    body->addWidget(stateTabs_, 0, Qt::AlignTop);
-    body->addWidget(planGrid_, 1);
-    body->addSpacing(2);
-    body->addWidget(weeklyGroup_);
-    auto* detailLayout = new QVBoxLayout(detail);
-    detailLayout->setContentsMargins(2, 2, 2, 2);
-    detailLayout->setSpacing(1);
-    detailLayout->addWidget(detailTabs_);
-    detailLayout->addLayout(body, 1);
-
-    auto* layout = new QVBoxLayout(pane);
-    layout->setContentsMargins(4, 4, 4, 2);
-    layout->setSpacing(2);
-    layout->addWidget(query);
-    layout->addWidget(commands);
-    layout->addWidget(detail, 1);
 }
 
 void TeachingPlanManagementWindow::Open(QWidget* mainWindow) {

@@ -35,6 +35,10 @@ class TeachingPlanManagementWindow : public QWidget {
   private:
     void BuildLeftPane();
     void BuildRightPane();
+    QWidget* BuildQueryArea(QWidget* pane);
+    QWidget* BuildPlanCommands(QWidget* pane);
+    QWidget* BuildDetailArea(QWidget* pane);
+    void BuildWeeklyGroup(QWidget* detail);
 
     PlanOwnerKind OwnerKind() const;
     QString SemesterCode() const;

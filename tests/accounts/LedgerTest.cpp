@@ -10,20 +10,11 @@
 #include "StudentLedger.h"
 #include "SystemInitialisation.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 
 namespace {
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 30, 0));
-
-bool Run(Connection& c, const QString& sql, const QVariantList& values = {}) {
-    const StatementResult r = c.ExecuteStatement(sql, values);
-    if (!r.ok) qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
-    return r.ok;
-}
-
-int Count(Connection& c, const QString& sql, const QVariantList& values = {}) {
-    return Value(c, sql, values).toInt();
-}
 
 double Balance(Connection& c, const QString& student) {
     return Value(c, QStringLiteral("select 充值余额 from 学生信息表 where 学生编号=?"), {student}).toDouble();

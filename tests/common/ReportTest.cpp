@@ -19,6 +19,7 @@
 #include "Report.h"
 #include "ReportPrinting.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 
 namespace {
@@ -78,13 +79,6 @@ QStringList Missing(const QString& pdfText, const QStringList& expected) {
         if (!PdfHas(pdfText, text)) missing.append(text);
     }
     return missing;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
 }
 
 const QByteArray kCardTemplate = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -217,7 +211,7 @@ class ReportTest : public QObject {
     void damagedTemplates() {
         QFETCH(QByteArray, content);
         const QString path = ReportTemplatePath(QStringLiteral("xstm"));
-        WriteFile(path, content);
+        WriteBytes(path, content);
         const ReportTemplateResult parsed = LoadReportTemplate(path);
         QVERIFY(!parsed.ok);
         QVERIFY2(parsed.message.startsWith(reporttexts::DamagedTemplate + QDir::toNativeSeparators(path)),

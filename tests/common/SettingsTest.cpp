@@ -13,20 +13,9 @@
 #include "IniFile.h"
 #include "Paths.h"
 #include "Settings.h"
+#include "TestHelpers.h"
 
 namespace {
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 // Runs action without root's power to ignore file permissions, so a read-only folder really is one.
 bool RunUnprivileged(const std::function<bool()>& action) {

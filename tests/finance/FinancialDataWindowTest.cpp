@@ -25,19 +25,13 @@
 #include "Report.h"
 #include "Settings.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 #include "Workbook.h"
 
 using namespace finance_fixture;
 
 namespace {
-
-template <typename T>
-T* Find(QWidget& window, const char* name) {
-    T* found = window.findChild<T*>(QString::fromUtf8(name));
-    if (!found) qWarning("control %s not found", name);
-    return found;
-}
 
 QStringList Items(QComboBox* combo) {
     QStringList items;

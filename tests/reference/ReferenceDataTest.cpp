@@ -11,6 +11,7 @@
 #include "ReferenceData.h"
 #include "ReferenceDataWindow.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 
 Q_DECLARE_METATYPE(ReferenceKind)
@@ -73,15 +74,6 @@ int RowCount(Connection& db, ReferenceKind kind) {
     rs.OpenQuery(QStringLiteral("select count(*) from %1").arg(Member(kind).table));
     return rs.ReadInteger(0);
 }
-
-template <typename T>
-T* Find(QWidget& window, const QString& name) {
-    T* widget = window.findChild<T*>(name);
-    if (!widget) qWarning("no control %s", qPrintable(name));
-    return widget;
-}
-
-void Click(QWidget& window, const QString& button) { Find<QPushButton>(window, button)->click(); }
 
 }  // namespace
 

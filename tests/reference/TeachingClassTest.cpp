@@ -17,20 +17,10 @@
 #include "TeachingClassManagementWindow.h"
 #include "TeachingClasses.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 
 namespace {
-
-bool Run(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    const StatementResult result = db.ExecuteStatement(sql, values);
-    if (!result.ok) qWarning("%s: %s", qPrintable(sql), qPrintable(result.error));
-    return result.ok;
-}
-
-int Count(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    Recordset rs(db);
-    return rs.OpenQuery(sql, values) ? rs.ReadInteger(0) : -1;
-}
 
 bool AddClass(Connection& db, const QString& number, const QString& name, const QString& remarks = {}) {
     return Run(db, QStringLiteral("insert into 教学班信息表 (班号, 班名, 备注) values (?, ?, ?)"),
@@ -40,19 +30,6 @@ bool AddClass(Connection& db, const QString& number, const QString& name, const 
 bool AddMember(Connection& db, const QString& semester, const QString& classNumber, const QString& student) {
     return Run(db, QStringLiteral("insert into 学生与班级关系表 (所属学期, 教学班, 学生号) values (?, ?, ?)"),
                {semester, classNumber, student});
-}
-
-// Answers the next modal dialog once it is up, then closes it.
-void WhenModalOpens(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(10, [act] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) {
-            WhenModalOpens(act);
-            return;
-        }
-        act(dialog);
-        dialog->close();
-    });
 }
 
 // Semesters, three classes with members and plans.

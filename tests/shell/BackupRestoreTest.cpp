@@ -25,6 +25,7 @@
 #include "StudentManagementWindow.h"
 #include "TeachingClassManagementWindow.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 #include "WorkspaceWindow.h"
 
@@ -47,12 +48,6 @@ QStringList Snapshot(Connection& c) {
         snapshot.append(rows.join(u','));
     }
     return snapshot;
-}
-
-bool Run(Connection& c, const QString& sql) {
-    const StatementResult r = c.ExecuteStatement(sql);
-    if (!r.ok) qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
-    return r.ok;
 }
 
 bool ChangeData(Connection& c) {

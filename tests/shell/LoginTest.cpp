@@ -15,6 +15,7 @@
 #include "Paths.h"
 #include "Settings.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 
 namespace {
@@ -38,13 +39,6 @@ void AddUser(Connection& db, const QString& number, const QString& name, const Q
 
 void SetAdminPassword(Connection& db, const QString& stored) {
     QVERIFY(db.ExecuteStatement("update 管理员表 set 用户密码 = ? where 用户名称 = 'admin'", {stored}).ok);
-}
-
-template <typename T>
-T* Find(QWidget* window, const char* name) {
-    T* child = window->findChild<T*>(QString::fromUtf8(name));
-    if (!child) qWarning("no control %s", name);
-    return child;
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ class PlainTextSinksTest : public QObject {
         QFETCH(QString, sink);
         QFETCH(QString, expected);
         Connection& db = *db_;
-        QVERIFY(fixture::Run(db, QStringLiteral("insert into 使用单位 (使用单位) values (?)"), {kMarkup}));
+        QVERIFY(Run(db, QStringLiteral("insert into 使用单位 (使用单位) values (?)"), {kMarkup}));
         app::state().CurrentUserName = kMarkup;
 
         QString text;
@@ -109,9 +109,8 @@ class PlainTextSinksTest : public QObject {
             QVERIFY(fixture::SeedReference(db));
             for (const char* table :
                  {"课程信息表 set 课程名称", "教师信息表 set 姓名", "教学班信息表 set 班名"})
-                QVERIFY(fixture::Run(
-                    db, QStringLiteral("update ") + QString::fromUtf8(table) + QStringLiteral("=?"),
-                    {kMarkup}));
+                QVERIFY(Run(db, QStringLiteral("update ") + QString::fromUtf8(table) + QStringLiteral("=?"),
+                            {kMarkup}));
             QVERIFY(fixture::AddPlan(db, {QStringLiteral("P202603001")}));
             TeachingPlanManagementWindow window;
             auto* label = window.findChild<QLabel*>(sink);

@@ -36,6 +36,7 @@
 #include "StartUp.h"
 #include "StartUpWindow.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 
 namespace {
@@ -119,18 +120,6 @@ const QString kSmallScript = QStringLiteral(
     "CREATE TABLE 用户权限信息表 (用户编号 nvarchar(10))\n"
     "GO\n");
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList TableNames(Connection& connection) {
     QStringList names;
     Recordset rs(connection);
@@ -154,11 +143,6 @@ void WhenModal(const QString& objectName, std::function<void(QWidget*)> action) 
         action(modal);
     });
     timer->start();
-}
-
-template <typename T>
-T* Find(QWidget* window, const char* name) {
-    return window->findChild<T*>(QString::fromUtf8(name));
 }
 
 // Chooses SQL Server in the settings window, types the three values and presses 连接.
@@ -237,7 +221,7 @@ class StartUpTest : public QObject {
 
     void realServerScriptSplitsIntoWholePieces() {
         const QStringList pieces =
-            SplitScriptPieces(QString::fromUtf8(ReadFile(SourceResourceFile("sqldb.db"))));
+            SplitScriptPieces(QString::fromUtf8(ReadBytes(SourceResourceFile("sqldb.db"))));
         QVERIFY(pieces.size() > 20);
         QVERIFY(pieces.first().contains(QStringLiteral("CREATE DATABASE [DataName]")));
         QVERIFY(pieces.at(1).endsWith(QStringLiteral("USE [DataName]")));
@@ -292,7 +276,7 @@ class StartUpTest : public QObject {
         QFETCH(QString, server);
         TestProgramDirectory dir;
         const QString scriptPath = dir.File("custom.sql");
-        if (!script.isNull()) WriteFile(scriptPath, script.toUtf8());
+        if (!script.isNull()) WriteBytes(scriptPath, script.toUtf8());
 
         FakeServer fake;
         fake.answering = QSet<QString>(answering.begin(), answering.end());
@@ -567,7 +551,7 @@ class StartUpTest : public QObject {
         TestProgramDirectory dir;
         const QString path = EmbeddedDatabasePath();
         if (sql.isEmpty()) {
-            WriteFile(path, content);
+            WriteBytes(path, content);
         } else {
             QDir().mkpath(QFileInfo(path).absolutePath());
             Connection other;
@@ -575,7 +559,7 @@ class StartUpTest : public QObject {
             QVERIFY(other.ExecuteScript(sql).ok);
             other.Disconnect();
         }
-        const QByteArray before = ReadFile(path);
+        const QByteArray before = ReadBytes(path);
         Connection connection;
         FakeServer fake;
         const StartupDecision decision = PrepareStartup(connection, fake);
@@ -584,7 +568,7 @@ class StartUpTest : public QObject {
         QVERIFY2(decision.messages.first().contains(message), qPrintable(decision.messages.first()));
         QVERIFY(decision.messages.first().contains(QDir::toNativeSeparators(path)));
         QVERIFY(!connection.IsOpen());
-        QCOMPARE(ReadFile(path), before);
+        QCOMPARE(ReadBytes(path), before);
     }
 
     // The embedded database is checked against the same full list of tables as the server's.
@@ -709,20 +693,20 @@ class StartUpTest : public QObject {
         QVERIFY(ProcessIsRunning(1));  // another user's process counts as running too
         QStringList kept;
         for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            WriteFile(
+            WriteBytes(
                 QDir(data).filePath(
                     QStringLiteral("corvandb.sqlite.creating-%1%2").arg(gone).arg(QString::fromUtf8(suffix))),
                 "x");
             for (const qint64 pid : {running, qint64(1)}) {
                 const QString name =
                     QStringLiteral("corvandb.sqlite.creating-%1%2").arg(pid).arg(QString::fromUtf8(suffix));
-                WriteFile(QDir(data).filePath(name), "x");
+                WriteBytes(QDir(data).filePath(name), "x");
                 kept.append(name);
             }
         }
         for (const char* other :
              {"corvandb.sqlite.creating-abc", "other.sqlite.creating-77", "corvandb.sqlite.bak"}) {
-            WriteFile(QDir(data).filePath(QString::fromUtf8(other)), "x");
+            WriteBytes(QDir(data).filePath(QString::fromUtf8(other)), "x");
             kept.append(QString::fromUtf8(other));
         }
         kept.sort();
@@ -794,7 +778,7 @@ class StartUpTest : public QObject {
 
     void failedCreationLeavesNoFile() {
         TestProgramDirectory dir;
-        WriteFile(SqliteScriptPath(), "CREATE TABLE 管理员表 (用户名称 text);\nTHIS IS NOT SQL;\n");
+        WriteBytes(SqliteScriptPath(), "CREATE TABLE 管理员表 (用户名称 text);\nTHIS IS NOT SQL;\n");
         Connection connection;
         QStringList logged;
         bool finished = true;
@@ -812,9 +796,9 @@ class StartUpTest : public QObject {
         QCOMPARE(QDir(dir.File("data")).entryList(QDir::Files), QStringList{});
 
         // A script that runs but makes no admin account is no good either.
-        WriteFile(SqliteScriptPath(),
-                  "CREATE TABLE 管理员表 (用户名称 text, 用户密码 text);\nCREATE TABLE 用户权限信息表 "
-                  "(用户编号 text);\n");
+        WriteBytes(SqliteScriptPath(),
+                   "CREATE TABLE 管理员表 (用户名称 text, 用户密码 text);\nCREATE TABLE 用户权限信息表 "
+                   "(用户编号 text);\n");
         QVERIFY(!OpenEmbeddedDatabase(connection, EmbeddedDatabasePath(), SqliteScriptPath()).ok);
         QCOMPARE(QDir(dir.File("data")).entryList(QDir::Files), QStringList{});
 
@@ -966,7 +950,7 @@ class StartUpTest : public QObject {
         QCOMPARE(stored.user, QStringLiteral("sa"));
         QCOMPARE(stored.password, QStringLiteral("Secret#42"));
         QCOMPARE(ReadDatabaseChoice(), DatabaseChoice::SqlServer);
-        const QString ini = QString::fromUtf8(ReadFile(SettingsFilePath()));
+        const QString ini = QString::fromUtf8(ReadBytes(SettingsFilePath()));
         QVERIFY(ini.contains(QStringLiteral("[数据库信息]")));
         for (const char* key : {"服务器地址", "数据库用户名", "数据库密码"}) {
             const QString raw = ReadIniValue(SettingsFilePath(), "数据库信息", QString::fromUtf8(key));
@@ -1053,7 +1037,7 @@ class StartUpTest : public QObject {
         QCOMPARE(helpWindow->size(), QSize(380, 329));
         QCOMPARE(helpWindow->pos().x(), window.frameGeometry().left() + window.frameGeometry().width());
         const QString text = Find<QPlainTextEdit>(helpWindow, "编辑框1")->toPlainText();
-        QCOMPARE(text, QString::fromUtf8(ReadFile(ConnectionHelpPath())));
+        QCOMPARE(text, QString::fromUtf8(ReadBytes(ConnectionHelpPath())));
         QVERIFY(text.contains(QStringLiteral("SQLEXPRESS")) && text.contains(QStringLiteral("1433")));
 
         // Connecting with the help open only says so.

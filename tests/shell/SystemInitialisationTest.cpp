@@ -10,6 +10,7 @@
 #include "SystemInitialisation.h"
 #include "SystemInitialisationWindow.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 
 namespace {
@@ -17,24 +18,11 @@ namespace {
 // Tables the fixture fills with one or two rows each.
 const QStringList kFilled = {"用户权限信息表", "使用单位", "学生类别表", "学生信息表", "教师信息表"};
 
-int Rows(Connection& c, const QString& table) {
-    Recordset rs(c);
-    if (!rs.OpenQuery(QStringLiteral("select count(*) from %1").arg(c.Dialect().QuoteIdentifier(table))))
-        return -1;
-    return rs.ReadInteger(0);
-}
-
-bool Run(Connection& c, const QString& sql, const QVariantList& values = {}) {
-    const StatementResult r = c.ExecuteStatement(sql, values);
-    if (!r.ok) qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
-    return r.ok;
-}
-
 // Row counts of the filled tables and of 管理员表.
 QMap<QString, int> Counts(Connection& c) {
     QMap<QString, int> counts;
     for (const QString& table : kFilled + QStringList{QStringLiteral("管理员表")})
-        counts[table] = Rows(c, table);
+        counts[table] = TableRows(c, table);
     return counts;
 }
 
@@ -155,7 +143,7 @@ class SystemInitialisationTest : public QObject {
         QVERIFY(IsOurDatabase(*db_));
         const InitialisationResult result = InitialiseTables(other, {QStringLiteral("使用单位")});
         QCOMPARE(result.message, QStringLiteral("当前连接的不是本系统的数据库，不能执行初始化操作！"));
-        QCOMPARE(Rows(other, QStringLiteral("使用单位")), 1);
+        QCOMPARE(TableRows(other, QStringLiteral("使用单位")), 1);
     }
 
     void windowEmptiesTheTickedRows() {

@@ -12,6 +12,7 @@
 #include "Database.h"
 #include "Messages.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 #include "UserAdministration.h"
 #include "UserEditWindow.h"
@@ -47,13 +48,6 @@ QStringList AllNumbers(Connection& c) {
     for (const UserListEntry& e : ListUsers(c)) numbers.append(e.number);
     numbers.sort();
     return numbers;
-}
-
-template <typename T>
-T* Find(QWidget* window, const char* name) {
-    T* child = window->findChild<T*>(QString::fromUtf8(name));
-    if (!child) qWarning("no control %s", name);
-    return child;
 }
 
 UserInput Input(const QString& number, const QString& name, const QString& password) {

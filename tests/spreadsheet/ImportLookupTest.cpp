@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "ImportRows.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "Workbook.h"
 
 namespace {
@@ -20,11 +21,6 @@ WorkbookSheet StudentSheet(const QList<QStringList>& rows) {
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < rows[r].size(); ++c) sheet.SetCell(r + 2, c + 1, TextCell(rows[r][c]));
     return sheet;
-}
-
-int Count(Connection& c, const QString& sql) {
-    Recordset rs(c);
-    return rs.OpenQuery(sql) ? rs.ReadInteger(0) : -1;
 }
 
 }  // namespace

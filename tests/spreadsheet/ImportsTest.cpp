@@ -24,6 +24,7 @@
 #include "RefusalListWindow.h"
 #include "StudentExcelImportWindow.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 #include "WindowKeys.h"
 #include "Workbook.h"
@@ -63,13 +64,6 @@ QStringList Column(Connection& db, const QString& sql) {
     query.exec(sql);
     while (query.next()) values.append(query.value(0).toString());
     return values;
-}
-
-template <typename T>
-T* Find(QWidget& window, const QString& name) {
-    T* child = window.findChild<T*>(name);
-    if (!child) qWarning() << "missing" << name;
-    return child;
 }
 
 void Pick(QListWidget* from, const QString& text, QPushButton* move) {

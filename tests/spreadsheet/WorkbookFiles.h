@@ -10,6 +10,8 @@
 #include <QPair>
 #include <QString>
 
+#include "TestHelpers.h"
+
 using ZipParts = QList<QPair<QString, QByteArray>>;
 
 inline bool WriteZip(const QString& path, const ZipParts& parts) {
@@ -85,14 +87,4 @@ inline ZipParts ReadZipParts(const QString& path) {
     }
     zip_discard(archive);
     return parts;
-}
-
-inline bool WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

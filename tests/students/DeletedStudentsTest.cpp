@@ -12,17 +12,13 @@
 #include "StudentRecords.h"
 #include "StudentTestSupport.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 
 namespace {
 
 const QString kFailTopUpDelete =
     QStringLiteral("create trigger t before delete on 充值记录表 begin select raise(abort,'x'); end");
-
-void Run(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    const StatementResult r = db.ExecuteStatement(sql, values);
-    QVERIFY2(r.ok, qPrintable(r.error + " in " + sql));
-}
 
 void AddStudent(Connection& db, const QString& number, const QString& name, const QVariant& deleted) {
     Run(db, "insert into 学生信息表 (学生编号, 姓名, 身份证号, 性别, 删除状态) values (?, ?, ?, '男', ?)",

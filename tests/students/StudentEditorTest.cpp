@@ -18,6 +18,7 @@
 #include "StudentRecords.h"
 #include "StudentTestSupport.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 
 namespace {
@@ -29,12 +30,6 @@ void AddStudent(Connection& db, const QString& number, const QString& name, cons
         "values (?, ?, ?, ?, ?, '1899-12-30', '比例', 0)",
         {number, name, customNumber, idNumber, deleted});
     QVERIFY2(r.ok, qPrintable(r.error));
-}
-
-int Count(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    Recordset rs(db);
-    if (!rs.OpenQuery(sql, values)) return -1;
-    return rs.ReadInteger(0);
 }
 
 QString Text(Connection& db, const QString& column, const QString& number) {

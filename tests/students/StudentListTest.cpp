@@ -12,15 +12,10 @@
 #include "Settings.h"
 #include "StudentDetails.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 
 namespace {
-
-bool Run(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    const StatementResult result = db.ExecuteStatement(sql, values);
-    if (!result.ok) qWarning("%s: %s", qPrintable(sql), qPrintable(result.error));
-    return result.ok;
-}
 
 QString Text(Connection& db, const QString& sql, const QVariantList& values = {}) {
     Recordset rs(db);

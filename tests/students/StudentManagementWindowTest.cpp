@@ -23,16 +23,11 @@
 #include "StudentLedger.h"
 #include "StudentManagementWindow.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 #include "WorkbookWriter.h"
 
 namespace {
-
-bool Run(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    const StatementResult result = db.ExecuteStatement(sql, values);
-    if (!result.ok) qWarning("%s: %s", qPrintable(sql), qPrintable(result.error));
-    return result.ok;
-}
 
 // Two categories named 小学 under different codes, a deleted student, a path tree.
 bool SeedSchool(Connection& db) {

@@ -17,6 +17,7 @@
 #include "Messages.h"
 #include "StudentLedger.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 #include "TopUpHistoryWindow.h"
 #include "TopUpWindow.h"
@@ -25,8 +26,6 @@ namespace {
 
 const QDateTime kNow(QDate(2024, 3, 5), QTime(10, 30, 0));
 const QString kStudent = QStringLiteral("2024030001");
-
-int Count(Connection& c, const QString& sql) { return Value(c, sql).toInt(); }
 
 double Balance(Connection& c) {
     return Value(c, QStringLiteral("select 充值余额 from 学生信息表 where 学生编号=?"), {kStudent})

@@ -11,6 +11,7 @@
 #include "Database.h"
 #include "PlanHours.h"
 #include "StudentLedger.h"
+#include "TestHelpers.h"
 
 namespace finance_fixture {
 
@@ -20,12 +21,6 @@ inline const QString kOdd = QStringLiteral("2024030003");    // 50%_[x]'s, 总�
 inline const QString kOddName = QStringLiteral("50%_[x]'s");
 inline const QString kPlan1 = QStringLiteral("P202401001");  // semester 2024春
 inline const QString kPlan2 = QStringLiteral("P202401002");  // semester 2024秋
-
-inline bool Run(Connection& c, const QString& sql, const QVariantList& values = {}) {
-    const StatementResult r = c.ExecuteStatement(sql, values);
-    if (!r.ok) qWarning("%s: %s", qPrintable(sql), qPrintable(r.error));
-    return r.ok;
-}
 
 inline QDateTime At(int day, int h, int m, int s) { return QDateTime(QDate(2024, 3, day), QTime(h, m, s)); }
 
@@ -84,12 +79,6 @@ inline bool SeedSchool(Connection& c) {
     ok = ok && RecomputeAllStudentBalances(c);
     ok = ok && RefreshPlanHoursAndState(c, kPlan1) && RefreshPlanHoursAndState(c, kPlan2);
     return ok;
-}
-
-inline QVariant Value(Connection& c, const QString& sql, const QVariantList& values = {}) {
-    Recordset rs(c);
-    if (!rs.OpenQuery(sql, values) || rs.RecordCount() == 0) return {};
-    return rs.ReadValue(0);
 }
 
 inline double Balance(Connection& c, const QString& student) {

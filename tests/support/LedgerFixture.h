@@ -1,22 +1,9 @@
 #pragma once
 
-// What the ledger tests share: reading single values, every ledger row as text, and driving windows by
-// their controls' names.
-
-#include <QApplication>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-#include <QWidget>
-#include <functional>
+// What the ledger tests share: every ledger row as text, beside the shared helpers.
 
 #include "Database.h"
-
-inline QVariant Value(Connection& c, const QString& sql, const QVariantList& values = {}) {
-    Recordset rs(c);
-    if (!rs.OpenQuery(sql, values) || rs.RecordCount() == 0) return {};
-    return rs.ReadValue(0);
-}
+#include "TestHelpers.h"
 
 // Every ledger row and balance as text: a failed command must leave it exactly as it was.
 inline QString LedgerSnapshot(Connection& c) {
@@ -36,29 +23,4 @@ inline QString LedgerSnapshot(Connection& c) {
         }
     }
     return text;
-}
-
-template <typename T>
-T* Find(QWidget& window, const char* name) {
-    T* widget = window.findChild<T*>(QString::fromUtf8(name));
-    if (!widget) qWarning("no control %s", name);
-    return widget;
-}
-inline void Click(QWidget& window, const char* name) { Find<QPushButton>(window, name)->click(); }
-inline void Type(QWidget& window, const char* name, const QString& text) {
-    Find<QLineEdit>(window, name)->setText(text);
-}
-inline QString Text(QWidget& window, const char* name) { return Find<QLineEdit>(window, name)->text(); }
-
-// Acts on the next modal dialog once it is up, then closes it if it is still open.
-inline void WhenModalOpens(std::function<void(QWidget*)> act) {
-    QTimer::singleShot(10, [act] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog) {
-            WhenModalOpens(act);
-            return;
-        }
-        act(dialog);
-        if (dialog->isVisible()) dialog->close();
-    });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small helpers of the student tests: controls found by name, pictures made in memory.
+// Small helpers of the student tests: pictures made in memory, beside the shared helpers.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -8,12 +8,7 @@
 #include <QWidget>
 #include <QtTest>
 
-template <typename T>
-T* Find(QWidget* window, const char* name) {
-    T* found = window->findChild<T*>(QString::fromUtf8(name));
-    if (!found) qWarning("control %s not found", name);
-    return found;
-}
+#include "TestHelpers.h"
 
 // A small picture written in the given format ("PNG", "JPG", "BMP").
 inline QByteArray ImageBytes(const char* format, QSize size = {8, 10},

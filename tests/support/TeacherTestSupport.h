@@ -8,11 +8,6 @@
 #include "Database.h"
 #include "ListGrid.h"
 
-inline void Run(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    const StatementResult r = db.ExecuteStatement(sql, values);
-    QVERIFY2(r.ok, qPrintable(r.error + " / " + sql));
-}
-
 inline void AddTeacher(Connection& db, const QString& number, const QString& name,
                        const QVariant& deleted = {}, const QString& customNumber = {},
                        const QString& idNumber = {}, const QString& institution = {},
@@ -38,12 +33,6 @@ inline void AddRecord(Connection& db, const QString& record, const QString& teac
         "insert into 教师教学记录表 (教学记录号, 授课教师, 教学课程, 教学时数, 授课日期) values (?, ?, ?, ?, "
         "'2024-03-10')",
         {record, teacher, plan, hours});
-}
-
-inline int Count(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    Recordset rs(db);
-    if (!rs.OpenQuery(sql, values)) return -1;
-    return rs.ReadInteger(0);
 }
 
 // 剩余时数 and 状态 of a plan: "8 执行中".

@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "PlanHours.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 
 namespace {
 
@@ -32,16 +33,6 @@ bool AddRecords(Connection& db, const QString& plan, const Hours& hours) {
             return false;
     }
     return true;
-}
-
-QVariant Value(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    Recordset rs(db);
-    if (!rs.OpenQuery(sql, values) || rs.RecordCount() == 0) return {};
-    return rs.ReadValue(0);
-}
-
-int Count(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    return Value(db, sql, values).toInt();
 }
 
 QString StateOf(Connection& db, const QString& plan) {

@@ -213,12 +213,12 @@ class PlanManagementTest : public QObject {
         Find<QPushButton>(window, "按钮_删除授课计划")->click();
         QVERIFY(responder_.Last().startsWith(
             QStringLiteral("确定要删除当前选择的授课计划？？\n该授课计划已有2条教师教学记录")));
-        QCOMPARE(Count(*db_, QStringLiteral("排课计划表")), 3);
+        QCOMPARE(TableRows(*db_, QStringLiteral("排课计划表")), 3);
         QCOMPARE(
             Value(*db_, QStringLiteral("select count(*) from 每周课程安排表 where 对应排课号='P202603001'"))
                 .toInt(),
             0);
-        QCOMPARE(Count(*db_, QStringLiteral("教师教学记录表")), 2);
+        QCOMPARE(TableRows(*db_, QStringLiteral("教师教学记录表")), 2);
         QCOMPARE(plans->RowCount(), 2);
 
         // The timetable of the first teacher: P202603003 alone is left; a second plan's lesson at the same

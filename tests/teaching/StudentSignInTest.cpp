@@ -155,7 +155,7 @@ class StudentSignInTest : public QObject {
         const SignInResult second =
             SignInStudentForLesson(*db_, Input(student, slot, kNow.date().addDays(dayOffset)));
         QCOMPARE(second.refusal, refused ? signintexts::StudentSignedIn : QString());
-        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), refused ? 1 : 2);
+        QCOMPARE(TableRows(*db_, QStringLiteral("消费记录表")), refused ? 1 : 2);
         // The list shows what the test counts.
         Recordset list(*db_);
         QVERIFY(OpenSignedInList(list, {kPlan, slot, kNow.date().addDays(dayOffset)}));
@@ -174,7 +174,7 @@ class StudentSignInTest : public QObject {
             QStringLiteral("admin")};
         QVERIFY(!SaveLessonCharge(*db_, again).ok);
         QCOMPARE(WriteStudentLessonCharge(*db_, again).refusal, signintexts::StudentSignedIn);
-        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 1);
+        QCOMPARE(TableRows(*db_, QStringLiteral("消费记录表")), 1);
         QCOMPARE(Value(*db_, QStringLiteral("select 充值余额 from 学生信息表 where 学生编号='2026030001'"))
                      .toDouble(),
                  800.0);
@@ -191,7 +191,7 @@ class StudentSignInTest : public QObject {
         const SignInResult result = SignInStudentForLesson(*db_, Input());
         QVERIFY(Run(*db_, QStringLiteral("drop trigger 对手")));
         QCOMPARE(result.refusal, signintexts::StudentSignedIn);
-        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 0);
+        QCOMPARE(TableRows(*db_, QStringLiteral("消费记录表")), 0);
     }
 
     // On SQL Server the duplicate tests read their rows with update locks held to the commit, so a second
@@ -276,7 +276,7 @@ class StudentSignInTest : public QObject {
         input.weeklyLessonNumber = lesson;
         input.keyColumn = column;
         QCOMPARE(SignInStudentForLesson(*db_, input).refusal, refusal);
-        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 0);
+        QCOMPARE(TableRows(*db_, QStringLiteral("消费记录表")), 0);
     }
 
     // The planned slot deleted from the slot table: refused by name, whichever slot is chosen, and nothing
@@ -287,7 +287,7 @@ class StudentSignInTest : public QObject {
             QCOMPARE(SignInStudentForLesson(*db_, Input(QStringLiteral("2026030001"), slot)).refusal,
                      QStringLiteral(
                          "本周课安排的上课时段“S01”已在时间段设置中删除，请先修改周课安排的上课时段！"));
-        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 0);
+        QCOMPARE(TableRows(*db_, QStringLiteral("消费记录表")), 0);
     }
 
     // A plan without a fee charges nothing; a failed balance recompute keeps nothing and says so.
@@ -298,7 +298,7 @@ class StudentSignInTest : public QObject {
         QVERIFY(Run(*db_, QStringLiteral("create trigger 拒绝余额 before update of 充值余额 on 学生信息表 "
                                          "begin select raise(abort, 'refused'); end")));
         QCOMPARE(SignInStudentForLesson(*db_, Input()).refusal, signintexts::BalanceFailed);
-        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 0);
+        QCOMPARE(TableRows(*db_, QStringLiteral("消费记录表")), 0);
         QVERIFY(Run(*db_, QStringLiteral("drop trigger 拒绝余额")));
         QVERIFY(Run(*db_, QStringLiteral("create trigger 拒绝消费 before insert on 消费记录表 "
                                          "begin select raise(abort, 'refused'); end")));
@@ -346,12 +346,12 @@ class StudentSignInTest : public QObject {
         QTest::keyClicks(key, QStringLiteral("2026030001"));
         QTest::keyClick(key, Qt::Key_Return);
         QVERIFY2(responder_.shown.isEmpty(), qPrintable(responder_.Last()));
-        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 1);
+        QCOMPARE(TableRows(*db_, QStringLiteral("消费记录表")), 1);
         QCOMPARE(list->RowCount(), 2);
         QCOMPARE(list->CellText(1, 2), QStringLiteral("王芳"));
         QCOMPARE(key->selectedText(), QStringLiteral("2026030001"));
         QTest::keyClicks(key, QStringLiteral("2026030002"));  // the next card replaces the key
-        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 2);
+        QCOMPARE(TableRows(*db_, QStringLiteral("消费记录表")), 2);
         QCOMPARE(list->RowCount(), 3);
         QTest::keyClicks(key, QStringLiteral("2026030001"));
         QVERIFY(responder_.shown.isEmpty());
@@ -416,11 +416,11 @@ class StudentSignInTest : public QObject {
                 confirm->click();
             }
         };
-        const int before = Count(*db_, QStringLiteral("消费记录表"));
+        const int before = TableRows(*db_, QStringLiteral("消费记录表"));
         read(card);
         read(QStringLiteral("2026030002"));
         QVERIFY2(responder_.shown.isEmpty(), qPrintable(responder_.Last()));
-        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), before + charged + 1);
+        QCOMPARE(TableRows(*db_, QStringLiteral("消费记录表")), before + charged + 1);
         QCOMPARE(
             Value(*db_, QStringLiteral("select count(*) from 消费记录表 where 消费人='2026030002'")).toInt(),
             1);
@@ -456,7 +456,7 @@ class StudentSignInTest : public QObject {
             const QRect shown = list->visualRect(list->model()->index(row - 1, 1));
             QVERIFY2(list->viewport()->rect().contains(shown), qPrintable(QString::number(i)));
         }
-        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 20);
+        QCOMPARE(TableRows(*db_, QStringLiteral("消费记录表")), 20);
     }
 
     // A card read while the focus is in a setting goes to the key box and changes no setting.
@@ -498,7 +498,7 @@ class StudentSignInTest : public QObject {
                        {kNow.date(), kNow.date().addDays(1)})
                      .toInt(),
                  1);
-        QCOMPARE(Count(*db_, QStringLiteral("消费记录表")), 1);
+        QCOMPARE(TableRows(*db_, QStringLiteral("消费记录表")), 1);
         QVERIFY(responder_.shown.isEmpty());
     }
 

@@ -171,7 +171,7 @@ class TeacherRegistrationTest : public QObject {
             RegisterTeacherLesson(*db_, Input(teacher, "1", slot, kNow.date().addDays(dayOffset)));
         QCOMPARE(!second.ok, refused);
         QCOMPARE(second.refusal, refused ? QStringLiteral("当前教师已签到过了！") : QString());
-        QCOMPARE(Count(*db_, QStringLiteral("教师教学记录表")), refused ? 1 : 2);
+        QCOMPARE(TableRows(*db_, QStringLiteral("教师教学记录表")), refused ? 1 : 2);
     }
 
     // Refusals in their order; nothing is written.
@@ -224,7 +224,7 @@ class TeacherRegistrationTest : public QObject {
         QVERIFY(!result.ok);
         QCOMPARE(result.refusal, refusal);
         QVERIFY(result.label.isEmpty());
-        QCOMPARE(Count(*db_, QStringLiteral("教师教学记录表")), 0);
+        QCOMPARE(TableRows(*db_, QStringLiteral("教师教学记录表")), 0);
     }
 
     // What went away since the lesson was planned: the teacher (soft-deleted), the planned time slot
@@ -246,12 +246,12 @@ class TeacherRegistrationTest : public QObject {
         QFETCH(QString, change);
         QFETCH(QString, refusal);
         QVERIFY(Run(*db_, change));
-        const int records = Count(*db_, QStringLiteral("教师教学记录表"));
+        const int records = TableRows(*db_, QStringLiteral("教师教学记录表"));
         const RegistrationResult result =
             RegisterTeacherLesson(*db_, Input(QStringLiteral("J202605001"), "1", "S02"));
         QVERIFY(!result.ok);
         QCOMPARE(result.refusal, refusal);
-        QCOMPARE(Count(*db_, QStringLiteral("教师教学记录表")), records);
+        QCOMPARE(TableRows(*db_, QStringLiteral("教师教学记录表")), records);
         QCOMPARE(Value(*db_, QStringLiteral("select 剩余时数 || 状态 from 排课计划表")).toString(),
                  QStringLiteral("5待执行"));
     }
@@ -264,7 +264,7 @@ class TeacherRegistrationTest : public QObject {
         QVERIFY(!result.ok);
         QCOMPARE(result.label, QStringLiteral("教师教学签到 失败！清算剩余课时数失败！"));
         QCOMPARE(result.refusal, QStringLiteral("签到信息保存失败！"));
-        QCOMPARE(Count(*db_, QStringLiteral("教师教学记录表")), 0);
+        QCOMPARE(TableRows(*db_, QStringLiteral("教师教学记录表")), 0);
         QCOMPARE(Value(*db_, QStringLiteral("select 剩余时数 from 排课计划表")).toDouble(), 5.0);
     }
 
@@ -281,14 +281,14 @@ class TeacherRegistrationTest : public QObject {
         window.show();
         key->setFocus();
         QTest::keyClicks(key, QStringLiteral("J202605001"));
-        QCOMPARE(Count(*db_, QStringLiteral("教师教学记录表")), 1);
+        QCOMPARE(TableRows(*db_, QStringLiteral("教师教学记录表")), 1);
         QCOMPARE(Find<QLabel>(window, "标签_执行后提示")->text(),
                  QStringLiteral("教师教学签到 成功！清算剩余课时数成功！"));
         QTest::keyClick(key, Qt::Key_Return);
         QVERIFY(responder_.shown.isEmpty());
         QCOMPARE(key->selectedText(), QStringLiteral("J202605001"));
         QTest::keyClicks(key, QStringLiteral("J20260500"));  // replaces the old key, one short
-        QCOMPARE(Count(*db_, QStringLiteral("教师教学记录表")), 1);
+        QCOMPARE(TableRows(*db_, QStringLiteral("教师教学记录表")), 1);
         QTest::keyClick(key, Qt::Key_Return);
         QCOMPARE(responder_.Last(), signintexts::TeacherNotFound);
         key->setText(QStringLiteral("J202605001"));

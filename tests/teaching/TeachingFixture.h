@@ -9,24 +9,9 @@
 #include <QtTest>
 
 #include "Database.h"
+#include "TestHelpers.h"
 
 namespace fixture {
-
-inline bool Run(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    const StatementResult result = db.ExecuteStatement(sql, values);
-    if (!result.ok) qWarning("%s: %s", qPrintable(sql), qPrintable(result.error));
-    return result.ok;
-}
-
-inline QVariant Value(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    Recordset rs(db);
-    if (!rs.OpenQuery(sql, values) || rs.RecordCount() == 0) return {};
-    return rs.ReadValue(0);
-}
-
-inline int Count(Connection& db, const QString& table) {
-    return Value(db, QStringLiteral("select count(*) from ") + table).toInt();
-}
 
 // Two semesters; three slots; two rooms; two courses; one type; two teachers both named 赵老师 and a
 // third; two classes both named 数学班.
@@ -91,13 +76,6 @@ inline bool AddMember(Connection& db, const QString& semester, const QString& st
                       const QString& teachingClass) {
     return Run(db, QStringLiteral("insert into 学生与班级关系表 (所属学期, 学生号, 教学班) values (?, ?, ?)"),
                {semester, student, teachingClass});
-}
-
-template <typename T>
-T* Find(QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(QString::fromUtf8(name));
-    if (!child) qWarning("no control %s", name);
-    return child;
 }
 
 }  // namespace fixture

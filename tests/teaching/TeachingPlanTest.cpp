@@ -12,23 +12,12 @@
 #include "TeachingPlanEditWindow.h"
 #include "TeachingPlans.h"
 #include "TestDatabase.h"
+#include "TestHelpers.h"
 #include "TestSession.h"
 
 namespace {
 
 const QString kPlan = QStringLiteral("P202605001");
-
-bool Run(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    const StatementResult result = db.ExecuteStatement(sql, values);
-    if (!result.ok) qWarning("%s: %s", qPrintable(sql), qPrintable(result.error));
-    return result.ok;
-}
-
-QVariant Value(Connection& db, const QString& sql, const QVariantList& values = {}) {
-    Recordset rs(db);
-    if (!rs.OpenQuery(sql, values) || rs.RecordCount() == 0) return {};
-    return rs.ReadValue(0);
-}
 
 int PlanCount(Connection& db) { return Value(db, QStringLiteral("select count(*) from 排课计划表")).toInt(); }
 
@@ -66,13 +55,6 @@ bool AddRecord(Connection& db, const QString& key, double hours) {
     return Run(db,
                QStringLiteral("insert into 教师教学记录表 (教学记录号, 教学课程, 教学时数) values (?, ?, ?)"),
                {key, kPlan, hours});
-}
-
-template <typename T>
-T* Find(QWidget& window, const char* name) {
-    T* child = window.findChild<T*>(QString::fromUtf8(name));
-    if (!child) qWarning("no control %s", name);
-    return child;
 }
 
 }  // namespace

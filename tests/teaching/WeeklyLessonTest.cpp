@@ -71,7 +71,7 @@ class WeeklyLessonTest : public QObject {
         const TeachingResult refused = SaveWeeklyLesson(
             *db_, app::EditMode::New, Lesson(GenerateWeeklyLessonNumber(*db_, kPlan), "四", "S01"));
         QCOMPARE(refused.message, QStringLiteral("该授课计划的周课编号已用完，数据没有保存！"));
-        QCOMPARE(Count(*db_, QStringLiteral("每周课程安排表")), 4);
+        QCOMPARE(TableRows(*db_, QStringLiteral("每周课程安排表")), 4);
     }
 
     void saveRefuses_data() {
@@ -101,7 +101,7 @@ class WeeklyLessonTest : public QObject {
             QVERIFY(!result.ok);
             QCOMPARE(result.message, message);
         }
-        QCOMPARE(Count(*db_, QStringLiteral("每周课程安排表")), 0);
+        QCOMPARE(TableRows(*db_, QStringLiteral("每周课程安排表")), 0);
     }
 
     // A modification changes weekday, slot and room of its own row only; a lesson that is gone fails.
@@ -141,7 +141,7 @@ class WeeklyLessonTest : public QObject {
         orphan.planNumber = QStringLiteral("P201603099");
         QCOMPARE(SaveWeeklyLesson(*db_, app::EditMode::New, orphan).message,
                  QStringLiteral("数据保存失败！"));
-        QCOMPARE(Count(*db_, QStringLiteral("每周课程安排表")), 2);
+        QCOMPARE(TableRows(*db_, QStringLiteral("每周课程安排表")), 2);
     }
 
     // The dialog offscreen: new mode draws the number and saves; modify mode loads the row, saves it under
