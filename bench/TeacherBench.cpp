@@ -88,9 +88,9 @@ int main(int argc, char** argv) {
     while (row < grid->RowCount() && grid->CellText(row, kKeyColumn) != teacher) ++row;
     grid->SetCurrentCell(row, kKeyColumn);
     auto* history = window.findChild<ListGrid*>(QStringLiteral("高级表格_教学历史记录"));
-    const double plansTab = TimeMs([&] { window.LoadTeacherPlansTab(); });
+    const double plansTab = TimeMs([&] { window.LoadTeacherPlansTab(teacher); });
     const int planRows = history->RowCount() - 2;
-    const double recordsTab = TimeMs([&] { window.LoadTeacherLessonRecordsTab(); });
+    const double recordsTab = TimeMs([&] { window.LoadTeacherLessonRecordsTab(teacher); });
     const int recordRows = history->RowCount() - 2;
     std::printf("plans tab of %s (%d plans): %.1f ms\n", qPrintable(teacher), planRows, plansTab);
     std::printf("records tab (%d records): %.1f ms\n", recordRows, recordsTab);
