@@ -306,7 +306,8 @@ const FinanceTab* TabConditions(int tab, const FinanceCondition& condition, cons
         query->message = financetexts::QueryFailed;
         return nullptr;
     }
-    return BuildConditions(*t, condition, filters, kind, where, &query->values, &query->message) ? t : nullptr;
+    return BuildConditions(*t, condition, filters, kind, where, &query->values, &query->message) ? t
+                                                                                                 : nullptr;
 }
 
 // The list's order: by day and then the row key with a day range (the date index gives it), else by the

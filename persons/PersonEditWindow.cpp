@@ -130,8 +130,8 @@ void PersonEditWindow::ShowSex(const QString& sex) {
 }
 
 void PersonEditWindow::ClearSharedFields() {
-    for (QLineEdit* box : {customNumberBox_, nameBox_, idNumberBox_, mobileBox_, secondPhoneBox_, homePhoneBox_,
-                           qqBox_, weChatBox_, emailBox_, addressBox_, remarksBox_})
+    for (QLineEdit* box : {customNumberBox_, nameBox_, idNumberBox_, mobileBox_, secondPhoneBox_,
+                           homePhoneBox_, qqBox_, weChatBox_, emailBox_, addressBox_, remarksBox_})
         box->clear();
 }
 

@@ -58,7 +58,7 @@ struct SignInLesson {
     QString slotCode;  // the planned 教学时段
     QString slotName;
     bool slotFound = false;  // the planned slot is still in 时间段信息表
-    QVariant fee;  // 课时学费; null when the plan has none
+    QVariant fee;            // 课时学费; null when the plan has none
 };
 SignInLesson ReadSignInLesson(Connection& connection, const QString& weeklyLessonNumber);
 // "本周课安排的上课时段“S03”已在时间段设置中删除，…" when the planned slot is gone from 时间段信息表 (a

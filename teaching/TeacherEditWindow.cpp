@@ -96,8 +96,8 @@ void TeacherEditWindow::LoadIntoEditor() {
 
 void TeacherEditWindow::ClearFields() {
     ClearSharedFields();
-    for (QLineEdit* box : {salaryBox_, lessonFeeBox_, educationBox_->TextBox(), degreeBox_->TextBox(), majorBox_,
-                           graduateSchoolBox_})
+    for (QLineEdit* box : {salaryBox_, lessonFeeBox_, educationBox_->TextBox(), degreeBox_->TextBox(),
+                           majorBox_, graduateSchoolBox_})
         box->clear();
 }
 

@@ -4,9 +4,9 @@
 
 #include <QtTest>
 
-#include "StudentTestSupport.h"
 #include "Database.h"
 #include "ListGrid.h"
+#include "StudentTestSupport.h"
 
 inline void AddTeacher(Connection& db, const QString& number, const QString& name,
                        const QVariant& deleted = {}, const QString& customNumber = {},
