@@ -13,11 +13,26 @@ void Untitled(QMessageBox& box) { box.setWindowTitle(QStringLiteral(" ")); }
 
 // A stored name such as "<img src=...>" must read as the name, not load a picture.
 void PlainText(QMessageBox& box) { box.setTextFormat(Qt::PlainText); }
+
+std::function<QString()>& FailureCause() {
+    static std::function<QString()> cause;
+    return cause;
+}
+
+// The shared failure texts with their known cause; a text that names its cause already is left alone.
+QString WithCause(const QString& text) {
+    if ((text != SaveFailedText && text != DeleteFailedText) || !FailureCause()) return text;
+    const QString cause = FailureCause()();
+    return cause.isEmpty() ? text : text + u'\n' + cause;
+}
 }  // namespace
 
 void InstallTestResponder(TestResponder* r) { responder = r; }
 
-void ShowMessage(const QString& text, QWidget* parent) {
+void SetFailureCause(std::function<QString()> cause) { FailureCause() = std::move(cause); }
+
+void ShowMessage(const QString& shownText, QWidget* parent) {
+    const QString text = WithCause(shownText);
     if (responder) {
         responder->shown.append(text);
         return;

@@ -24,6 +24,10 @@ inline constexpr DefaultChoice OkByDefault = DefaultChoice::Ok;
 // Information box with OK, no title. Texts are shown as they are, never as rich text: they often hold
 // names the users typed.
 void ShowMessage(const QString& text, QWidget* parent = nullptr);
+// What made a shared failure ("数据保存失败！", "删除失败！") happen, when the program can tell (the
+// database busy, or replaced beneath the program): ShowMessage puts it on a second line. {} removes it.
+void SetFailureCause(std::function<QString()> cause);
+
 // Confirmation with OK and Cancel, no title; true when OK was chosen.
 bool Confirm(const QString& text, QWidget* parent = nullptr,
              DefaultChoice defaultChoice = DefaultChoice::Cancel);

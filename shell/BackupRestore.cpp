@@ -10,6 +10,7 @@
 
 #include "AppState.h"
 #include "DatabaseHolders.h"
+#include "Messages.h"
 #include "Paths.h"
 #include "Schema.h"
 #include "Settings.h"
@@ -471,5 +472,11 @@ void InstallReplacedDatabaseExplainer() {
         return ReplacedDatabaseExplanation(ProceduresFor(connection.Dialect()).restoreCutsConnections,
                                            connection.LastError(), connection.ConnectedAt(),
                                            QDateTime::currentDateTime(), probe);
+    });
+    // Every window's "数据保存失败！" and "删除失败！" tell the same cause, from the main connection's
+    // last statement.
+    messages::SetFailureCause([]() -> QString {
+        Connection* connection = app::state().MainConnection;
+        return connection ? ExplainFailure(*connection) : QString();
     });
 }

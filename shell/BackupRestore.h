@@ -83,7 +83,8 @@ using LastRestoreProbe = std::function<std::optional<qint64>()>;
 QString ReplacedDatabaseExplanation(bool server, const QString& error, const QDateTime& connectedAt,
                                     const QDateTime& now, const LastRestoreProbe& secondsSinceLastRestore);
 // Makes failed writes explain themselves that way, asking the server's restore history over a
-// connection of its own with the stored server values.
+// connection of its own with the stored server values; the shared failure messages of every window
+// ("数据保存失败！", "删除失败！") name the cause of the main connection's last failed statement too.
 void InstallReplacedDatabaseExplainer();
 
 namespace backuptexts {

@@ -1,8 +1,10 @@
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "AppState.h"
+#include "BackupRestore.h"
 #include "Cipher.h"
 #include "Database.h"
 #include "Messages.h"
@@ -334,6 +336,35 @@ class AdminDialogsTest : public QObject {
         QCOMPARE(result.message, message);
         QCOMPARE(OrganisationRowCount(*db_), 0);
         QCOMPARE(app::state().OrganisationName, QStringLiteral("before"));
+    }
+
+    // Any window's shared failure message names the cause as well: the organisation name saved while
+    // another program holds the database says that it was busy; saved again once free, it says nothing.
+    void windowFailureNamesTheCause() {
+        QTemporaryDir dir;
+        auto file = CreateTestDatabase(dir.filePath(QStringLiteral("held.sqlite")));
+        QVERIFY(file);
+        app::state().MainConnection = file.get();
+        InstallReplacedDatabaseExplainer();
+        const auto reset = qScopeGuard([] {
+            messages::SetFailureCause({});
+            SetFailureExplainer({});
+        });
+        Connection other;
+        QVERIFY(other.ConnectSqlite(dir.filePath(QStringLiteral("held.sqlite"))));
+        QVERIFY(other.ExecuteStatement(QStringLiteral("BEGIN IMMEDIATE")).ok);
+        OrganisationSettingsWindow window;
+        window.findChild<QLineEdit*>(QStringLiteral("编辑框_使用单位"))
+            ->setText(QStringLiteral("阳光培训学校"));
+        auto* save = window.findChild<QPushButton*>(QStringLiteral("按钮_确定"));
+        save->click();
+        QCOMPARE(responder_.Last(), QStringLiteral("数据保存失败！\n") + BusyNothingSavedText);
+        QVERIFY(other.ExecuteStatement(QStringLiteral("ROLLBACK")).ok);
+        responder_.shown.clear();
+        save->click();
+        QVERIFY(responder_.shown.isEmpty());
+        QCOMPARE(ReadOrganisationName(*file), QStringLiteral("阳光培训学校"));
+        app::state().MainConnection = db_.get();
     }
 
     void organisationWindowSaves() {
