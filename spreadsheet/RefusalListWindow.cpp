@@ -18,9 +18,8 @@ RefusalListWindow::RefusalListWindow(const QVector<RefusedRow>& refused, QWidget
     setWindowTitle(QStringLiteral("导入时被拒绝的行"));
     resize(640, 480);
     auto* layout = new QVBoxLayout(this);
-    auto* count = new QLabel(QStringLiteral("共 %1 行被拒绝：").arg(refused_.size()), this);
-    count->setObjectName(QStringLiteral("标签_拒绝行数"));
-    count->setTextFormat(Qt::PlainText);
+    auto* count = MakeTextLabel(QStringLiteral("标签_拒绝行数"),
+                                QStringLiteral("共 %1 行被拒绝：").arg(refused_.size()), this);
     layout->addWidget(count);
     table_ = new QTableWidget(int(refused_.size()), 2, this);
     table_->setObjectName(QStringLiteral("表格_拒绝清单"));

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "ListGrid.h"
 #include "StudentSignIn.h"
 #include "TeachingWindow.h"
@@ -28,12 +29,8 @@ StudentLessonSignInWindow::StudentLessonSignInWindow(const QString& weeklyLesson
     listLayout->addWidget(signedIn_);
     // Each card's result stays in the window: a message box would be closed by the next card's Enter, or
     // take its digits.
-    outcome_ = new QLabel(this);
-    outcome_->setObjectName(QStringLiteral("标签_执行后提示"));
-    outcome_->setTextFormat(Qt::PlainText);
-    earlierLabel_ = new QLabel(this);
-    earlierLabel_->setObjectName(QStringLiteral("标签_此前签到结果"));
-    earlierLabel_->setTextFormat(Qt::PlainText);
+    outcome_ = MakeTextLabel(QStringLiteral("标签_执行后提示"), {}, this);
+    earlierLabel_ = MakeTextLabel(QStringLiteral("标签_此前签到结果"), {}, this);
     earlierLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     earlierLabel_->setStyleSheet(QStringLiteral("color: #505050;"));
     earlierLabel_->setMinimumHeight(earlierLabel_->fontMetrics().lineSpacing() * kEarlierOutcomes + 4);

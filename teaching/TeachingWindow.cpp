@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "AppState.h"
+#include "ControlMakers.h"
 #include "Database.h"
 #include "GridFiller.h"
 #include "ListGrid.h"
@@ -13,10 +14,7 @@ Connection* MainConnection() { return app::state().MainConnection; }
 
 QLabel* MakeLabel(const QString& text, QWidget* parent) {
     // Several of these show plan, course and teacher names.
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    return label;
+    return MakeTextLabel({}, text, parent);
 }
 
 bool FillGrid(ListGrid& grid, const std::function<bool(Recordset&)>& query) {
