@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "LedgerNumbers.h"
+#include "Messages.h"
 
 class Connection;
 class Recordset;
@@ -29,7 +30,7 @@ struct LedgerResult {
 };
 
 namespace ledgertexts {
-inline const QString SaveFailed = QStringLiteral("数据保存失败！");
+inline const QString SaveFailed = messages::SaveFailedText;
 inline const QString TopUpAmountNotPositive = QStringLiteral("充值金额必须大于0！！");
 inline const QString TopUpAmountDecimals = QStringLiteral("充值金额最多只能有两位小数！");
 inline const QString TopUpAmountTooLarge = QStringLiteral("充值金额不能超过￥99,999,999.99！");
@@ -41,7 +42,7 @@ inline const QString StudentMissing = QStringLiteral("没有编号为“%1”的
 inline const QString TopUpGone = QStringLiteral("该充值记录已不存在（可能已被删除），修改没有保存！");
 inline const QString TopUpNotSelected = QStringLiteral("没有明细被选择！");
 inline const QString TopUpDeleteConfirm = QStringLiteral("确定要删除当前选择的明细么？");
-inline const QString TopUpDeleteFailed = QStringLiteral("删除失败！");
+inline const QString TopUpDeleteFailed = messages::DeleteFailedText;
 inline const QString ChargeNotSelected = QStringLiteral("没有记录被选择");
 inline const QString ChargeDeleteConfirm = QStringLiteral("确定要删除当前选择的记录么？");
 inline const QString ChargeDeleteFailed = QStringLiteral("删除记录失败！");

@@ -17,6 +17,7 @@
 
 #include "Database.h"
 #include "ListGrid.h"
+#include "Messages.h"
 
 class ResultTable;
 
@@ -36,7 +37,7 @@ inline const QString FieldNotOffered = QStringLiteral("当前明细不能按“%
 inline const QString DateColumnNotOffered = QStringLiteral("当前明细没有“%1”，请重新选择日期类型！");
 inline const QString QueryFailed = QStringLiteral("数据查询失败！");
 inline const QString NothingSelected = QStringLiteral("没有数据被选择，不能执行此操作！");
-inline const QString DeleteFailed = QStringLiteral("删除失败！");
+inline const QString DeleteFailed = messages::DeleteFailedText;
 inline const QString WidthsSaved = QStringLiteral("【成功】表单自定义列宽保存成功！");
 inline const QString WidthsNotSaved = QStringLiteral("【失败】表单自定义列宽保存失败！");
 }  // namespace financetexts
